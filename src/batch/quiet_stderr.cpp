@@ -1,0 +1,56 @@
+#include "quiet_stderr.h"
+
+#include <fcntl.h>
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define isatty _isatty
+#define write_fd(fd, data, size) _write(fd, data, static_cast<unsigned>(size))
+constexpr const char* NULL_DEVICE = "NUL";
+#else
+#include <unistd.h>
+#define write_fd(fd, data, size) ::write(fd, data, size)
+constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
+
+namespace plumvera {
+
+QuietStderr::QuietStderr()
+{
+    std::fflush(stderr);
+    saved_ = dup(2);
+    if (saved_ < 0)
+        return;
+    terminal_ = isatty(saved_) != 0;
+    const int null_device = ::open(NULL_DEVICE, O_WRONLY);
+    if (null_device >= 0) {
+        dup2(null_device, 2);
+        close(null_device);
+    }
+}
+
+QuietStderr::~QuietStderr()
+{
+    if (saved_ < 0)
+        return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+}
+
+void QuietStderr::write(std::string_view text)
+{
+    const std::lock_guard lock(mutex_);
+    const int fd = saved_ >= 0 ? saved_ : 2;
+    while (!text.empty()) {
+        const auto written = write_fd(fd, text.data(), text.size());
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+} // namespace plumvera

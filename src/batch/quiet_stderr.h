@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+
+namespace plumvera {
+
+// While alive, the process's standard error goes to the null device, so that the warnings image
+// decoders print on their own stay off the terminal; the command's own lines still reach it.
+class QuietStderr {
+public:
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+    bool is_terminal() const { return terminal_; }
+    // Writes the text as it is, in one piece even when several threads write.
+    void write(std::string_view text);
+
+private:
+    int saved_ = -1;
+    bool terminal_ = false;
+    std::mutex mutex_;
+};
+
+} // namespace plumvera

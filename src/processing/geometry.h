@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+namespace plumvera {
+
+// A box of working-image pixels; x1 and y1 are exclusive.
+struct CropBox {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool operator==(const CropBox&) const = default;
+};
+
+// True when 0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height.
+bool box_fits(const CropBox& box, int width, int height);
+
+struct OutputSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const OutputSize&) const = default;
+};
+
+constexpr int PROPOSED_OUTPUT_WIDTH = 1000;
+
+// The output size proposed for a traced area: 1000 wide and as high as its proportions give,
+// rounded half to even. None for an area without width or height.
+std::optional<OutputSize> proposed_output_size(int width, int height);
+
+} // namespace plumvera

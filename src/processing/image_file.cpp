@@ -1,0 +1,153 @@
+#include "image_file.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <fstream>
+#include <system_error>
+
+namespace plumvera {
+
+namespace fs = std::filesystem;
+
+ImageError::ImageError(const std::string& reason)
+    : std::runtime_error(reason)
+    , reason_(reason)
+{
+}
+
+ImageError::ImageError(const fs::path& file, const std::string& reason)
+    : std::runtime_error(path_text(file) + ": " + reason)
+    , reason_(reason)
+{
+}
+
+std::string path_text(const fs::path& file)
+{
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path path_from_text(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (!fs::exists(status))
+        throw ImageError(file, "no such file");
+    if (fs::is_directory(status))
+        throw ImageError(file, "is a folder, not an image file");
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ImageError(file, "cannot be opened for reading");
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw ImageError(file, "cannot be read");
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw ImageError(file, "cannot be read");
+    return bytes;
+}
+
+namespace {
+
+    constexpr std::uint8_t MARKER = 0xFF;
+    constexpr std::uint8_t SOI = 0xD8;
+    constexpr std::uint8_t EOI = 0xD9;
+    constexpr std::uint8_t SOS = 0xDA;
+
+    bool is_restart_marker(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+
+} // namespace
+
+bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t n = bytes.size();
+    if (n < 2 || bytes[0] != MARKER || bytes[1] != SOI)
+        return false;
+    std::size_t pos = 2;
+    while (pos < n) {
+        // Markers may be preceded by any number of fill bytes 0xFF.
+        if (bytes[pos] != MARKER) {
+            ++pos;
+            continue;
+        }
+        while (pos < n && bytes[pos] == MARKER)
+            ++pos;
+        if (pos >= n)
+            return true;
+        const std::uint8_t code = bytes[pos++];
+        if (code == EOI)
+            return false;
+        if (code == 0x00 || code == 0x01 || is_restart_marker(code))
+            continue;
+        if (pos + 2 > n)
+            return true;
+        const std::size_t length = (std::size_t(bytes[pos]) << 8) | bytes[pos + 1];
+        if (length < 2 || pos + length > n)
+            return true;
+        pos += length;
+        if (code == SOS) {
+            // Entropy-coded data: a 0xFF in it is always followed by 0x00 or a restart marker.
+            while (pos + 1 < n) {
+                if (bytes[pos] == MARKER && bytes[pos + 1] != 0x00 && !is_restart_marker(bytes[pos + 1])
+                    && bytes[pos + 1] != MARKER)
+                    break;
+                ++pos;
+            }
+            if (pos + 1 >= n)
+                return true;
+        }
+    }
+    return true;
+}
+
+cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        throw ImageError("the file is empty");
+    if (is_truncated_jpeg(bytes))
+        throw ImageError("the JPEG data is incomplete (the file was cut short)");
+
+    const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+    cv::Mat bgr;
+    try {
+        bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    } catch (const cv::Exception& e) {
+        const std::string what = e.what();
+        if (what.find("validateInputImageSize") != std::string::npos)
+            throw ImageError("the image dimensions are too large or invalid");
+        throw ImageError("the image data cannot be decoded");
+    } catch (const std::bad_alloc&) {
+        throw ImageError("not enough memory to open an image this large");
+    }
+    if (bgr.empty())
+        throw ImageError("not a readable image (unknown format, or damaged data)");
+    cv::cvtColor(bgr, bgr, cv::COLOR_BGR2RGB);
+    return bgr;
+}
+
+std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    std::vector<std::uint8_t> bytes;
+    if (!cv::imencode(".png", gray, bytes))
+        throw std::runtime_error("the image cannot be encoded as PNG");
+    return bytes;
+}
+
+cv::Mat read_rgb_image(const fs::path& file)
+{
+    const std::vector<std::uint8_t> bytes = read_file_bytes(file);
+    try {
+        return decode_rgb_image(bytes);
+    } catch (const ImageError& e) {
+        throw ImageError(file, e.reason());
+    }
+}
+
+} // namespace plumvera

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plumvera {
+
+// Raised when an image file cannot be opened; the message names the file and the cause.
+class ImageError : public std::runtime_error {
+public:
+    explicit ImageError(const std::string& reason);
+    ImageError(const std::filesystem::path& file, const std::string& reason);
+    // The cause alone, without the file's name.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// A path as UTF-8 text, for messages and status lines on every platform.
+std::string path_text(const std::filesystem::path& file);
+// A path from UTF-8 text, such as a command-line argument.
+std::filesystem::path path_from_text(const std::string& text);
+
+// The whole content of a file. Throws ImageError when it is missing, a folder or unreadable.
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
+
+// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, ...) to 8-bit RGB: the first frame only,
+// orientation tags ignored, alpha dropped keeping each pixel's stored colour. Throws ImageError
+// with the reason alone; read_rgb_image adds the file's name.
+cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
+
+// Reads and decodes an image file to 8-bit RGB.
+cv::Mat read_rgb_image(const std::filesystem::path& file);
+
+// An 8-bit gray image as PNG file content.
+std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray);
+
+// True when the bytes start like a JPEG stream whose entropy-coded data stops before the
+// end-of-image marker, as a download cut short does; such files decode "successfully" to gray.
+bool is_truncated_jpeg(std::span<const std::uint8_t> bytes);
+
+} // namespace plumvera

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "working_image.h"
+
+#include <opencv2/core.hpp>
+
+namespace plumvera {
+
+struct ToneOffsets {
+    int brightness = 0;
+    int contrast = 0;
+    bool operator==(const ToneOffsets&) const = default;
+};
+
+// The q-th percentile (0..100) of the levels counted in the histogram, by linear interpolation
+// between the two sorted levels around rank q / 100 x (n - 1), in 32-bit floating point.
+float percentile(const Histogram& histogram, float q);
+
+// Offsets fitted to the picture's exposure from its 5th and 95th percentiles. When they would turn
+// most of the paper (levels 128 and above) into ink, as on a clean scan or a light, even page, the
+// proposal is 0 and 0 instead.
+ToneOffsets propose_offsets(const Histogram& histogram);
+ToneOffsets propose_offsets(const cv::Mat& rgb);
+
+} // namespace plumvera

@@ -1,0 +1,175 @@
+#include "working_image.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace plumvera {
+
+cv::Mat to_gray(const cv::Mat& rgb)
+{
+    CV_Assert(rgb.type() == CV_8UC3);
+    cv::Mat gray;
+    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+    return gray;
+}
+
+Histogram histogram_of(const cv::Mat& gray)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    Histogram histogram {};
+    for (int y = 0; y < gray.rows; ++y) {
+        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+        for (int x = 0; x < gray.cols; ++x)
+            ++histogram[row[x]];
+    }
+    return histogram;
+}
+
+ToneSource make_tone_source(const cv::Mat& rgb)
+{
+    ToneSource source;
+    source.gray = to_gray(rgb);
+    source.histogram = histogram_of(source.gray);
+    return source;
+}
+
+double tone_factor(int offset) { return std::max(0.1, 1.0 + offset / 100.0); }
+
+namespace {
+
+    std::uint8_t clip_level(long value) { return static_cast<std::uint8_t>(std::clamp(value, 0L, 255L)); }
+
+} // namespace
+
+std::uint8_t brightness_level(int level, int brightness)
+{
+    return clip_level(std::lround(level * tone_factor(brightness)));
+}
+
+std::uint8_t contrast_level(int level, double mean, int contrast)
+{
+    return clip_level(std::lround(mean + tone_factor(contrast) * (level - mean)));
+}
+
+LevelMap tone_map(const Histogram& histogram, int brightness, int contrast)
+{
+    LevelMap map;
+    for (int level = 0; level < 256; ++level)
+        map[level] = brightness != 0 ? brightness_level(level, brightness) : static_cast<std::uint8_t>(level);
+    if (contrast != 0) {
+        std::uint64_t count = 0;
+        std::uint64_t sum = 0;
+        for (int level = 0; level < 256; ++level) {
+            count += histogram[level];
+            sum += histogram[level] * map[level];
+        }
+        const double mean = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 0.0;
+        for (auto& mapped : map)
+            mapped = contrast_level(mapped, mean, contrast);
+    }
+    return map;
+}
+
+namespace {
+
+    constexpr int RADIUS = 2;
+
+    // Sharpens the rows [first, last) of the mapped image; rows above and below are mapped again
+    // so each band stands alone.
+    class SharpenBand : public cv::ParallelLoopBody {
+    public:
+        SharpenBand(const cv::Mat& gray, const LevelMap& map, cv::Mat& out)
+            : gray_(gray)
+            , map_(map)
+            , out_(out)
+        {
+            const int width = gray.cols;
+            columns_.resize(width + 2 * RADIUS);
+            for (int i = 0; i < width + 2 * RADIUS; ++i)
+                columns_[i] = cv::borderInterpolate(i - RADIUS, width, cv::BORDER_REFLECT_101);
+        }
+
+        void operator()(const cv::Range& rows) const override
+        {
+            const int width = gray_.cols;
+            const int height = gray_.rows;
+            const int padded = width + 2 * RADIUS;
+            std::vector<std::uint8_t> ring(5 * static_cast<std::size_t>(padded));
+            std::vector<std::uint16_t> vertical(padded);
+            // Rows above the image are negative, so "nothing cached" must be a number no row takes.
+            std::array<int, 5> ring_row;
+            ring_row.fill(std::numeric_limits<int>::min());
+
+            auto mapped_row = [&](int y) -> const std::uint8_t* {
+                const int source_row = cv::borderInterpolate(y, height, cv::BORDER_REFLECT_101);
+                const int slot = ((y % 5) + 5) % 5;
+                std::uint8_t* dst = ring.data() + static_cast<std::size_t>(slot) * padded;
+                if (ring_row[slot] != y) {
+                    const std::uint8_t* src = gray_.ptr<std::uint8_t>(source_row);
+                    for (int i = 0; i < RADIUS; ++i) {
+                        dst[i] = map_[src[columns_[i]]];
+                        dst[padded - 1 - i] = map_[src[columns_[padded - 1 - i]]];
+                    }
+                    std::uint8_t* body = dst + RADIUS;
+                    for (int x = 0; x < width; ++x)
+                        body[x] = map_[src[x]];
+                    ring_row[slot] = y;
+                }
+                return dst;
+            };
+
+            for (int y = rows.start; y < rows.end; ++y) {
+                const std::uint8_t* r0 = mapped_row(y - 2);
+                const std::uint8_t* r1 = mapped_row(y - 1);
+                const std::uint8_t* r2 = mapped_row(y);
+                const std::uint8_t* r3 = mapped_row(y + 1);
+                const std::uint8_t* r4 = mapped_row(y + 2);
+                std::uint16_t* v = vertical.data();
+                for (int i = 0; i < padded; ++i)
+                    v[i] = static_cast<std::uint16_t>(r0[i] + r4[i] + 4 * (r1[i] + r3[i]) + 6 * r2[i]);
+
+                std::uint8_t* dst = out_.ptr<std::uint8_t>(y);
+                const std::uint8_t* centre = r2 + RADIUS;
+                for (int x = 0; x < width; ++x) {
+                    const int sum = v[x] + v[x + 4] + 4 * (v[x + 1] + v[x + 3]) + 6 * v[x + 2];
+                    dst[x] = unsharp_level(centre[x], blurred_level(sum));
+                }
+            }
+        }
+
+    private:
+        const cv::Mat& gray_;
+        const LevelMap& map_;
+        cv::Mat& out_;
+        std::vector<int> columns_;
+    };
+
+} // namespace
+
+cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    cv::Mat out(gray.size(), CV_8UC1);
+    if (gray.empty())
+        return out;
+    constexpr int ROWS_PER_BAND = 64;
+    const int bands = std::max(1, gray.rows / ROWS_PER_BAND);
+    cv::parallel_for_(cv::Range(0, gray.rows), SharpenBand(gray, map, out), bands);
+    return out;
+}
+
+cv::Mat working_image(const ToneSource& source, int brightness, int contrast)
+{
+    return map_and_sharpen(source.gray, tone_map(source.histogram, brightness, contrast));
+}
+
+cv::Mat working_image(const cv::Mat& rgb, int brightness, int contrast)
+{
+    return working_image(make_tone_source(rgb), brightness, contrast);
+}
+
+} // namespace plumvera

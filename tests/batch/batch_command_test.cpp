@@ -1,0 +1,227 @@
+// Runs the plumvera-trace executable as a user would and checks its outputs, exit codes and files.
+#include "processing/image_file.h"
+#include "processing/svg_document.h"
+#include "processing/tone_proposal.h"
+#include "processing/trace.h"
+#include "processing/working_image.h"
+
+#include "file_util.h"
+#include "synthetic_images.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace plumvera;
+using plumvera::testing::entries_in;
+using plumvera::testing::read_text;
+using plumvera::testing::TempDir;
+using plumvera::testing::write_text;
+
+namespace {
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& argument)
+{
+    std::string text = "'";
+    for (char c : argument)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+class BatchCommand : public ::testing::Test {
+protected:
+    CommandResult run(const std::vector<std::string>& arguments)
+    {
+        std::string command = quoted(PLUMVERA_TRACE_EXE);
+        for (const auto& argument : arguments)
+            command.append(1, ' ').append(quoted(argument));
+        const auto out = scratch_ / "stdout.txt";
+        const auto err = scratch_ / "stderr.txt";
+        command.append(" > ").append(quoted(out.string())).append(" 2> ").append(quoted(err.string()));
+        command.append(" < /dev/null");
+        const int status = std::system(command.c_str());
+        return { WEXITSTATUS(status), read_text(out), read_text(err) };
+    }
+
+    std::string photo(const std::string& name, int width = 320, int height = 200, unsigned seed = 3)
+    {
+        cv::Mat bgr;
+        cv::cvtColor(plumvera::testing::signature_photo(width, height, seed), bgr, cv::COLOR_RGB2BGR);
+        const auto file = folder_ / name;
+        cv::imwrite(file.string(), bgr);
+        return file.string();
+    }
+
+    std::string at(const std::string& name) const { return (folder_ / name).string(); }
+
+    TempDir folder_;
+    TempDir scratch_;
+};
+
+int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+const std::regex REPORT(R"(brightness=-?\d+ contrast=-?\d+ width=(\d+) height=(\d+) subpaths=(\d+)\n)");
+
+TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
+{
+    const std::string input = photo("firma.jpg");
+    const CommandResult result = run({ input, at("firma.svg"), "--working", at("working.png"), "--bitmap", at("bitmap.png") });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    // The same road through the library, as the window takes it.
+    const ToneSource source = make_tone_source(read_rgb_image(input));
+    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const cv::Mat working = working_image(source, offsets.brightness, offsets.contrast);
+    const TraceResult traced = trace(working);
+    EXPECT_EQ(read_text(at("firma.svg")), with_platform_line_endings(sized_document(traced.document, 1000, 625)));
+    EXPECT_EQ(result.out,
+        "brightness=" + std::to_string(offsets.brightness) + " contrast=" + std::to_string(offsets.contrast)
+            + " width=1000 height=625 subpaths=" + std::to_string(traced.subpaths) + "\n");
+    EXPECT_GT(traced.subpaths, 0);
+
+    const cv::Mat written_working = cv::imread(at("working.png"), cv::IMREAD_UNCHANGED);
+    const cv::Mat written_bitmap = cv::imread(at("bitmap.png"), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(written_working.type(), CV_8UC1);
+    ASSERT_EQ(written_bitmap.type(), CV_8UC1);
+    EXPECT_EQ(cv::norm(written_working, working, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(written_bitmap, traced.bitmap, cv::NORM_INF), 0);
+}
+
+TEST_F(BatchCommand, GivenOffsetsSizeAndCropAreUsed)
+{
+    const std::string input = photo("firma.png");
+    const CommandResult result = run({ "--brightness", "-20", "--contrast=+35", "--size", " 0800x+0300 ", "--crop", "10,20,210,100",
+        input, at("out.svg") });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(result.out, match, REPORT)) << result.out;
+    EXPECT_EQ(result.out.substr(0, 30), "brightness=-20 contrast=35 wid");
+    const std::string svg = read_text(at("out.svg"));
+    EXPECT_EQ(svg.rfind("<svg width=\"800\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 80\">", 0), 0u)
+        << svg.substr(0, 120);
+}
+
+TEST_F(BatchCommand, DefaultSizeFollowsTheCrop)
+{
+    const std::string input = photo("firma.png");
+    const CommandResult result = run({ "--crop", "0,0,16,1", input, at("out.svg") });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find(" width=1000 height=62 "), std::string::npos) << result.out;
+}
+
+TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)
+{
+    const std::string input = photo("firma.png");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        { input },
+        { input, at("a.svg"), at("b.svg") },
+        { "--brightness", "101", input, at("a.svg") },
+        { "--contrast", "1.5", input, at("a.svg") },
+        { "--size", "0x10", input, at("a.svg") },
+        { "--size", "10x-1", input, at("a.svg") },
+        { "--size", "10", input, at("a.svg") },
+        { "--crop", "1,2,3", input, at("a.svg") },
+        { "--crop", "5,0,5,10", input, at("a.svg") },
+        { "--frobnicate", input, at("a.svg") },
+        { "--crop", "0,0,5,5", "-d", at("out"), input },
+        { "-d", at("out") },
+        { input, at("a.svg"), "--size" },
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const auto& argument : arguments)
+            shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("plumvera-trace: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("usage: plumvera-trace"), std::string::npos);
+        EXPECT_EQ(entries_in(folder_.path()), 1);
+    }
+}
+
+TEST_F(BatchCommand, BadInputsGiveOneLineAndLeaveExistingFilesAlone)
+{
+    const std::string jpeg = read_text(photo("good.jpg"));
+    write_text(at("empty.png"), "");
+    write_text(at("notes.jpg"), "not an image at all");
+    write_text(at("cut.jpg"), jpeg.substr(0, jpeg.size() / 2));
+    write_text(at("kept.svg"), "yesterday's signature");
+    for (const char* name : { "empty.png", "notes.jpg", "cut.jpg", "absent.png" }) {
+        SCOPED_TRACE(name);
+        const int before = entries_in(folder_.path());
+        const CommandResult result = run({ "--bitmap", at("kept.png"), at(name), at("kept.svg") });
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("plumvera-trace: " + at(name) + ": ", 0), 0u) << result.err;
+        EXPECT_EQ(read_text(at("kept.svg")), "yesterday's signature");
+        EXPECT_EQ(entries_in(folder_.path()), before);
+    }
+}
+
+TEST_F(BatchCommand, CropOutsideThePictureIsAnInputFailure)
+{
+    const std::string input = photo("firma.png", 100, 80);
+    const CommandResult result = run({ "--crop", "0,0,101,80", input, at("out.svg") });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("does not fit the 100 x 80 image"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+}
+
+TEST_F(BatchCommand, FolderFormTracesEveryInputAndReportsEachFailure)
+{
+    const std::string first = photo("una.jpg", 300, 200, 1);
+    const std::string second = photo("dues.png", 200, 300, 2);
+    write_text(at("tres.jpg"), "broken");
+    const CommandResult result = run({ "--size", "500x200", "-d", at("out"), first, at("tres.jpg"), second });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(line_count(result.err), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("plumvera-trace: " + at("tres.jpg") + ": ", 0), 0u) << result.err;
+    EXPECT_EQ(line_count(result.out), 2) << result.out;
+    EXPECT_NE(result.out.find(first + ": brightness="), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(second + ": brightness="), std::string::npos) << result.out;
+    EXPECT_NE(read_text(at("out/una.svg")).find("width=\"500\" height=\"200\""), std::string::npos);
+    EXPECT_NE(read_text(at("out/dues.svg")).find("viewBox=\"0 0 200 300\""), std::string::npos);
+    EXPECT_EQ(entries_in(at("out")), 2);
+}
+
+TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)
+{
+    std::filesystem::create_directories(at("a"));
+    std::filesystem::create_directories(at("b"));
+    const std::string first = photo("a/firma.jpg");
+    const std::string second = photo("b/firma.png");
+    const CommandResult result = run({ "-d", at("out"), first, second });
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.err.find("would both write"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(at("out")));
+}
+
+TEST_F(BatchCommand, HelpAndVersion)
+{
+    const CommandResult help = run({ "--help" });
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("usage: plumvera-trace", 0), 0u);
+    const CommandResult version = run({ "--version" });
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "plumvera-trace 1.1.0\n");
+}
+
+} // namespace

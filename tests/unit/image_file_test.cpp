@@ -1,0 +1,178 @@
+#include "processing/image_file.h"
+
+#include "file_util.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace plumvera;
+using plumvera::testing::read_text;
+using plumvera::testing::TempDir;
+using plumvera::testing::write_text;
+
+namespace {
+
+const std::filesystem::path FIXTURES = PLUMVERA_FIXTURES;
+
+// The 4 x 2 pattern every lossless fixture holds, in RGB.
+const cv::Vec3b PATTERN[2][4] = {
+    { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } },
+    { { 0, 0, 0 }, { 128, 128, 128 }, { 10, 200, 90 }, { 250, 180, 20 } },
+};
+
+// The levels of the gray fixtures.
+const int GRAY_PATTERN[2][4] = { { 0, 50, 100, 150 }, { 200, 250, 128, 255 } };
+
+// The JPEG fixtures hold the pattern enlarged four times; their blocks of one colour survive
+// quality 100 coding within this many levels.
+constexpr int JPEG_TOLERANCE = 12;
+
+void expect_pattern(const cv::Mat& image, int scale, int tolerance, bool gray = false)
+{
+    ASSERT_EQ(image.type(), CV_8UC3);
+    ASSERT_EQ(image.size(), cv::Size(4 * scale, 2 * scale));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const auto level = static_cast<uchar>(GRAY_PATTERN[y][x]);
+            const cv::Vec3b expected = gray ? cv::Vec3b(level, level, level) : PATTERN[y][x];
+            const cv::Vec3b got = image.at<cv::Vec3b>(y * scale + scale / 2, x * scale + scale / 2);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(got[c] - expected[c]), tolerance) << "pixel " << x << "," << y << " channel " << c;
+        }
+}
+
+TEST(ReadImage, EveryFormatAndPixelLayoutComesBackAsRgb)
+{
+    struct Case {
+        const char* file;
+        int scale;
+        int tolerance;
+        bool gray;
+    };
+    const Case cases[] = {
+        { "rgb.png", 1, 0, false },
+        { "palette.png", 1, 0, false },
+        { "gray.png", 1, 0, true },
+        { "rgb16.png", 1, 0, false },
+        { "rgb.bmp", 1, 0, false },
+        { "rgb.tif", 1, 0, false },
+        { "gray16.tif", 1, 1, true },
+        { "rgb.webp", 1, 0, false },
+        { "rgb.jpg", 4, JPEG_TOLERANCE, false },
+        { "progressive.jpg", 4, JPEG_TOLERANCE, false },
+        { "cmyk.jpg", 4, 3 * JPEG_TOLERANCE, false }, // colour managed by the writer, not by us
+        { "png_named.jpg", 1, 0, false }, // the content decides, not the name
+        { "pages.tif", 1, 0, false }, // first page only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        expect_pattern(read_rgb_image(FIXTURES / c.file), c.scale, c.tolerance, c.gray);
+    }
+}
+
+TEST(ReadImage, TransparentPixelsKeepTheirStoredColour)
+{
+    for (const char* file : { "rgba.png", "rgba.webp" }) {
+        SCOPED_TRACE(file);
+        expect_pattern(read_rgb_image(FIXTURES / file), 1, 0);
+    }
+}
+
+TEST(ReadImage, OrientationTagIsIgnored)
+{
+    // Stored 16 x 8 with a tag asking for a quarter turn.
+    expect_pattern(read_rgb_image(FIXTURES / "rotated.jpg"), 4, JPEG_TOLERANCE);
+}
+
+TEST(ReadImage, NamesWithAccentsOpen)
+{
+    TempDir folder;
+    const auto file = folder.path() / std::filesystem::path(u8"signatura àçé ñ.png");
+    std::filesystem::copy_file(FIXTURES / "rgb.png", file);
+    expect_pattern(read_rgb_image(file), 1, 0);
+}
+
+std::string bmp_header_claiming(int width, int height)
+{
+    std::string bytes(54, '\0');
+    auto put32 = [&](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + 16);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1; // planes
+    bytes[28] = 24; // bits per pixel
+    return bytes + std::string(16, '\x7f');
+}
+
+TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
+{
+    TempDir folder;
+    const std::string png = read_text(FIXTURES / "rgb.png");
+    const std::string jpeg = read_text(FIXTURES / "progressive.jpg");
+    const std::string webp = read_text(FIXTURES / "rgb.webp");
+    const std::string tiff = read_text(FIXTURES / "rgb.tif");
+    const std::string bmp = read_text(FIXTURES / "rgb.bmp");
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* cause;
+    };
+    const Case cases[] = {
+        { "empty.png", "", "empty" },
+        { "notes.png", "These are not the pixels you are looking for.\n", "not a readable image" },
+        { "cut.png", png.substr(0, png.size() / 2), "" },
+        { "cut.jpg", jpeg.substr(0, jpeg.size() - 40), "cut short" },
+        { "cut.webp", webp.substr(0, webp.size() / 2), "" },
+        { "cut.tif", tiff.substr(0, 40), "" },
+        { "cut.bmp", bmp.substr(0, 30), "" },
+        { "huge.bmp", bmp_header_claiming(100000, 100000), "too large" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / c.name;
+        write_text(file, c.content);
+        try {
+            read_rgb_image(file);
+            ADD_FAILURE() << "no error raised";
+        } catch (const ImageError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path_text(file)), std::string::npos) << message;
+            EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+            EXPECT_GT(e.reason().size(), 5u);
+        }
+    }
+}
+
+TEST(ReadImage, MissingFileAndFolderAreRefused)
+{
+    TempDir folder;
+    EXPECT_THROW(read_rgb_image(folder / "absent.png"), ImageError);
+    EXPECT_THROW(read_rgb_image(folder.path()), ImageError);
+}
+
+TEST(TruncatedJpeg, OnlyStreamsThatStopBeforeTheirEndMarker)
+{
+    const std::string whole = read_text(FIXTURES / "progressive.jpg");
+    const auto bytes = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    EXPECT_FALSE(is_truncated_jpeg(bytes(whole)));
+    EXPECT_FALSE(is_truncated_jpeg(bytes(whole + "trailing bytes after the end marker")));
+    EXPECT_FALSE(is_truncated_jpeg(bytes(read_text(FIXTURES / "rotated.jpg"))));
+    EXPECT_FALSE(is_truncated_jpeg(bytes(read_text(FIXTURES / "rgb.png"))));
+    for (std::size_t keep : { std::size_t(2), std::size_t(20), whole.size() / 2, whole.size() - 1 })
+        EXPECT_TRUE(is_truncated_jpeg(bytes(whole.substr(0, keep)))) << keep;
+}
+
+} // namespace

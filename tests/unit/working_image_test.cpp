@@ -1,0 +1,127 @@
+#include "processing/working_image.h"
+
+#include "reference_working_image.h"
+#include "synthetic_images.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+using namespace plumvera;
+using plumvera::testing::reference_working_image;
+
+namespace {
+
+struct PipelineCase {
+    int width;
+    int height;
+    int brightness;
+    int contrast;
+};
+
+TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
+{
+    // Tiny sizes exercise the mirrored borders, where the banded route is most likely to slip.
+    const PipelineCase cases[] = {
+        { 1, 1, 0, 0 },
+        { 2, 3, 37, -12 },
+        { 5, 1, -100, 100 },
+        { 1, 6, 100, -100 },
+        { 7, 9, -90, 45 },
+        { 64, 65, 0, 73 },
+        { 300, 200, -33, 0 },
+        { 333, 271, 12, 88 },
+        { 130, 257, -71, -64 },
+    };
+    unsigned seed = 1;
+    for (const auto& c : cases) {
+        for (const bool photo : { false, true }) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " b=" + std::to_string(c.brightness)
+                + " c=" + std::to_string(c.contrast) + (photo ? " photo" : " noise"));
+            const cv::Mat rgb = photo ? plumvera::testing::signature_photo(c.width, c.height, seed)
+                                      : plumvera::testing::random_rgb(c.width, c.height, seed);
+            ++seed;
+            const cv::Mat fast = working_image(rgb, c.brightness, c.contrast);
+            const cv::Mat reference = reference_working_image(rgb, c.brightness, c.contrast);
+            ASSERT_EQ(fast.size(), rgb.size());
+            ASSERT_EQ(fast.type(), CV_8UC1);
+            EXPECT_EQ(cv::norm(fast, reference, cv::NORM_INF), 0);
+        }
+    }
+}
+
+TEST(WorkingImage, CachedSourceGivesTheSameImageForEveryOffset)
+{
+    const cv::Mat rgb = plumvera::testing::signature_photo(240, 160, 7);
+    const ToneSource source = make_tone_source(rgb);
+    for (int b = -100; b <= 100; b += 25)
+        for (int c = -100; c <= 100; c += 40)
+            EXPECT_EQ(cv::norm(working_image(source, b, c), reference_working_image(rgb, b, c), cv::NORM_INF), 0)
+                << "b=" << b << " c=" << c;
+}
+
+TEST(WorkingImage, ToneFactorNeverFallsBelowOneTenth)
+{
+    const std::pair<int, double> cases[] = { { 0, 1.0 }, { 100, 2.0 }, { -50, 0.5 }, { -90, 0.1 }, { -100, 0.1 }, { 37, 1.37 } };
+    for (const auto& [offset, factor] : cases)
+        EXPECT_DOUBLE_EQ(tone_factor(offset), factor) << offset;
+}
+
+TEST(WorkingImage, FlatPageIsUnchangedBySharpeningAndDarkenedToOneTenth)
+{
+    const cv::Mat white(20, 30, CV_8UC3, cv::Scalar::all(255));
+    EXPECT_EQ(cv::countNonZero(working_image(white, 0, 0) != 255), 0);
+    // 255 x 0.1 = 25.5 rounds to 26; contrast around the mean of a flat page changes nothing.
+    EXPECT_EQ(cv::countNonZero(working_image(white, -100, 0) != 26), 0);
+    EXPECT_EQ(cv::countNonZero(working_image(white, -100, 100) != 26), 0);
+}
+
+TEST(WorkingImage, ContrastTurnsAroundTheMeanAfterBrightness)
+{
+    // Left half 50, right half 150; the pixels checked lie far from the edge, where the blur is flat.
+    cv::Mat rgb(20, 40, CV_8UC3, cv::Scalar::all(50));
+    rgb(cv::Rect(20, 0, 20, 20)).setTo(cv::Scalar::all(150));
+    const cv::Mat plain = working_image(rgb, 0, 100); // mean 100, factor 2
+    EXPECT_EQ(plain.at<uchar>(10, 5), 0);
+    EXPECT_EQ(plain.at<uchar>(10, 35), 200);
+    const cv::Mat brighter = working_image(rgb, 50, 100); // levels 75 and 225, mean 150
+    EXPECT_EQ(brighter.at<uchar>(10, 5), 0);
+    EXPECT_EQ(brighter.at<uchar>(10, 35), 255);
+    const cv::Mat softer = working_image(rgb, 0, -50); // factor 0.5 around 100
+    EXPECT_EQ(softer.at<uchar>(10, 5), 75);
+    EXPECT_EQ(softer.at<uchar>(10, 35), 125);
+}
+
+TEST(WorkingImage, UnsharpStepKeepsSmallDifferencesAndPushesLargerOnes)
+{
+    struct Case {
+        int level, blurred, expected;
+    };
+    const Case cases[] = {
+        { 100, 97, 100 }, // d = 3 is not above the threshold
+        { 100, 103, 100 },
+        { 100, 96, 103 }, // 0.8 x 4 = 3.2
+        { 100, 104, 97 },
+        { 100, 95, 104 },
+        { 250, 200, 255 }, // clipped
+        { 5, 60, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unsharp_level(c.level, c.blurred), c.expected) << c.level << " vs " << c.blurred;
+}
+
+TEST(WorkingImage, GrayUsesBt601Weights)
+{
+    cv::Mat rgb(1, 3, CV_8UC3);
+    rgb.at<cv::Vec3b>(0, 0) = { 255, 0, 0 };
+    rgb.at<cv::Vec3b>(0, 1) = { 0, 255, 0 };
+    rgb.at<cv::Vec3b>(0, 2) = { 0, 0, 255 };
+    const cv::Mat gray = to_gray(rgb);
+    EXPECT_EQ(gray.at<uchar>(0, 0), 76); // 0.299 x 255
+    EXPECT_EQ(gray.at<uchar>(0, 1), 150); // 0.587 x 255
+    EXPECT_EQ(gray.at<uchar>(0, 2), 29); // 0.114 x 255
+}
+
+} // namespace
