@@ -15,56 +15,60 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    std::string_view as_text(const std::vector<std::uint8_t>& bytes)
-    {
-        return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
+std::string_view as_text(const std::vector<std::uint8_t>& bytes)
+{
+    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
+}
+
+std::string box_text(const CropBox& box)
+{
+    return std::to_string(box.x0) + "," + std::to_string(box.y0) + "," + std::to_string(box.x1)
+        + "," + std::to_string(box.y1);
+}
+
+JobReport trace_and_write(
+    const fs::path& input, const JobSettings& settings, const JobOutputs& outputs)
+{
+    ToneSource source;
+    try {
+        source = make_tone_source(read_rgb_image(input));
+    } catch (const ImageError& e) {
+        throw JobError(e.reason());
     }
 
-    std::string box_text(const CropBox& box)
-    {
-        return std::to_string(box.x0) + "," + std::to_string(box.y0) + "," + std::to_string(box.x1) + ","
-            + std::to_string(box.y1);
+    JobReport report;
+    const ToneOffsets proposed = propose_offsets(source.histogram);
+    report.offsets.brightness = settings.brightness.value_or(proposed.brightness);
+    report.offsets.contrast = settings.contrast.value_or(proposed.contrast);
+
+    const cv::Mat working
+        = working_image(source, report.offsets.brightness, report.offsets.contrast);
+    source = {};
+    if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
+        throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
+            + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
+    const TraceResult traced = trace(working, settings.crop);
+    report.subpaths = traced.subpaths;
+    report.size
+        = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));
+
+    // Every output is staged before any is put in place, so a failure leaves none of them.
+    std::vector<StagedFile> staged;
+    try {
+        if (outputs.working)
+            staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
+        if (outputs.bitmap)
+            staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
+        const std::string document
+            = sized_document(traced.document, report.size.width, report.size.height);
+        staged.emplace_back(outputs.svg, with_platform_line_endings(document));
+        for (auto& file : staged)
+            file.commit();
+    } catch (const WriteError& e) {
+        throw JobError(e.what());
     }
-
-    JobReport trace_and_write(const fs::path& input, const JobSettings& settings, const JobOutputs& outputs)
-    {
-        ToneSource source;
-        try {
-            source = make_tone_source(read_rgb_image(input));
-        } catch (const ImageError& e) {
-            throw JobError(e.reason());
-        }
-
-        JobReport report;
-        const ToneOffsets proposed = propose_offsets(source.histogram);
-        report.offsets.brightness = settings.brightness.value_or(proposed.brightness);
-        report.offsets.contrast = settings.contrast.value_or(proposed.contrast);
-
-        const cv::Mat working = working_image(source, report.offsets.brightness, report.offsets.contrast);
-        source = {};
-        if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
-            throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
-                + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
-        const TraceResult traced = trace(working, settings.crop);
-        report.subpaths = traced.subpaths;
-        report.size = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));
-
-        // Every output is staged before any is put in place, so a failure leaves none of them.
-        std::vector<StagedFile> staged;
-        try {
-            if (outputs.working)
-                staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
-            if (outputs.bitmap)
-                staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
-            const std::string document = sized_document(traced.document, report.size.width, report.size.height);
-            staged.emplace_back(outputs.svg, with_platform_line_endings(document));
-            for (auto& file : staged)
-                file.commit();
-        } catch (const WriteError& e) {
-            throw JobError(e.what());
-        }
-        return report;
-    }
+    return report;
+}
 
 } // namespace
 
@@ -83,7 +87,8 @@ std::string report_line(const JobReport& report)
 {
     return "brightness=" + std::to_string(report.offsets.brightness) + " contrast="
         + std::to_string(report.offsets.contrast) + " width=" + std::to_string(report.size.width)
-        + " height=" + std::to_string(report.size.height) + " subpaths=" + std::to_string(report.subpaths);
+        + " height=" + std::to_string(report.size.height)
+        + " subpaths=" + std::to_string(report.subpaths);
 }
 
 } // namespace plumvera

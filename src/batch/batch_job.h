@@ -10,26 +10,31 @@
 
 namespace plumvera {
 
-// An input that could not be traced or written; the message is the reason, without the input's name.
-class JobError : public std::runtime_error {
+// An input that could not be traced or written; the message is the reason, without the input's
+// name.
+class JobError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct JobSettings {
+struct JobSettings
+{
     std::optional<int> brightness;
     std::optional<int> contrast;
     std::optional<CropBox> crop;
     std::optional<OutputSize> size;
 };
 
-struct JobOutputs {
+struct JobOutputs
+{
     std::filesystem::path svg;
     std::optional<std::filesystem::path> bitmap;
     std::optional<std::filesystem::path> working;
 };
 
-struct JobReport {
+struct JobReport
+{
     ToneOffsets offsets;
     OutputSize size;
     int subpaths = 0;
@@ -38,7 +43,8 @@ struct JobReport {
 // Does for one input what the window does: read, propose the tone offsets unless given, build the
 // working image, trace, and write the sized document (and the asked-for PNGs). Either every output
 // is written or none is. Throws JobError.
-JobReport run_job(const std::filesystem::path& input, const JobSettings& settings, const JobOutputs& outputs);
+JobReport run_job(
+    const std::filesystem::path& input, const JobSettings& settings, const JobOutputs& outputs);
 
 // "brightness=B contrast=C width=W height=H subpaths=N"
 std::string report_line(const JobReport& report);

@@ -21,59 +21,63 @@ const char* const USAGE
       "  --brightness N, --contrast N  tone offsets, whole numbers in -100..100\n"
       "                                (default: proposed from the picture)\n"
       "  --crop X0,Y0,X1,Y1            trace only this box of pixels (X1, Y1 exclusive)\n"
-      "  --size WxH                    output width and height (default: 1000 wide, in proportion)\n"
+      "  --size WxH                    output width and height (default: 1000 wide, in "
+      "proportion)\n"
       "  --bitmap FILE.png             also write the traced black-and-white bitmap\n"
       "  --working FILE.png            also write the whole sharpened gray working image\n"
       "  -d OUTDIR                     trace every INPUT into OUTDIR/<name>.svg, in parallel\n";
 
 namespace {
 
-    std::optional<int> parse_int(std::string_view text)
-    {
-        if (!text.empty() && text.front() == '+')
-            text.remove_prefix(1);
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || text.empty())
-            return std::nullopt;
-        return value;
-    }
+std::optional<int> parse_int(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
 
-    int parse_offset(const std::string& option, const std::string& text)
-    {
-        const auto value = parse_int(text);
-        if (!value || *value < -100 || *value > 100)
-            throw UsageError(option + " takes a whole number from -100 to 100, not '" + text + "'");
-        return *value;
-    }
+int parse_offset(const std::string& option, const std::string& text)
+{
+    const auto value = parse_int(text);
+    if (!value || *value < -100 || *value > 100)
+        throw UsageError(option + " takes a whole number from -100 to 100, not '" + text + "'");
+    return *value;
+}
 
-    CropBox parse_crop(const std::string& text)
-    {
-        int values[4];
-        std::string_view rest = text;
-        for (int i = 0; i < 4; ++i) {
-            const std::size_t comma = i < 3 ? rest.find(',') : rest.size();
-            const auto value = comma == std::string_view::npos ? std::nullopt : parse_int(rest.substr(0, comma));
-            if (!value)
-                throw UsageError("--crop takes four whole numbers X0,Y0,X1,Y1, not '" + text + "'");
-            values[i] = *value;
-            rest.remove_prefix(std::min(rest.size(), comma + 1));
-        }
-        const CropBox box { values[0], values[1], values[2], values[3] };
-        if (box.x0 < 0 || box.y0 < 0 || box.x1 <= box.x0 || box.y1 <= box.y0)
-            throw UsageError("--crop needs 0 <= X0 < X1 and 0 <= Y0 < Y1, not '" + text + "'");
-        return box;
+CropBox parse_crop(const std::string& text)
+{
+    int values[4];
+    std::string_view rest = text;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? rest.find(',') : rest.size();
+        const auto value
+            = comma == std::string_view::npos ? std::nullopt : parse_int(rest.substr(0, comma));
+        if (!value)
+            throw UsageError("--crop takes four whole numbers X0,Y0,X1,Y1, not '" + text + "'");
+        values[i] = *value;
+        rest.remove_prefix(std::min(rest.size(), comma + 1));
     }
+    const CropBox box { values[0], values[1], values[2], values[3] };
+    if (box.x0 < 0 || box.y0 < 0 || box.x1 <= box.x0 || box.y1 <= box.y0)
+        throw UsageError("--crop needs 0 <= X0 < X1 and 0 <= Y0 < Y1, not '" + text + "'");
+    return box;
+}
 
-    OutputSize parse_size(const std::string& text)
-    {
-        const std::size_t x = text.find_first_of("xX");
-        const auto width = x == std::string::npos ? std::nullopt : parse_output_dimension(text.substr(0, x));
-        const auto height = x == std::string::npos ? std::nullopt : parse_output_dimension(text.substr(x + 1));
-        if (!width || !height)
-            throw UsageError("--size takes two whole numbers above zero as WxH, not '" + text + "'");
-        return { *width, *height };
-    }
+OutputSize parse_size(const std::string& text)
+{
+    const std::size_t x = text.find_first_of("xX");
+    const auto width
+        = x == std::string::npos ? std::nullopt : parse_output_dimension(text.substr(0, x));
+    const auto height
+        = x == std::string::npos ? std::nullopt : parse_output_dimension(text.substr(x + 1));
+    if (!width || !height)
+        throw UsageError("--size takes two whole numbers above zero as WxH, not '" + text + "'");
+    return { *width, *height };
+}
 
 } // namespace
 
@@ -106,8 +110,9 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             value = argument.substr(equals + 1);
             argument.resize(equals);
         } else {
-            static const std::map<std::string, bool> known { { "--brightness", true }, { "--contrast", true },
-                { "--crop", true }, { "--size", true }, { "--bitmap", true }, { "--working", true }, { "-d", true } };
+            static const std::map<std::string, bool> known { { "--brightness", true },
+                { "--contrast", true }, { "--crop", true }, { "--size", true },
+                { "--bitmap", true }, { "--working", true }, { "-d", true } };
             if (!known.contains(argument))
                 throw UsageError("unknown option '" + argument + "'");
             if (i + 1 >= arguments.size())
@@ -144,8 +149,9 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         return options;
     }
     if (positional.size() != 2)
-        throw UsageError(positional.size() < 2 ? "an input image and an output SVG file are needed"
-                                               : "too many arguments: one input and one output SVG file");
+        throw UsageError(positional.size() < 2
+                ? "an input image and an output SVG file are needed"
+                : "too many arguments: one input and one output SVG file");
     options.inputs.push_back(path_from_text(positional[0]));
     options.output = path_from_text(positional[1]);
     return options;

@@ -11,12 +11,14 @@
 namespace plumvera {
 
 // A command line that cannot be run; the message is the one-line reason.
-class UsageError : public std::runtime_error {
+class UsageError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct BatchOptions {
+struct BatchOptions
+{
     bool help = false;
     bool version = false;
     std::optional<int> brightness;

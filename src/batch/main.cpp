@@ -53,7 +53,8 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
     std::error_code error;
     std::filesystem::create_directories(*options.output_folder, error);
     if (error) {
-        stderr_out.write(failure_line(*options.output_folder, "cannot create the folder: " + error.message()));
+        stderr_out.write(
+            failure_line(*options.output_folder, "cannot create the folder: " + error.message()));
         return EXIT_INPUT_FAILED;
     }
 
@@ -68,7 +69,8 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
         for (std::size_t i = next++; i < total; i = next++) {
             const auto& input = options.inputs[i];
             try {
-                const std::string line = path_text(input) + ": " + report_line(run_job(input, settings, { outputs[i], {}, {} }));
+                const std::string line = path_text(input) + ": "
+                    + report_line(run_job(input, settings, { outputs[i], {}, {} }));
                 const std::lock_guard lock(stdout_mutex);
                 std::cout << line << std::endl;
             } catch (const std::exception& e) {

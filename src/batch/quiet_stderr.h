@@ -8,7 +8,8 @@ namespace plumvera {
 
 // While alive, the process's standard error goes to the null device, so that the warnings image
 // decoders print on their own stay off the terminal; the command's own lines still reach it.
-class QuietStderr {
+class QuietStderr
+{
 public:
     QuietStderr();
     ~QuietStderr();

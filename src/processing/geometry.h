@@ -5,7 +5,8 @@
 namespace plumvera {
 
 // A box of working-image pixels; x1 and y1 are exclusive.
-struct CropBox {
+struct CropBox
+{
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;
@@ -18,7 +19,8 @@ struct CropBox {
 // True when 0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height.
 bool box_fits(const CropBox& box, int width, int height);
 
-struct OutputSize {
+struct OutputSize
+{
     int width = 0;
     int height = 0;
     bool operator==(const OutputSize&) const = default;

@@ -13,14 +13,12 @@ namespace fs = std::filesystem;
 ImageError::ImageError(const std::string& reason)
     : std::runtime_error(reason)
     , reason_(reason)
-{
-}
+{ }
 
 ImageError::ImageError(const fs::path& file, const std::string& reason)
     : std::runtime_error(path_text(file) + ": " + reason)
     , reason_(reason)
-{
-}
+{ }
 
 std::string path_text(const fs::path& file)
 {
@@ -28,7 +26,10 @@ std::string path_text(const fs::path& file)
     return std::string(text.begin(), text.end());
 }
 
-fs::path path_from_text(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path path_from_text(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 {
@@ -55,12 +56,15 @@ std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 
 namespace {
 
-    constexpr std::uint8_t MARKER = 0xFF;
-    constexpr std::uint8_t SOI = 0xD8;
-    constexpr std::uint8_t EOI = 0xD9;
-    constexpr std::uint8_t SOS = 0xDA;
+constexpr std::uint8_t MARKER = 0xFF;
+constexpr std::uint8_t SOI = 0xD8;
+constexpr std::uint8_t EOI = 0xD9;
+constexpr std::uint8_t SOS = 0xDA;
 
-    bool is_restart_marker(std::uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+bool is_restart_marker(std::uint8_t code)
+{
+    return code >= 0xD0 && code <= 0xD7;
+}
 
 } // namespace
 
@@ -94,8 +98,8 @@ bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
         if (code == SOS) {
             // Entropy-coded data: a 0xFF in it is always followed by 0x00 or a restart marker.
             while (pos + 1 < n) {
-                if (bytes[pos] == MARKER && bytes[pos + 1] != 0x00 && !is_restart_marker(bytes[pos + 1])
-                    && bytes[pos + 1] != MARKER)
+                if (bytes[pos] == MARKER && bytes[pos + 1] != 0x00
+                    && !is_restart_marker(bytes[pos + 1]) && bytes[pos + 1] != MARKER)
                     break;
                 ++pos;
             }
@@ -113,7 +117,8 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
     if (is_truncated_jpeg(bytes))
         throw ImageError("the JPEG data is incomplete (the file was cut short)");
 
-    const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+    const cv::Mat encoded(
+        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
     cv::Mat bgr;
     try {
         bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);

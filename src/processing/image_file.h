@@ -12,7 +12,8 @@
 namespace plumvera {
 
 // Raised when an image file cannot be opened; the message names the file and the cause.
-class ImageError : public std::runtime_error {
+class ImageError : public std::runtime_error
+{
 public:
     explicit ImageError(const std::string& reason);
     ImageError(const std::filesystem::path& file, const std::string& reason);

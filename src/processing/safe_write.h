@@ -7,7 +7,8 @@
 namespace plumvera {
 
 // Raised when a file cannot be written; the message names the file and the cause.
-class WriteError : public std::runtime_error {
+class WriteError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -15,7 +16,8 @@ public:
 // The complete content of a file, written and flushed to a temporary file beside its target and not
 // yet in place. commit() renames it over the target; a file never committed is removed. Staging
 // every output of a job first lets the job fail without leaving any of them behind.
-class StagedFile {
+class StagedFile
+{
 public:
     StagedFile(const std::filesystem::path& target, std::string_view bytes);
     ~StagedFile();

@@ -4,8 +4,8 @@ namespace plumvera {
 
 namespace {
 
-    constexpr std::string_view SVG_NAMESPACE = "http://www.w3.org/2000/svg";
-    constexpr std::string_view SVG_OPEN = "<svg ";
+constexpr std::string_view SVG_NAMESPACE = "http://www.w3.org/2000/svg";
+constexpr std::string_view SVG_OPEN = "<svg ";
 
 } // namespace
 

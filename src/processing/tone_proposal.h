@@ -6,7 +6,8 @@
 
 namespace plumvera {
 
-struct ToneOffsets {
+struct ToneOffsets
+{
     int brightness = 0;
     int contrast = 0;
     bool operator==(const ToneOffsets&) const = default;

@@ -13,25 +13,25 @@ namespace plumvera {
 
 namespace {
 
-    constexpr double INK_THRESHOLD = 128; // levels below are ink
-    constexpr double RETHRESHOLD = 127; // blurred levels above are ink
-    constexpr double AREA_FLOOR = 6;
-    constexpr double AREA_FRACTION = 8e-06;
-    constexpr double SIMPLIFICATION = 0.0015;
+constexpr double INK_THRESHOLD = 128; // levels below are ink
+constexpr double RETHRESHOLD = 127; // blurred levels above are ink
+constexpr double AREA_FLOOR = 6;
+constexpr double AREA_FRACTION = 8e-06;
+constexpr double SIMPLIFICATION = 0.0015;
 
-    void append_number(std::string& out, int value)
-    {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        out.append(digits, result.ptr);
-    }
+void append_number(std::string& out, int value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
 
-    void append_point(std::string& out, const cv::Point& point)
-    {
-        append_number(out, point.x);
-        out += ',';
-        append_number(out, point.y);
-    }
+void append_point(std::string& out, const cv::Point& point)
+{
+    append_number(out, point.x);
+    out += ',';
+    append_number(out, point.y);
+}
 
 } // namespace
 
@@ -61,8 +61,8 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 
     const int width = source.cols;
     const int height = source.rows;
-    const double area_limit
-        = std::max(AREA_FLOOR, static_cast<double>(width) * static_cast<double>(height) * AREA_FRACTION);
+    const double area_limit = std::max(
+        AREA_FLOOR, static_cast<double>(width) * static_cast<double>(height) * AREA_FRACTION);
 
     std::string path_data;
     std::vector<cv::Point> simplified;

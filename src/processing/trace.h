@@ -9,7 +9,8 @@
 
 namespace plumvera {
 
-struct TraceResult {
+struct TraceResult
+{
     cv::Mat bitmap; // the traced area in black (0, ink) and white (255, paper)
     std::string document; // the SVG document without width and height
     int subpaths = 0;

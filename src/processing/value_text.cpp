@@ -13,11 +13,17 @@ std::string signed_value_text(int value)
     return text;
 }
 
-int truncate_offset(double position) { return static_cast<int>(std::trunc(position)); }
+int truncate_offset(double position)
+{
+    return static_cast<int>(std::trunc(position));
+}
 
 namespace {
 
-    bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 } // namespace
 

@@ -13,7 +13,8 @@ using LevelMap = std::array<std::uint8_t, 256>;
 
 // What every rebuild of the working image needs from an opened picture, computed once per picture:
 // its gray levels and their histogram.
-struct ToneSource {
+struct ToneSource
+{
     cv::Mat gray;
     Histogram histogram {};
 };
@@ -29,8 +30,8 @@ double tone_factor(int offset);
 // The rounding of each tone step, shared by every route that builds the working image.
 std::uint8_t brightness_level(int level, int brightness);
 std::uint8_t contrast_level(int level, double mean, int contrast);
-// The sharpened level of a pixel from its own level and its blurred level (radius 1, 80 %, threshold
-// 3). Inline because the sharpening loop calls it for every pixel.
+// The sharpened level of a pixel from its own level and its blurred level (radius 1, 80 %,
+// threshold 3). Inline because the sharpening loop calls it for every pixel.
 constexpr std::uint8_t unsharp_level(int level, int blurred)
 {
     const int d = level - blurred;
@@ -42,7 +43,16 @@ constexpr std::uint8_t unsharp_level(int level, int blurred)
 }
 
 // A 5 x 5 binomial sum (weights adding up to 256) as a whole blurred level.
-constexpr int blurred_level(int weighted_sum) { return (weighted_sum + 128) >> 8; }
+constexpr int blurred_level(int weighted_sum)
+{
+    return (weighted_sum + 128) >> 8;
+}
+
+// One row of the sharpening pass: vertical holds the column sums (1 4 6 4 1) of the five rows
+// around it over width + 4 columns (two mirrored on each side), centre the row's own levels.
+// The result equals unsharp_level of each pixel and its blurred level.
+void sharpen_row(
+    const std::uint16_t* vertical, const std::uint8_t* centre, std::uint8_t* dst, int width);
 
 // Brightness then contrast folded into one table; the contrast mean is taken over the image as it
 // leaves the brightness step, which the histogram gives exactly. A zero offset leaves its step out.

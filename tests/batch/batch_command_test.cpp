@@ -27,7 +27,8 @@ using plumvera::testing::write_text;
 
 namespace {
 
-struct CommandResult {
+struct CommandResult
+{
     int exit_code = -1;
     std::string out;
     std::string err;
@@ -41,7 +42,8 @@ std::string quoted(const std::string& argument)
     return text + "'";
 }
 
-class BatchCommand : public ::testing::Test {
+class BatchCommand : public ::testing::Test
+{
 protected:
     CommandResult run(const std::vector<std::string>& arguments)
     {
@@ -50,7 +52,10 @@ protected:
             command.append(1, ' ').append(quoted(argument));
         const auto out = scratch_ / "stdout.txt";
         const auto err = scratch_ / "stderr.txt";
-        command.append(" > ").append(quoted(out.string())).append(" 2> ").append(quoted(err.string()));
+        command.append(" > ")
+            .append(quoted(out.string()))
+            .append(" 2> ")
+            .append(quoted(err.string()));
         command.append(" < /dev/null");
         const int status = std::system(command.c_str());
         return { WEXITSTATUS(status), read_text(out), read_text(err) };
@@ -59,7 +64,8 @@ protected:
     std::string photo(const std::string& name, int width = 320, int height = 200, unsigned seed = 3)
     {
         cv::Mat bgr;
-        cv::cvtColor(plumvera::testing::signature_photo(width, height, seed), bgr, cv::COLOR_RGB2BGR);
+        cv::cvtColor(
+            plumvera::testing::signature_photo(width, height, seed), bgr, cv::COLOR_RGB2BGR);
         const auto file = folder_ / name;
         cv::imwrite(file.string(), bgr);
         return file.string();
@@ -71,14 +77,19 @@ protected:
     TempDir scratch_;
 };
 
-int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int line_count(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
-const std::regex REPORT(R"(brightness=-?\d+ contrast=-?\d+ width=(\d+) height=(\d+) subpaths=(\d+)\n)");
+const std::regex REPORT(
+    R"(brightness=-?\d+ contrast=-?\d+ width=(\d+) height=(\d+) subpaths=(\d+)\n)");
 
 TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
 {
     const std::string input = photo("firma.jpg");
-    const CommandResult result = run({ input, at("firma.svg"), "--working", at("working.png"), "--bitmap", at("bitmap.png") });
+    const CommandResult result = run(
+        { input, at("firma.svg"), "--working", at("working.png"), "--bitmap", at("bitmap.png") });
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
@@ -87,9 +98,11 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
     const ToneOffsets offsets = propose_offsets(source.histogram);
     const cv::Mat working = working_image(source, offsets.brightness, offsets.contrast);
     const TraceResult traced = trace(working);
-    EXPECT_EQ(read_text(at("firma.svg")), with_platform_line_endings(sized_document(traced.document, 1000, 625)));
+    EXPECT_EQ(read_text(at("firma.svg")),
+        with_platform_line_endings(sized_document(traced.document, 1000, 625)));
     EXPECT_EQ(result.out,
-        "brightness=" + std::to_string(offsets.brightness) + " contrast=" + std::to_string(offsets.contrast)
+        "brightness=" + std::to_string(offsets.brightness)
+            + " contrast=" + std::to_string(offsets.contrast)
             + " width=1000 height=625 subpaths=" + std::to_string(traced.subpaths) + "\n");
     EXPECT_GT(traced.subpaths, 0);
 
@@ -104,14 +117,17 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
 TEST_F(BatchCommand, GivenOffsetsSizeAndCropAreUsed)
 {
     const std::string input = photo("firma.png");
-    const CommandResult result = run({ "--brightness", "-20", "--contrast=+35", "--size", " 0800x+0300 ", "--crop", "10,20,210,100",
-        input, at("out.svg") });
+    const CommandResult result = run({ "--brightness", "-20", "--contrast=+35", "--size",
+        " 0800x+0300 ", "--crop", "10,20,210,100", input, at("out.svg") });
     ASSERT_EQ(result.exit_code, 0) << result.err;
     std::smatch match;
     ASSERT_TRUE(std::regex_match(result.out, match, REPORT)) << result.out;
     EXPECT_EQ(result.out.substr(0, 30), "brightness=-20 contrast=35 wid");
     const std::string svg = read_text(at("out.svg"));
-    EXPECT_EQ(svg.rfind("<svg width=\"800\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 80\">", 0), 0u)
+    EXPECT_EQ(svg.rfind("<svg width=\"800\" height=\"300\" xmlns=\"http://www.w3.org/2000/svg\" "
+                        "viewBox=\"0 0 200 80\">",
+                  0),
+        0u)
         << svg.substr(0, 120);
 }
 
@@ -190,7 +206,8 @@ TEST_F(BatchCommand, FolderFormTracesEveryInputAndReportsEachFailure)
     const std::string first = photo("una.jpg", 300, 200, 1);
     const std::string second = photo("dues.png", 200, 300, 2);
     write_text(at("tres.jpg"), "broken");
-    const CommandResult result = run({ "--size", "500x200", "-d", at("out"), first, at("tres.jpg"), second });
+    const CommandResult result
+        = run({ "--size", "500x200", "-d", at("out"), first, at("tres.jpg"), second });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(line_count(result.err), 1) << result.err;
     EXPECT_EQ(result.err.rfind("plumvera-trace: " + at("tres.jpg") + ": ", 0), 0u) << result.err;

@@ -21,7 +21,8 @@ inline void write_text(const std::filesystem::path& file, const std::string& tex
 // The names in a folder, hidden temporary files included.
 inline int entries_in(const std::filesystem::path& folder)
 {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    return static_cast<int>(std::distance(
+        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 } // namespace plumvera::testing

@@ -35,12 +35,13 @@ cv::Mat reference_working_image(const cv::Mat& rgb, int brightness, int contrast
     // The weighted sums of the 5 x 5 binomial blur, exact in float, from OpenCV's own filter.
     const cv::Mat binomial = (cv::Mat_<float>(5, 1) << 1, 4, 6, 4, 1);
     cv::Mat sums;
-    cv::sepFilter2D(gray, sums, CV_32F, binomial, binomial, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+    cv::sepFilter2D(
+        gray, sums, CV_32F, binomial, binomial, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
     cv::Mat sharpened(gray.size(), CV_8UC1);
     for (int y = 0; y < gray.rows; ++y)
         for (int x = 0; x < gray.cols; ++x)
-            sharpened.at<uchar>(y, x)
-                = unsharp_level(gray.at<uchar>(y, x), blurred_level(static_cast<int>(sums.at<float>(y, x))));
+            sharpened.at<uchar>(y, x) = unsharp_level(
+                gray.at<uchar>(y, x), blurred_level(static_cast<int>(sums.at<float>(y, x))));
     return sharpened;
 }
 

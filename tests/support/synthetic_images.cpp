@@ -10,11 +10,11 @@ namespace plumvera::testing {
 
 namespace {
 
-    cv::Point2d bezier(const cv::Point2d p[4], double t)
-    {
-        const double u = 1 - t;
-        return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
-    }
+cv::Point2d bezier(const cv::Point2d p[4], double t)
+{
+    const double u = 1 - t;
+    return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+}
 
 } // namespace
 
@@ -28,17 +28,19 @@ cv::Mat signature_photo(int width, int height, unsigned seed)
     for (int y = 0; y < height; ++y) {
         auto* row = photo.ptr<cv::Vec3b>(y);
         for (int x = 0; x < width; ++x) {
-            const double light = 0.78 + 0.14 * (1.0 - double(x) / width) * (1.0 - 0.5 * double(y) / height);
-            row[x] = cv::Vec3b(cv::saturate_cast<uchar>(255 * light), cv::saturate_cast<uchar>(248 * light),
-                cv::saturate_cast<uchar>(236 * light));
+            const double light
+                = 0.78 + 0.14 * (1.0 - double(x) / width) * (1.0 - 0.5 * double(y) / height);
+            row[x] = cv::Vec3b(cv::saturate_cast<uchar>(255 * light),
+                cv::saturate_cast<uchar>(248 * light), cv::saturate_cast<uchar>(236 * light));
         }
     }
 
     const double scale = std::min(width, height) / 1000.0;
     const cv::Scalar ink(30, 38, 92);
     // A faint printed line under the signature.
-    cv::line(photo, cv::Point(int(width * 0.15), int(height * 0.72)), cv::Point(int(width * 0.85), int(height * 0.72)),
-        cv::Scalar(150, 150, 150), std::max(1, int(2 * scale)), cv::LINE_AA);
+    cv::line(photo, cv::Point(int(width * 0.15), int(height * 0.72)),
+        cv::Point(int(width * 0.85), int(height * 0.72)), cv::Scalar(150, 150, 150),
+        std::max(1, int(2 * scale)), cv::LINE_AA);
 
     // Pen strokes: a chain of Bezier curves sweeping across the middle, with loops.
     cv::Point2d cursor(width * 0.2, height * 0.55);
@@ -48,22 +50,26 @@ cv::Mat signature_photo(int width, int height, unsigned seed)
         p[0] = cursor;
         const double advance = width * 0.6 / strokes;
         p[3] = cv::Point2d(cursor.x + advance, height * (0.42 + 0.2 * unit(random)));
-        p[1] = cv::Point2d(p[0].x + advance * (1.5 * unit(random) - 0.2), height * (0.15 + 0.3 * unit(random)));
-        p[2] = cv::Point2d(p[3].x - advance * (1.5 * unit(random) - 0.2), height * (0.55 + 0.3 * unit(random)));
+        p[1] = cv::Point2d(
+            p[0].x + advance * (1.5 * unit(random) - 0.2), height * (0.15 + 0.3 * unit(random)));
+        p[2] = cv::Point2d(
+            p[3].x - advance * (1.5 * unit(random) - 0.2), height * (0.55 + 0.3 * unit(random)));
         const int steps = 120;
         cv::Point2d previous = p[0];
         for (int i = 1; i <= steps; ++i) {
             const double t = double(i) / steps;
             const cv::Point2d point = bezier(p, t);
-            const int thickness = std::max(1, int(std::lround(scale * (3.0 + 3.0 * std::sin(3.14159 * t)))));
+            const int thickness
+                = std::max(1, int(std::lround(scale * (3.0 + 3.0 * std::sin(3.14159 * t)))));
             cv::line(photo, previous, point, ink, thickness, cv::LINE_AA);
             previous = point;
         }
         cursor = p[3];
     }
     // A closed loop, so the trace has a hole to keep.
-    cv::ellipse(photo, cv::Point(int(width * 0.3), int(height * 0.45)), cv::Size(int(60 * scale), int(40 * scale)), 20,
-        0, 360, ink, std::max(1, int(5 * scale)), cv::LINE_AA);
+    cv::ellipse(photo, cv::Point(int(width * 0.3), int(height * 0.45)),
+        cv::Size(int(60 * scale), int(40 * scale)), 20, 0, 360, ink, std::max(1, int(5 * scale)),
+        cv::LINE_AA);
 
     cv::Mat noise(photo.size(), CV_16SC3);
     cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(4));

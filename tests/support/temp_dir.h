@@ -7,18 +7,21 @@
 namespace plumvera::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("plumvera-test-" + std::to_string(random()) + std::to_string(random()));
+        path_ = std::filesystem::temp_directory_path()
+            / ("plumvera-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir()
     {
         std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(
+            path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;

@@ -8,7 +8,8 @@ namespace {
 
 TEST(ProposedOutputSize, IsOneThousandWideRoundedHalfToEven)
 {
-    struct Case {
+    struct Case
+    {
         int width, height, proposed_height;
     };
     const Case cases[] = {

@@ -41,29 +41,25 @@ void expect_pattern(const cv::Mat& image, int scale, int tolerance, bool gray = 
             const cv::Vec3b expected = gray ? cv::Vec3b(level, level, level) : PATTERN[y][x];
             const cv::Vec3b got = image.at<cv::Vec3b>(y * scale + scale / 2, x * scale + scale / 2);
             for (int c = 0; c < 3; ++c)
-                EXPECT_LE(std::abs(got[c] - expected[c]), tolerance) << "pixel " << x << "," << y << " channel " << c;
+                EXPECT_LE(std::abs(got[c] - expected[c]), tolerance)
+                    << "pixel " << x << "," << y << " channel " << c;
         }
 }
 
 TEST(ReadImage, EveryFormatAndPixelLayoutComesBackAsRgb)
 {
-    struct Case {
+    struct Case
+    {
         const char* file;
         int scale;
         int tolerance;
         bool gray;
     };
     const Case cases[] = {
-        { "rgb.png", 1, 0, false },
-        { "palette.png", 1, 0, false },
-        { "gray.png", 1, 0, true },
-        { "rgb16.png", 1, 0, false },
-        { "rgb.bmp", 1, 0, false },
-        { "rgb.tif", 1, 0, false },
-        { "gray16.tif", 1, 1, true },
-        { "rgb.webp", 1, 0, false },
-        { "rgb.jpg", 4, JPEG_TOLERANCE, false },
-        { "progressive.jpg", 4, JPEG_TOLERANCE, false },
+        { "rgb.png", 1, 0, false }, { "palette.png", 1, 0, false }, { "gray.png", 1, 0, true },
+        { "rgb16.png", 1, 0, false }, { "rgb.bmp", 1, 0, false }, { "rgb.tif", 1, 0, false },
+        { "gray16.tif", 1, 1, true }, { "rgb.webp", 1, 0, false },
+        { "rgb.jpg", 4, JPEG_TOLERANCE, false }, { "progressive.jpg", 4, JPEG_TOLERANCE, false },
         { "cmyk.jpg", 4, 3 * JPEG_TOLERANCE, false }, // colour managed by the writer, not by us
         { "png_named.jpg", 1, 0, false }, // the content decides, not the name
         { "pages.tif", 1, 0, false }, // first page only
@@ -123,7 +119,8 @@ TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
     const std::string webp = read_text(FIXTURES / "rgb.webp");
     const std::string tiff = read_text(FIXTURES / "rgb.tif");
     const std::string bmp = read_text(FIXTURES / "rgb.bmp");
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string content;
         const char* cause;

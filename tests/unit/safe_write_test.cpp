@@ -49,7 +49,8 @@ TEST(SafeWrite, FailureNamesTheFileAndLeavesNothingBehind)
 
 #ifndef _WIN32
 // A file-size limit makes the write fail part-way, as a full disk does, even for root.
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {

@@ -10,14 +10,16 @@ TEST(SvgDocument, SizedDocumentPutsWidthAndHeightFirst)
 {
     const std::string document = document_text(200, 80, "M 1,2 L 3,4 Z");
     EXPECT_EQ(sized_document(document, 1000, 400),
-        "<svg width=\"1000\" height=\"400\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 80\">\n"
+        "<svg width=\"1000\" height=\"400\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 "
+        "80\">\n"
         "  <path d=\"M 1,2 L 3,4 Z\" fill=\"black\" fill-rule=\"evenodd\"/>\n"
         "</svg>");
 }
 
 TEST(SvgDocument, EmptyPathLeavesAnEmptyLineAndNoFinalBreak)
 {
-    EXPECT_EQ(document_text(3, 4, ""), "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 4\">\n\n</svg>");
+    EXPECT_EQ(document_text(3, 4, ""),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 4\">\n\n</svg>");
 }
 
 TEST(SvgDocument, EachSizeIsInsertedAfresh)

@@ -13,9 +13,15 @@ namespace {
 
 const std::string OPEN = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
 
-cv::Mat page(int width, int height) { return cv::Mat(height, width, CV_8UC1, cv::Scalar(255)); }
+cv::Mat page(int width, int height)
+{
+    return cv::Mat(height, width, CV_8UC1, cv::Scalar(255));
+}
 
-void ink(cv::Mat& image, cv::Rect area, int level = 0) { image(area).setTo(cv::Scalar(level)); }
+void ink(cv::Mat& image, cv::Rect area, int level = 0)
+{
+    image(area).setTo(cv::Scalar(level));
+}
 
 int count_of(const std::string& text, const std::string& part)
 {
@@ -39,7 +45,9 @@ TEST(Trace, SquareGivesOneSubpathThroughItsCorners)
     ink(image, { 10, 10, 20, 20 });
     const TraceResult result = trace(image);
     EXPECT_EQ(result.document,
-        OPEN + "60 40\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" fill-rule=\"evenodd\"/>\n</svg>");
+        OPEN
+            + "60 40\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" "
+              "fill-rule=\"evenodd\"/>\n</svg>");
     EXPECT_EQ(result.subpaths, 1);
 }
 
@@ -70,7 +78,8 @@ TEST(Trace, RingKeepsItsHoleAsASecondSubpath)
 
 TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         cv::Size image;
         cv::Rect blob;
@@ -80,7 +89,8 @@ TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
         { "one dark pixel is blurred away", { 100, 100 }, { 50, 50, 1, 1 }, 0 },
         { "3 x 3 blob: contour area 4, below 6", { 100, 100 }, { 50, 50, 3, 3 }, 0 },
         { "3 x 4 blob: contour area 6, at the limit", { 100, 100 }, { 50, 50, 3, 4 }, 1 },
-        { "the limit grows with the image: 48 on 3000 x 2000", { 3000, 2000 }, { 50, 50, 7, 8 }, 0 },
+        { "the limit grows with the image: 48 on 3000 x 2000", { 3000, 2000 }, { 50, 50, 7, 8 },
+            0 },
         { "and a blob of area 48 stays", { 3000, 2000 }, { 50, 50, 7, 9 }, 1 },
     };
     for (const auto& c : cases) {
@@ -110,14 +120,17 @@ TEST(Trace, CropBoxSetsTheViewBoxAndShiftsTheCoordinates)
     ink(image, { 350, 250, 20, 20 }); // outside the box
     const TraceResult result = trace(image, CropBox { 100, 50, 300, 130 });
     EXPECT_EQ(result.document,
-        OPEN + "200 80\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" fill-rule=\"evenodd\"/>\n</svg>");
+        OPEN
+            + "200 80\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" "
+              "fill-rule=\"evenodd\"/>\n</svg>");
     EXPECT_EQ(result.bitmap.size(), cv::Size(200, 80));
 }
 
 TEST(Trace, RefusesACropBoxOutsideTheImage)
 {
     const cv::Mat image = page(40, 30);
-    const CropBox bad[] = { { 0, 0, 41, 30 }, { -1, 0, 10, 10 }, { 5, 5, 5, 10 }, { 0, 20, 10, 31 } };
+    const CropBox bad[]
+        = { { 0, 0, 41, 30 }, { -1, 0, 10, 10 }, { 5, 5, 5, 10 }, { 0, 20, 10, 31 } };
     for (const auto& box : bad)
         EXPECT_THROW(trace(image, box), std::invalid_argument);
     EXPECT_NO_THROW(trace(image, CropBox { 0, 0, 40, 30 }));

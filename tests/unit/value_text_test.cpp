@@ -11,14 +11,16 @@ namespace {
 
 TEST(SignedValueText, PlusBeforeZeroAndPositiveValues)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "+0" }, { 37, "+37" }, { -12, "-12" }, { 100, "+100" }, { -100, "-100" } };
+    const std::pair<int, const char*> cases[]
+        = { { 0, "+0" }, { 37, "+37" }, { -12, "-12" }, { 100, "+100" }, { -100, "-100" } };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(signed_value_text(value), text);
 }
 
 TEST(SliderOffset, TruncatesTowardZero)
 {
-    const std::pair<double, int> cases[] = { { 0.9, 0 }, { -0.9, 0 }, { 0.6, 0 }, { -7.9, -7 }, { 37.99, 37 }, { -100.0, -100 } };
+    const std::pair<double, int> cases[]
+        = { { 0.9, 0 }, { -0.9, 0 }, { 0.6, 0 }, { -7.9, -7 }, { 37.99, 37 }, { -100.0, -100 } };
     for (const auto& [position, offset] : cases)
         EXPECT_EQ(truncate_offset(position), offset) << position;
 }

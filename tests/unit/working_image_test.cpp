@@ -8,13 +8,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include <string>
+#include <vector>
 
 using namespace plumvera;
 using plumvera::testing::reference_working_image;
 
 namespace {
 
-struct PipelineCase {
+struct PipelineCase
+{
     int width;
     int height;
     int brightness;
@@ -38,8 +40,9 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
     unsigned seed = 1;
     for (const auto& c : cases) {
         for (const bool photo : { false, true }) {
-            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " b=" + std::to_string(c.brightness)
-                + " c=" + std::to_string(c.contrast) + (photo ? " photo" : " noise"));
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height)
+                + " b=" + std::to_string(c.brightness) + " c=" + std::to_string(c.contrast)
+                + (photo ? " photo" : " noise"));
             const cv::Mat rgb = photo ? plumvera::testing::signature_photo(c.width, c.height, seed)
                                       : plumvera::testing::random_rgb(c.width, c.height, seed);
             ++seed;
@@ -58,13 +61,16 @@ TEST(WorkingImage, CachedSourceGivesTheSameImageForEveryOffset)
     const ToneSource source = make_tone_source(rgb);
     for (int b = -100; b <= 100; b += 25)
         for (int c = -100; c <= 100; c += 40)
-            EXPECT_EQ(cv::norm(working_image(source, b, c), reference_working_image(rgb, b, c), cv::NORM_INF), 0)
+            EXPECT_EQ(cv::norm(working_image(source, b, c), reference_working_image(rgb, b, c),
+                          cv::NORM_INF),
+                0)
                 << "b=" << b << " c=" << c;
 }
 
 TEST(WorkingImage, ToneFactorNeverFallsBelowOneTenth)
 {
-    const std::pair<int, double> cases[] = { { 0, 1.0 }, { 100, 2.0 }, { -50, 0.5 }, { -90, 0.1 }, { -100, 0.1 }, { 37, 1.37 } };
+    const std::pair<int, double> cases[]
+        = { { 0, 1.0 }, { 100, 2.0 }, { -50, 0.5 }, { -90, 0.1 }, { -100, 0.1 }, { 37, 1.37 } };
     for (const auto& [offset, factor] : cases)
         EXPECT_DOUBLE_EQ(tone_factor(offset), factor) << offset;
 }
@@ -80,7 +86,8 @@ TEST(WorkingImage, FlatPageIsUnchangedBySharpeningAndDarkenedToOneTenth)
 
 TEST(WorkingImage, ContrastTurnsAroundTheMeanAfterBrightness)
 {
-    // Left half 50, right half 150; the pixels checked lie far from the edge, where the blur is flat.
+    // Left half 50, right half 150; the pixels checked lie far from the edge, where the blur is
+    // flat.
     cv::Mat rgb(20, 40, CV_8UC3, cv::Scalar::all(50));
     rgb(cv::Rect(20, 0, 20, 20)).setTo(cv::Scalar::all(150));
     const cv::Mat plain = working_image(rgb, 0, 100); // mean 100, factor 2
@@ -96,7 +103,8 @@ TEST(WorkingImage, ContrastTurnsAroundTheMeanAfterBrightness)
 
 TEST(WorkingImage, UnsharpStepKeepsSmallDifferencesAndPushesLargerOnes)
 {
-    struct Case {
+    struct Case
+    {
         int level, blurred, expected;
     };
     const Case cases[] = {
@@ -110,6 +118,23 @@ TEST(WorkingImage, UnsharpStepKeepsSmallDifferencesAndPushesLargerOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(unsharp_level(c.level, c.blurred), c.expected) << c.level << " vs " << c.blurred;
+}
+
+TEST(WorkingImage, VectorisedRowEqualsUnsharpLevelForEveryPairOfLevels)
+{
+    std::vector<std::uint8_t> levels(256);
+    for (int level = 0; level < 256; ++level)
+        levels[level] = static_cast<std::uint8_t>(level);
+    std::vector<std::uint8_t> sharpened(256);
+    for (int blurred = 0; blurred < 256; ++blurred) {
+        // Equal column sums of 16 x blurred make the 5 x 5 sum exactly 256 x blurred.
+        const std::vector<std::uint16_t> vertical(
+            256 + 4, static_cast<std::uint16_t>(16 * blurred));
+        sharpen_row(vertical.data(), levels.data(), sharpened.data(), 256);
+        for (int level = 0; level < 256; ++level)
+            ASSERT_EQ(sharpened[level], unsharp_level(level, blurred))
+                << level << " blurred " << blurred;
+    }
 }
 
 TEST(WorkingImage, GrayUsesBt601Weights)
