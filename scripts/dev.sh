@@ -12,7 +12,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
   cmake ninja-build g++ pkg-config
   libopencv-dev
+  qt6-base-dev fonts-liberation
   libgtest-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix
 )
 
 as_root() {
@@ -39,9 +41,7 @@ build() {
 }
 
 run_program() {
-  local output="$build_dir/signatura.svg"
-  "$build_dir/src/batch/plumvera-trace" "$here/samples/signatura.jpg" "$output"
-  echo "Written: $output"
+  exec "$build_dir/src/app/plumvera"
 }
 
 run_tests() {

@@ -136,6 +136,43 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
     return bgr;
 }
 
+cv::Mat read_rgba_image(const fs::path& file)
+{
+    const std::vector<std::uint8_t> bytes = read_file_bytes(file);
+    if (bytes.empty())
+        throw ImageError(file, "the file is empty");
+    const cv::Mat encoded(
+        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+    cv::Mat decoded;
+    try {
+        decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
+    } catch (const cv::Exception&) {
+        throw ImageError(file, "the image data cannot be decoded");
+    }
+    if (decoded.empty())
+        throw ImageError(file, "not a readable image (unknown format, or damaged data)");
+    if (decoded.depth() != CV_8U) {
+        // Floating-point files hold levels from 0 to 1; integer ones up to 65535.
+        const bool floating = decoded.depth() == CV_32F || decoded.depth() == CV_64F;
+        decoded.convertTo(decoded, CV_8U, floating ? 255.0 : 1.0 / 257.0);
+    }
+    cv::Mat rgba;
+    switch (decoded.channels()) {
+    case 1:
+        cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA);
+        break;
+    case 3:
+        cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA);
+        break;
+    case 4:
+        cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA);
+        break;
+    default:
+        throw ImageError(file, "unsupported number of channels");
+    }
+    return rgba;
+}
+
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1);

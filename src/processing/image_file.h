@@ -40,6 +40,9 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 // Reads and decodes an image file to 8-bit RGB.
 cv::Mat read_rgb_image(const std::filesystem::path& file);
 
+// Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.
+cv::Mat read_rgba_image(const std::filesystem::path& file);
+
 // An 8-bit gray image as PNG file content.
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray);
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "file_dialogs.h"
+#include "preview/canvas.h"
+#include "processing/geometry.h"
+#include "processing/preview_geometry.h"
+#include "processing/working_image.h"
+
+#include <QWidget>
+
+#include <opencv2/core.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+// The main window: it owns every widget and the record of the image being worked on.
+class App : public QWidget
+{
+public:
+    explicit App(FileDialogs dialogs = native_file_dialogs(), QWidget* parent = nullptr);
+
+    // Opens an image file as the Open action does after its dialog; false when it cannot be read,
+    // in which case nothing has changed.
+    bool open_file(const QString& path);
+
+private:
+    friend struct AppProbe;
+
+    void _set_win_icon();
+
+    void _build();
+    void _build_header(QBoxLayout* root);
+    void _build_footer(QBoxLayout* root);
+    void _build_main(QBoxLayout* root);
+    std::pair<QSlider*, QLabel*> _slider(
+        QBoxLayout* row, const QString& caption, int lo, int hi, int initial);
+    void _gap(QBoxLayout* row, int width = 16);
+    QLineEdit* _entry(QBoxLayout* row, const QString& text);
+
+    void _on_canvas_resize();
+    void _rect_start_cb(QPointF point);
+    void _rect_drag_cb(QPointF point);
+    void _rect_end_cb(QPointF point);
+    void _update_resolution_from_crop();
+    std::optional<plumvera::CropBox> _canvas_to_image_crop() const;
+
+    void _on_slider(double value, QLabel* label);
+    void _open_image();
+    void _auto_enhance();
+    void _set(QSlider* slider, QLabel* label, int value);
+    void _refresh_mono();
+    void _show_left(const cv::Mat& gray);
+    void _vectorize();
+    void _show_right(const cv::Mat& bitmap);
+    void _save_svg();
+
+    void _set_status(const QString& text, const char* colour);
+    void _clear_selection();
+    void _draw_outline(QPointF corner, QPointF opposite);
+
+    FileDialogs _dialogs;
+
+    // The workspace record.
+    cv::Mat _orig_image; // 8-bit RGB; empty until an image is open
+    plumvera::ToneSource _tone_source; // its gray levels, kept for every rebuild
+    cv::Mat _mono_image; // the working image
+    std::string _svg_str; // the last traced document, without size
+    std::optional<plumvera::CanvasPoint> _rect_start;
+    std::optional<plumvera::CanvasPoint> _rect_end;
+    std::optional<Canvas::ItemId> _rect_id;
+    plumvera::Point _thumb_offset { 0, 0 };
+    plumvera::Size _thumb_size { 1, 1 };
+    std::optional<Canvas::ItemId> _canvas_hint_id;
+
+    // The controls and panes.
+    QPushButton* _btn_open = nullptr;
+    QSlider* _sl_bright = nullptr;
+    QLabel* _lbl_bright = nullptr;
+    QSlider* _sl_contrast = nullptr;
+    QLabel* _lbl_contrast = nullptr;
+    QPushButton* _btn_vec = nullptr;
+    QLineEdit* _ent_w = nullptr;
+    QLineEdit* _ent_h = nullptr;
+    QPushButton* _btn_save = nullptr;
+    QLabel* _status = nullptr;
+    Canvas* _canvas = nullptr;
+    QFrame* _right_card = nullptr;
+    QLabel* _right_hint = nullptr;
+    std::vector<QLabel*> _right_images;
+    QWidget* _header = nullptr;
+    QWidget* _main_area = nullptr;
+    QWidget* _control_bar = nullptr;
+    QWidget* _footer = nullptr;
+    QLabel* _logo = nullptr;
+};
+
+// Slider positions are real numbers; the slider holds them in hundredths so that values such as
+// 0.9 can be reached.
+inline constexpr int SLIDER_STEPS_PER_UNIT = 100;

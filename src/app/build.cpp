@@ -1,0 +1,324 @@
+// The window's widgets, their arrangement and look.
+#include "app.h"
+
+#include "look.h"
+#include "placer.h"
+#include "preview/qt_image.h"
+#include "processing/display_image.h"
+#include "processing/image_file.h"
+#include "processing/value_text.h"
+#include "resource_path.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+constexpr int HEADER_HEIGHT = 80;
+constexpr int CONTROL_BAR_HEIGHT = 82;
+constexpr int FOOTER_HEIGHT = 26;
+constexpr int LOGO_HEIGHT = 60;
+constexpr int BUTTON_WIDTH = 100;
+constexpr int BUTTON_HEIGHT = 32;
+constexpr int SLIDER_WIDTH = 80;
+constexpr int VALUE_LABEL_WIDTH = 38;
+constexpr int ENTRY_WIDTH = 60;
+constexpr int ENTRY_HEIGHT = 30;
+
+QString qs(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void set_background(QWidget* widget, const char* colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QLabel* text_label(
+    const QString& text, const FontSpec& font, const char* colour, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(make_font(font));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame* card(const QString& name)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+            .arg(name, qs(C_CARD), qs(C_BORDER)));
+    return frame;
+}
+
+QPushButton* button(const QString& text, const char* colour, const char* hover)
+{
+    auto* push = new QPushButton(text);
+    push->setFixedSize(BUTTON_WIDTH, BUTTON_HEIGHT);
+    push->setFont(make_font(FONT_BTN));
+    push->setCursor(Qt::PointingHandCursor);
+    push->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: %3; border: none; border-radius: 6px; }"
+        "QPushButton:hover { background: %2; }"
+        "QPushButton:disabled { background: #c4c4c4; color: #eeeeee; }")
+                            .arg(qs(colour), qs(hover), qs(C_BTN_TEXT)));
+    return push;
+}
+
+// The first logo that exists and can be read: beside the program, then in the working folder.
+std::optional<QPixmap> load_logo()
+{
+    for (const auto& candidate :
+        { resource_path("LogoTervask.png"), std::filesystem::current_path() / "LogoTervask.png" }) {
+        std::error_code error;
+        if (!std::filesystem::exists(candidate, error))
+            continue;
+        try {
+            return QPixmap::fromImage(to_qimage(
+                plumvera::scale_to_height(plumvera::read_rgba_image(candidate), LOGO_HEIGHT)));
+        } catch (const std::exception&) {
+            // An unreadable logo is passed over.
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void App::_build()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    _build_header(root);
+    _build_footer(root);
+    _build_main(root);
+}
+
+void App::_build_header(QBoxLayout* root)
+{
+    _header = new QWidget;
+    _header->setFixedHeight(HEADER_HEIGHT);
+    set_background(_header, C_HEADER);
+    auto* row = new QHBoxLayout(_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    if (const auto logo = load_logo()) {
+        _logo = new QLabel;
+        _logo->setPixmap(*logo);
+    } else {
+        _logo = text_label(QStringLiteral("TERVASK"), FONT_HEADER_FALLBACK, C_TEXT);
+    }
+    _logo->setContentsMargins(16, 10, 16, 10);
+    row->addWidget(_logo, 0, Qt::AlignVCenter);
+
+    // 6 pixels of padding inside the title and 8 of spacing outside, above and below.
+    auto* title = text_label(QStringLiteral("Plumvera"), FONT_HEADER_TITLE, C_TEXT2);
+    title->setContentsMargins(0, 6 + 8, 0, 6 + 8);
+    row->addWidget(title, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    auto* version = text_label(
+        QStringLiteral("Versio %1     ").arg(qs(VERSIO)), FONT_HEADER_VERSION, C_TEXT2);
+    version->setContentsMargins(0, 10, 0, 10);
+    row->addWidget(version, 0, Qt::AlignVCenter);
+
+    root->insertWidget(0, _header);
+}
+
+void App::_build_footer(QBoxLayout* root)
+{
+    _footer = new QWidget;
+    _footer->setFixedHeight(FOOTER_HEIGHT);
+    set_background(_footer, C_FOOTER);
+    auto* layout = new QHBoxLayout(_footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_label(qs(PEU), FONT_FOOTER, C_FOOTER_TEXT), 0, Qt::AlignCenter);
+    root->addWidget(_footer);
+}
+
+void App::_build_main(QBoxLayout* root)
+{
+    // The main area sits between the header and the footer, above the control bar.
+    _main_area = new QWidget;
+    set_background(_main_area, C_BG);
+    auto* grid = new QGridLayout(_main_area);
+    grid->setContentsMargins(16, 10, 16, 0);
+    grid->setHorizontalSpacing(6 + 6);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    auto* left_card = card(QStringLiteral("left_card"));
+    auto* left = new QVBoxLayout(left_card);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto* left_title = text_label(QStringLiteral("ORIGINAL  |  MONOCROM"), FONT_TITLE, C_TITLE);
+    left_title->setContentsMargins(14, 10, 0, 2);
+    left->addWidget(left_title, 0, Qt::AlignLeft | Qt::AlignTop);
+    _canvas = new Canvas;
+    set_background(_canvas, C_CARD);
+    auto* canvas_margins = new QVBoxLayout;
+    canvas_margins->setContentsMargins(8, 0, 8, 8);
+    canvas_margins->addWidget(_canvas);
+    left->addLayout(canvas_margins, 1);
+    _canvas_hint_id = _canvas->create_text(QPointF(10, 10),
+        QStringLiteral("Obre una foto de signatura"), make_font(FONT_CANVAS_HINT), QColor(C_TEXT2));
+    _canvas->on_press = [this](QPointF point) { _rect_start_cb(point); };
+    _canvas->on_drag = [this](QPointF point) { _rect_drag_cb(point); };
+    _canvas->on_release = [this](QPointF point) { _rect_end_cb(point); };
+    _canvas->on_resize = [this] { _on_canvas_resize(); };
+    grid->addWidget(left_card, 0, 0);
+
+    _right_card = card(QStringLiteral("right_card"));
+    auto* right = new QVBoxLayout(_right_card);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* right_title = text_label(QStringLiteral("VECTORIAL  |  SVG"), FONT_TITLE, C_TITLE);
+    right_title->setContentsMargins(14, 10, 0, 2);
+    right->addWidget(right_title, 0, Qt::AlignLeft | Qt::AlignTop);
+    right->addStretch(1);
+    _right_hint
+        = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, C_TEXT2, _right_card);
+    place(_right_hint, { .relx = 0.5, .rely = 0.5 });
+    grid->addWidget(_right_card, 0, 1);
+
+    root->insertWidget(1, _main_area, 1);
+
+    // The control bar: row 1 runs from 16 pixels inside its left edge for its full width, centred
+    // at 28 % of its height; row 2 holds the status line, ending 16 pixels inside its right edge.
+    auto* bar = new QFrame;
+    _control_bar = bar;
+    bar->setObjectName(QStringLiteral("control_bar"));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#control_bar { background: %1; border: 1px solid %2; }")
+            .arg(qs(C_PANEL), qs(C_BORDER)));
+    bar->setFixedHeight(CONTROL_BAR_HEIGHT);
+
+    auto* row_widget = new QWidget(bar);
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    _btn_open = button(QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
+    connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
+    row->addWidget(_btn_open);
+    row->addSpacing(14);
+
+    std::tie(_sl_bright, _lbl_bright) = _slider(row, QStringLiteral("Brillantor"), -100, 100, 0);
+    _gap(row, 4);
+    std::tie(_sl_contrast, _lbl_contrast) = _slider(row, QStringLiteral("Contrast"), -100, 100, 0);
+    _gap(row, 4);
+
+    _btn_vec = button(QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
+    _btn_vec->setEnabled(false);
+    connect(_btn_vec, &QPushButton::clicked, this, [this] { _vectorize(); });
+    row->addWidget(_btn_vec);
+    row->addSpacing(14);
+
+    row->addStretch(1);
+
+    row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
+    row->addSpacing(5 + 2);
+    _ent_w = _entry(row, QStringLiteral("1000"));
+    row->addSpacing(2 + 3);
+    row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
+    row->addSpacing(3 + 2);
+    _ent_h = _entry(row, QStringLiteral("400"));
+    row->addSpacing(2 + 3);
+    row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
+    row->addSpacing(10);
+
+    _btn_save = button(QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
+    _btn_save->setEnabled(false);
+    connect(_btn_save, &QPushButton::clicked, this, [this] { _save_svg(); });
+    row->addWidget(_btn_save);
+    row->addSpacing(36);
+
+    place(row_widget,
+        { .relx = 0, .rely = 0.28, .x = 16, .anchor_x = 0, .anchor_y = 0.5, .relwidth = 1.0 });
+
+    _status = text_label(QString(), FONT_STATUS, C_TEXT2, bar);
+    place(_status, { .relx = 1.0, .rely = 0.78, .x = -16, .anchor_x = 1.0, .anchor_y = 0.5 });
+
+    root->insertWidget(2, bar);
+}
+
+std::pair<QSlider*, QLabel*> App::_slider(
+    QBoxLayout* row, const QString& caption, int lo, int hi, int initial)
+{
+    auto* group = new QWidget;
+    set_background(group, C_PANEL);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(text_label(caption, FONT_CAPTION, C_TEXT2));
+    layout->addSpacing(4);
+
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setFixedWidth(SLIDER_WIDTH);
+    slider->setRange(lo * SLIDER_STEPS_PER_UNIT, hi * SLIDER_STEPS_PER_UNIT);
+    slider->setSingleStep(SLIDER_STEPS_PER_UNIT);
+    slider->setPageStep(10 * SLIDER_STEPS_PER_UNIT);
+    slider->setValue(initial * SLIDER_STEPS_PER_UNIT);
+    slider->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { background: %1; height: 4px; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
+        " margin: -5px 0; border-radius: 7px; }")
+                              .arg(qs(C_BORDER), qs(C_SLIDER_PROG), qs(C_BTN_HOV)));
+    layout->addWidget(slider);
+    layout->addSpacing(4);
+
+    auto* value = text_label(
+        QString::fromStdString(plumvera::signed_value_text(initial)), FONT_MONO, C_TITLE);
+    value->setFixedWidth(VALUE_LABEL_WIDTH);
+    layout->addWidget(value);
+
+    connect(slider, &QSlider::valueChanged, this, [this, value](int position) {
+        _on_slider(static_cast<double>(position) / SLIDER_STEPS_PER_UNIT, value);
+    });
+    row->addWidget(group);
+    return { slider, value };
+}
+
+void App::_gap(QBoxLayout* row, int width)
+{
+    auto* spacer = new QWidget;
+    set_background(spacer, C_PANEL);
+    spacer->setFixedWidth(width);
+    row->addWidget(spacer);
+}
+
+QLineEdit* App::_entry(QBoxLayout* row, const QString& text)
+{
+    auto* entry = new QLineEdit(text);
+    entry->setFixedSize(ENTRY_WIDTH, ENTRY_HEIGHT);
+    entry->setFont(make_font(FONT_MONO));
+    entry->setAlignment(Qt::AlignCenter);
+    entry->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: %3; }")
+            .arg(qs(C_CARD), qs(C_BORDER), qs(C_TEXT)));
+    row->addWidget(entry);
+    return entry;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A drawing surface holding items (pictures, texts, rectangle outlines) painted in stacking order,
+// bottom first. Its coordinates are the widget's own pixels. Pointer presses, drags and releases
+// of the primary button, and size changes, go to the callbacks.
+class Canvas : public QWidget
+{
+public:
+    using ItemId = int;
+    enum class Kind { Picture, Text, Rectangle };
+
+    struct Outline
+    {
+        QColor color;
+        int width = 1;
+        QVector<qreal> dashes; // drawn and left out, in pixels
+    };
+
+    struct Item
+    {
+        ItemId id = 0;
+        Kind kind = Kind::Picture;
+        QString tag;
+        QPointF first; // top-left corner of a picture or text; one corner of a rectangle
+        QPointF second; // the opposite corner of a rectangle
+        QImage picture;
+        QString text;
+        QFont font;
+        QColor color;
+        Outline outline;
+    };
+
+    explicit Canvas(QWidget* parent = nullptr);
+
+    ItemId create_picture(QPointF top_left, const QImage& picture, const QString& tag);
+    ItemId create_text(
+        QPointF top_left, const QString& text, const QFont& font, const QColor& color);
+    ItemId create_rectangle(QPointF corner, QPointF opposite, const Outline& outline);
+    void move_rectangle(ItemId id, QPointF corner, QPointF opposite);
+    void delete_item(ItemId id);
+    void delete_tagged(const QString& tag);
+    void raise_item(ItemId id);
+
+    const Item* item(ItemId id) const;
+    const std::vector<Item>& items() const { return items_; } // bottom first
+
+    std::function<void(QPointF)> on_press;
+    std::function<void(QPointF)> on_drag;
+    std::function<void(QPointF)> on_release;
+    std::function<void()> on_resize;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Item* find(ItemId id);
+
+    std::vector<Item> items_;
+    ItemId next_id_ = 1;
+};

@@ -1,0 +1,80 @@
+// The two preview panes: the working image on the left canvas, the traced bitmap on the right card.
+#include "app/app.h"
+
+#include "app/look.h"
+#include "app/placer.h"
+#include "processing/display_image.h"
+#include "qt_image.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+constexpr int FALLBACK_WIDTH = 540;
+constexpr int FALLBACK_HEIGHT = 360;
+const QString PICTURE_TAG = QStringLiteral("img");
+
+plumvera::Size reported_size(const QWidget* widget)
+{
+    return { widget->width() > 0 ? widget->width() : FALLBACK_WIDTH,
+        widget->height() > 0 ? widget->height() : FALLBACK_HEIGHT };
+}
+
+plumvera::Size size_of(const cv::Mat& image)
+{
+    return { image.cols, image.rows };
+}
+
+cv::Mat scaled_copy(const cv::Mat& image, plumvera::Size size)
+{
+    return plumvera::resize_for_display(image, cv::Size(size.width, size.height));
+}
+
+} // namespace
+
+void App::_show_left(const cv::Mat& gray)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const plumvera::Thumbnail thumbnail
+        = plumvera::place_left_thumbnail(size_of(gray), reported_size(_canvas));
+    const QImage picture = to_qimage(scaled_copy(gray, thumbnail.size));
+    _thumb_offset = thumbnail.offset;
+    _thumb_size = thumbnail.size;
+
+    _canvas->delete_tagged(PICTURE_TAG);
+    if (_canvas_hint_id) {
+        _canvas->delete_item(*_canvas_hint_id);
+        _canvas_hint_id.reset();
+    }
+    _canvas->create_picture(QPointF(_thumb_offset.x, _thumb_offset.y), picture, PICTURE_TAG);
+    if (_rect_id)
+        _canvas->raise_item(*_rect_id);
+}
+
+void App::_show_right(const cv::Mat& bitmap)
+{
+    QCoreApplication::sendPostedEvents(_right_card, QEvent::LayoutRequest);
+    const plumvera::Size card = reported_size(_right_card);
+    const plumvera::Size size
+        = plumvera::fit_within(size_of(bitmap), { card.width - 20, card.height - 40 });
+    const QPixmap picture = QPixmap::fromImage(to_qimage(scaled_copy(bitmap, size)));
+
+    for (QLabel* old : _right_images)
+        delete old;
+    _right_images.clear();
+    _right_hint->hide();
+
+    auto* label = new QLabel(_right_card);
+    label->setPixmap(picture);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: none; }").arg(QString::fromUtf8(C_CARD)));
+    place(label, { .relx = 0.5, .rely = 0.55 });
+    label->show();
+    _right_images.push_back(label);
+}

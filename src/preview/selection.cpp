@@ -1,0 +1,118 @@
+// The crop selection drawn on the left canvas, and the resolution fields that follow it.
+#include "app/app.h"
+
+#include "app/handler_guard.h"
+#include "app/look.h"
+#include "processing/geometry.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace {
+
+constexpr double SMALLEST_SELECTION = 5;
+
+Canvas::Outline outline_style()
+{
+    return { QColor(C_RECTCOL), 2, { 6, 3 } };
+}
+
+QPointF to_qt(const plumvera::CanvasPoint& point)
+{
+    return { point.x, point.y };
+}
+plumvera::CanvasPoint from_qt(QPointF point)
+{
+    return { point.x(), point.y() };
+}
+
+} // namespace
+
+void App::_rect_start_cb(QPointF point)
+{
+    guarded("_rect_start_cb", [&] {
+        if (_mono_image.empty())
+            return;
+        _rect_start = _rect_end = from_qt(point);
+        _draw_outline(point, point);
+    });
+}
+
+void App::_rect_drag_cb(QPointF point)
+{
+    guarded("_rect_drag_cb", [&] {
+        if (!_rect_start)
+            return;
+        _rect_end = from_qt(point);
+        if (_rect_id)
+            _canvas->move_rectangle(*_rect_id, to_qt(*_rect_start), point);
+    });
+}
+
+void App::_rect_end_cb(QPointF point)
+{
+    guarded("_rect_end_cb", [&] {
+        if (!_rect_start)
+            return;
+        _rect_end = from_qt(point);
+        if (std::abs(_rect_end->x - _rect_start->x) < SMALLEST_SELECTION
+            || std::abs(_rect_end->y - _rect_start->y) < SMALLEST_SELECTION)
+            _clear_selection();
+        _update_resolution_from_crop();
+    });
+}
+
+std::optional<plumvera::CropBox> App::_canvas_to_image_crop() const
+{
+    if (!_rect_start || !_rect_end || _mono_image.empty())
+        return std::nullopt;
+    return plumvera::canvas_to_image_box(*_rect_start, *_rect_end, { _thumb_offset, _thumb_size },
+        { _mono_image.cols, _mono_image.rows });
+}
+
+void App::_update_resolution_from_crop()
+{
+    std::optional<plumvera::OutputSize> proposal;
+    if (const auto box = _canvas_to_image_crop())
+        proposal = plumvera::proposed_output_size(box->width(), box->height());
+    else if (!_mono_image.empty())
+        proposal = plumvera::proposed_output_size(_mono_image.cols, _mono_image.rows);
+    if (!proposal)
+        return;
+    _ent_w->setText(QString::number(proposal->width));
+    _ent_h->setText(QString::number(proposal->height));
+}
+
+void App::_on_canvas_resize()
+{
+    guarded("_on_canvas_resize", [this] {
+        if (_mono_image.empty())
+            return;
+        const auto box = _canvas_to_image_crop();
+        _show_left(_mono_image);
+        if (box) {
+            const auto [start, end] = plumvera::image_box_to_canvas(
+                *box, { _thumb_offset, _thumb_size }, { _mono_image.cols, _mono_image.rows });
+            _rect_start = start;
+            _rect_end = end;
+            _draw_outline(to_qt(start), to_qt(end));
+        }
+    });
+}
+
+void App::_clear_selection()
+{
+    if (_rect_id)
+        _canvas->delete_item(*_rect_id);
+    _rect_id.reset();
+    _rect_start.reset();
+    _rect_end.reset();
+}
+
+void App::_draw_outline(QPointF corner, QPointF opposite)
+{
+    if (_rect_id)
+        _canvas->delete_item(*_rect_id);
+    _rect_id = _canvas->create_rectangle(corner, opposite, outline_style());
+}

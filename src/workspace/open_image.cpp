@@ -1,0 +1,72 @@
+// Opening an image: read it, propose the tone offsets, build and show the working image.
+#include "app/app.h"
+
+#include "app/handler_guard.h"
+#include "app/look.h"
+#include "processing/image_file.h"
+#include "processing/tone_proposal.h"
+#include "processing/value_text.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+
+std::filesystem::path to_path(const QString& text)
+{
+    return std::filesystem::path(text.toStdU16String());
+}
+
+} // namespace
+
+void App::_open_image()
+{
+    guarded("_open_image", [this] {
+        const QString path = _dialogs.open(this,
+            { QStringLiteral("Selecciona la foto de signatura"),
+                { QStringLiteral("Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)"),
+                    QStringLiteral("Tots els arxius (*.*)") },
+                {} });
+        if (path.isEmpty())
+            return;
+        open_file(path);
+    });
+}
+
+bool App::open_file(const QString& path)
+{
+    bool opened = false;
+    guarded("_open_image", [&] {
+        // Everything that can fail on a bad or huge file happens before the record changes.
+        cv::Mat rgb = plumvera::read_rgb_image(to_path(path));
+        plumvera::ToneSource source = plumvera::make_tone_source(rgb);
+        _orig_image = std::move(rgb);
+        _tone_source = std::move(source);
+        opened = true;
+
+        _clear_selection();
+        _auto_enhance();
+        _refresh_mono();
+        _update_resolution_from_crop();
+        _btn_vec->setEnabled(true);
+        _set_status(QStringLiteral("  ") + QFileInfo(path).fileName(), C_TEXT2);
+    });
+    return opened;
+}
+
+void App::_auto_enhance()
+{
+    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(_tone_source.histogram);
+    _set(_sl_bright, _lbl_bright, offsets.brightness);
+    _set(_sl_contrast, _lbl_contrast, offsets.contrast);
+}
+
+void App::_set(QSlider* slider, QLabel* label, int value)
+{
+    const QSignalBlocker quiet(slider);
+    slider->setValue(value * SLIDER_STEPS_PER_UNIT);
+    label->setText(QString::fromStdString(plumvera::signed_value_text(value)));
+}

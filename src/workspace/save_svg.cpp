@@ -1,0 +1,35 @@
+// Save: the document at the size in the two resolution fields.
+#include "app/app.h"
+
+#include "app/handler_guard.h"
+#include "app/look.h"
+#include "processing/safe_write.h"
+#include "processing/svg_document.h"
+#include "processing/value_text.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+void App::_save_svg()
+{
+    guarded("_save_svg", [this] {
+        if (_svg_str.empty())
+            return;
+        const auto width = plumvera::parse_output_dimension(_ent_w->text().toStdString());
+        const auto height = plumvera::parse_output_dimension(_ent_h->text().toStdString());
+        if (!width || !height) {
+            _set_status(QStringLiteral("  Resolucio invalida"), C_ERROR);
+            return;
+        }
+        const QString path = _dialogs.save(this,
+            { QStringLiteral("Desa el fitxer SVG"),
+                { QStringLiteral("SVG (*.svg)"), QStringLiteral("Tots (*.*)") },
+                QStringLiteral("svg") });
+        if (path.isEmpty())
+            return;
+        const std::string text = plumvera::with_platform_line_endings(
+            plumvera::sized_document(_svg_str, *width, *height));
+        plumvera::write_file_atomically(std::filesystem::path(path.toStdU16String()), text);
+        _set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), C_BTN_RUN);
+    });
+}

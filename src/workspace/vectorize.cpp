@@ -1,0 +1,28 @@
+// Vectorize: trace the working image, or the selected part of it.
+#include "app/app.h"
+
+#include "app/handler_guard.h"
+#include "app/look.h"
+#include "processing/trace.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+void App::_vectorize()
+{
+    guarded("_vectorize", [this] {
+        if (_mono_image.empty())
+            return;
+        // The trace holds the event loop, so the message is put on screen first.
+        _set_status(QStringLiteral("  Vectoritzant..."), C_TEXT2);
+        QCoreApplication::processEvents();
+        _status->repaint();
+
+        const plumvera::TraceResult traced = plumvera::trace(_mono_image, _canvas_to_image_crop());
+        _svg_str = traced.document;
+        _show_right(traced.bitmap);
+        _btn_save->setEnabled(true);
+        _set_status(QStringLiteral("  SVG generat correctament"), C_BTN_RUN);
+    });
+}

@@ -1,0 +1,309 @@
+// The four actions driven on the real window: open, slider change, vectorize, save.
+#include "gui_fixture.h"
+#include "stderr_capture.h"
+
+#include "app/look.h"
+#include "app/window_geometry.h"
+#include "processing/svg_document.h"
+#include "processing/trace.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using plumvera::testing::entries_in;
+using plumvera::testing::read_text;
+using plumvera::testing::write_text;
+
+namespace {
+
+TEST(WindowGeometryRule, CentresA960WideWindowOnTheScreen)
+{
+    struct Case
+    {
+        int screen_width, screen_height;
+        WindowGeometry expected;
+    };
+    const Case cases[] = {
+        { 1920, 1080, { 480, 230, 960, 620 } }, { 1366, 660, { 203, 40, 960, 580 } },
+        { 959, 700, { -1, 40, 960, 620 } }, // -1 / 2 rounds down to -1
+        { 800, 600, { -80, 40, 960, 520 } },
+        { 961, 701, { 0, 40, 960, 620 } }, // 81 / 2 rounds down to 40
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_geometry(c.screen_width, c.screen_height), c.expected)
+            << c.screen_width << " x " << c.screen_height;
+}
+
+using Workspace = WindowTest;
+
+TEST_F(Workspace, StartsEmpty)
+{
+    EXPECT_EQ(app->windowTitle(), QString::fromUtf8("TERVASK \u2014 Plumvera"));
+    EXPECT_EQ(app->minimumSize(), QSize(960, 620));
+    EXPECT_TRUE(probe().btn_open()->isEnabled());
+    EXPECT_FALSE(probe().btn_vec()->isEnabled());
+    EXPECT_FALSE(probe().btn_save()->isEnabled());
+    EXPECT_EQ(probe().status()->text(), "");
+    EXPECT_EQ(probe().ent_w()->text(), "1000");
+    EXPECT_EQ(probe().ent_h()->text(), "400");
+    EXPECT_EQ(probe().lbl_bright()->text(), "+0");
+    EXPECT_EQ(probe().lbl_contrast()->text(), "+0");
+    EXPECT_TRUE(probe().canvas_hint_id().has_value());
+}
+
+TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
+{
+    // A dark, flat photo: the proposal is far from 0, so the sliders visibly move.
+    cv::Mat dark(200, 300, CV_8UC3, cv::Scalar(60, 60, 60));
+    cv::circle(dark, { 150, 100 }, 40, cv::Scalar(10, 10, 10), 8);
+    const auto file = folder / "fosca.png";
+    cv::imwrite(file.string(), dark);
+    open(QString::fromStdString(file.string()));
+
+    ASSERT_EQ(dialogs.open_requests.size(), 1u);
+    EXPECT_EQ(dialogs.open_requests[0].title, "Selecciona la foto de signatura");
+    EXPECT_EQ(dialogs.open_requests[0].filters,
+        QStringList(
+            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)", "Tots els arxius (*.*)" }));
+    EXPECT_EQ(probe().status()->text(), "  fosca.png");
+    EXPECT_EQ(probe().status_colour(), QColor(C_TEXT2));
+    EXPECT_TRUE(probe().btn_vec()->isEnabled());
+    EXPECT_FALSE(probe().btn_save()->isEnabled());
+    // p5 = p95 = 60: brightness 128 - 60, contrast 100 for a spread of 1.
+    EXPECT_EQ(probe().sl_bright()->value(), 68 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().lbl_bright()->text(), "+68");
+    EXPECT_EQ(probe().lbl_contrast()->text(), "+100");
+    EXPECT_EQ(probe().mono_image().size(), cv::Size(300, 200));
+    EXPECT_EQ(probe().ent_w()->text(), "1000");
+    EXPECT_EQ(probe().ent_h()->text(), "667");
+    EXPECT_FALSE(probe().canvas_hint_id().has_value());
+}
+
+TEST_F(Workspace, CancelledOpenChangesNothing)
+{
+    open(photo("una.png"));
+    probe().move_slider(probe().sl_bright(), 12);
+    probe().ent_w()->setText("55");
+    const cv::Mat before = probe().mono_image().clone();
+    open(QString());
+    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_EQ(probe().lbl_bright()->text(), "+12");
+    EXPECT_EQ(probe().ent_w()->text(), "55");
+    EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+}
+
+TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionButKeepsTheDocument)
+{
+    open(photo("una.png", 300, 200, 1));
+    probe().vectorize();
+    const std::string document = probe().svg_str();
+    probe().move_slider(probe().sl_bright(), -55);
+    probe().move_slider(probe().sl_contrast(), 40);
+    QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(probe().canvas(), QPoint(120, 110));
+    QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 110));
+    ASSERT_TRUE(probe().rect_id().has_value());
+
+    open(photo("dues.png", 200, 400, 2));
+    EXPECT_EQ(probe().lbl_bright()->text(), "+0");
+    EXPECT_EQ(probe().lbl_contrast()->text(), "+0");
+    EXPECT_EQ(probe().sl_bright()->value(), 0);
+    EXPECT_FALSE(probe().rect_id().has_value());
+    EXPECT_FALSE(probe().rect_start().has_value());
+    for (const auto& item : probe().canvas()->items())
+        EXPECT_NE(item.kind, Canvas::Kind::Rectangle);
+    EXPECT_EQ(probe().ent_h()->text(), "2000");
+    EXPECT_TRUE(probe().btn_save()->isEnabled());
+    EXPECT_EQ(probe().svg_str(), document);
+    save_as(path("kept.svg"));
+    EXPECT_NE(read_text(folder / "kept.svg").find("viewBox=\"0 0 300 200\""), std::string::npos);
+}
+
+TEST_F(Workspace, SliderLabelsTruncateTowardZero)
+{
+    const std::pair<double, const char*> cases[]
+        = { { 0.9, "+0" }, { -0.9, "+0" }, { -7.9, "-7" }, { 37.2, "+37" }, { -100, "-100" } };
+    for (const auto& [position, text] : cases) {
+        probe().move_slider(probe().sl_contrast(), position);
+        EXPECT_EQ(probe().lbl_contrast()->text(), text) << position;
+    }
+    // No image yet: only the label changes.
+    EXPECT_TRUE(probe().mono_image().empty());
+}
+
+TEST_F(Workspace, SliderRebuildsTheWorkingImage)
+{
+    open(photo("una.png"));
+    const cv::Mat before = probe().mono_image().clone();
+    probe().move_slider(probe().sl_bright(), -60.7);
+    EXPECT_EQ(probe().lbl_bright()->text(), "-60");
+    EXPECT_GT(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(probe().mono_image(), plumvera::working_image(probe().orig_image(), -60, 0),
+                  cv::NORM_INF),
+        0);
+}
+
+TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
+    EXPECT_TRUE(probe().btn_save()->isEnabled());
+    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image()).document);
+    EXPECT_TRUE(probe().right_hint()->isHidden());
+    ASSERT_EQ(probe().right_images().size(), 1u);
+
+    probe().vectorize();
+    EXPECT_EQ(probe().right_images().size(), 1u);
+}
+
+TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
+{
+    probe().vectorize();
+    EXPECT_EQ(probe().status()->text(), "");
+    EXPECT_TRUE(probe().svg_str().empty());
+}
+
+TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    const std::string document = probe().svg_str();
+    probe().ent_w()->setText("800");
+    probe().ent_h()->setText("320");
+    save_as(path("a.svg"));
+    probe().ent_w()->setText(" 0012 ");
+    probe().ent_h()->setText("+5");
+    save_as(path("b.svg"));
+
+    ASSERT_EQ(dialogs.save_requests.size(), 2u);
+    EXPECT_EQ(dialogs.save_requests[0].title, "Desa el fitxer SVG");
+    EXPECT_EQ(dialogs.save_requests[0].filters, QStringList({ "SVG (*.svg)", "Tots (*.*)" }));
+    EXPECT_EQ(dialogs.save_requests[0].default_suffix, "svg");
+    EXPECT_EQ(read_text(folder / "a.svg"),
+        plumvera::with_platform_line_endings(plumvera::sized_document(document, 800, 320)));
+    EXPECT_EQ(read_text(folder / "b.svg"),
+        plumvera::with_platform_line_endings(plumvera::sized_document(document, 12, 5)));
+    EXPECT_EQ(probe().svg_str(), document);
+    EXPECT_EQ(probe().status()->text(), "  Desat: b.svg");
+    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
+}
+
+TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        bool valid;
+    };
+    const Case cases[] = {
+        { " 1200 ", "400", true },
+        { "+5", "0012", true },
+        { "12.5", "400", false },
+        { "", "400", false },
+        { "1000", "abc", false },
+        { "0", "400", false },
+        { "1000", "-5", false },
+        { "99999999999999999999", "400", false },
+    };
+    int written = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        probe().ent_w()->setText(c.width);
+        probe().ent_h()->setText(c.height);
+        const auto asked = dialogs.save_requests.size();
+        const std::string name = "out" + std::to_string(written) + ".svg";
+        save_as(path(name));
+        if (c.valid) {
+            ++written;
+            EXPECT_EQ(probe().status()->text(), QString::fromStdString("  Desat: " + name));
+        } else {
+            dialogs.save_answers.clear();
+            EXPECT_EQ(probe().status()->text(), "  Resolucio invalida");
+            EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+            EXPECT_EQ(dialogs.save_requests.size(), asked);
+        }
+    }
+    EXPECT_EQ(entries_in(folder.path()), 1 + written);
+}
+
+TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
+{
+    open(photo("una.png"));
+    probe().move_slider(probe().sl_bright(), 20);
+    write_text(folder / "broken.jpg", "not a picture");
+    const cv::Mat before = probe().mono_image().clone();
+
+    StderrCapture errors;
+    open(path("broken.jpg"));
+    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+    EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
+    EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+    const std::string diagnostic = errors.text();
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    EXPECT_NE(diagnostic.find("broken.jpg"), std::string::npos) << diagnostic;
+}
+
+#ifndef _WIN32
+TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    write_text(folder / "signatura.svg", "saved yesterday");
+
+    // Into a folder that does not exist.
+    StderrCapture errors;
+    save_as(path("absent/signatura.svg"));
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+
+    // Onto the existing file, with the disk filling up part-way (root ignores folder permissions,
+    // a file-size limit stops root too).
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    save_as(path("signatura.svg"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
+    const std::string diagnostic = errors.text();
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 2) << diagnostic;
+}
+
+TEST_F(Workspace, ReadOnlyFolderKeepsTheExistingFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the file-size test covers root";
+    open(photo("una.png"));
+    probe().vectorize();
+    plumvera::testing::TempDir locked;
+    write_text(locked / "signatura.svg", "saved yesterday");
+    std::filesystem::permissions(
+        locked.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    StderrCapture errors;
+    save_as(QString::fromStdString((locked / "signatura.svg").string()));
+    EXPECT_EQ(read_text(locked / "signatura.svg"), "saved yesterday");
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+}
+#endif
+
+} // namespace
