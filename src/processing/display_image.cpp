@@ -13,9 +13,13 @@ cv::Mat resize_for_display(const cv::Mat& image, cv::Size size)
     cv::Mat source = image;
     const int factor = std::min(image.cols / size.width, image.rows / size.height);
     if (factor >= 2) {
+        // Averaging exact blocks of factor x factor pixels is OpenCV's fast path; the fewer than
+        // factor columns and rows left over at the right and bottom edges are not shown.
+        const cv::Size reduced_size(image.cols / factor, image.rows / factor);
+        const cv::Mat whole_blocks
+            = image(cv::Rect(0, 0, reduced_size.width * factor, reduced_size.height * factor));
         cv::Mat reduced;
-        cv::resize(image, reduced, cv::Size(image.cols / factor, image.rows / factor), 0, 0,
-            cv::INTER_AREA);
+        cv::resize(whole_blocks, reduced, reduced_size, 0, 0, cv::INTER_AREA);
         source = reduced;
         if (source.size() == size)
             return source;

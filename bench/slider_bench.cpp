@@ -1,0 +1,101 @@
+// A slider change as the user feels it: the real window (offscreen) with a 4000 x 3000 photo open,
+// from the slider's new value to the new picture painted on the canvas, and its parts.
+//   build/bench/plumvera_bench_slider --benchmark_repetitions=9
+//   --benchmark_report_aggregates_only=true
+#include "app/look.h"
+#include "app_probe.h"
+#include "preview/qt_image.h"
+#include "processing/display_image.h"
+#include "synthetic_images.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct OpenWindow
+{
+    OpenWindow()
+    {
+        cv::Mat bgr;
+        cv::cvtColor(plumvera::testing::signature_photo(4000, 3000, 11), bgr, cv::COLOR_RGB2BGR);
+        file = std::filesystem::temp_directory_path() / "plumvera-slider-bench.png";
+        cv::imwrite(file.string(), bgr);
+        app = std::make_unique<App>(FileDialogs {});
+        app->show();
+        QCoreApplication::processEvents();
+        app->open_file(QString::fromStdString(file.string()));
+        QCoreApplication::processEvents();
+    }
+    ~OpenWindow() { std::filesystem::remove(file); }
+
+    std::filesystem::path file;
+    std::unique_ptr<App> app;
+};
+
+OpenWindow& window()
+{
+    static OpenWindow open;
+    return open;
+}
+
+void slider_change_to_painted_canvas(benchmark::State& state)
+{
+    AppProbe probe { *window().app };
+    double position = 10.0;
+    for (auto _ : state) {
+        probe.move_slider(probe.sl_bright(), position);
+        probe.canvas()->repaint();
+        position = position == 10.0 ? 11.0 : 10.0;
+    }
+}
+BENCHMARK(slider_change_to_painted_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void part_rebuild_working_image(benchmark::State& state)
+{
+    AppProbe probe { *window().app };
+    const plumvera::ToneSource source = plumvera::make_tone_source(probe.orig_image());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plumvera::working_image(source, 10, 0));
+}
+BENCHMARK(part_rebuild_working_image)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void part_scale_for_the_canvas(benchmark::State& state)
+{
+    AppProbe probe { *window().app };
+    const plumvera::Size size = probe.thumb_size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(to_qimage(
+            plumvera::resize_for_display(probe.mono_image(), { size.width, size.height })));
+}
+BENCHMARK(part_scale_for_the_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void part_paint_the_canvas(benchmark::State& state)
+{
+    AppProbe probe { *window().app };
+    for (auto _ : state)
+        probe.canvas()->repaint();
+}
+BENCHMARK(part_paint_the_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    apply_light_appearance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,180 @@
+// The preview panes and the crop selection, driven with the pointer on the real canvas.
+#include "gui_fixture.h"
+
+#include "app/look.h"
+#include "processing/trace.h"
+
+#include <QTest>
+
+using plumvera::testing::read_text;
+
+namespace {
+
+class Preview : public WindowTest
+{
+protected:
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(probe().canvas(), (from + to) / 2);
+        QTest::mouseMove(probe().canvas(), to);
+        QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, to);
+    }
+
+    int count(Canvas::Kind kind)
+    {
+        int n = 0;
+        for (const auto& item : probe().canvas()->items())
+            n += item.kind == kind;
+        return n;
+    }
+
+    void resize_window(int width, int height)
+    {
+        app->resize(width, height);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
+{
+    open(photo("una.png", 3000, 2000));
+    const Canvas* canvas = probe().canvas();
+    const plumvera::Thumbnail expected
+        = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
+    EXPECT_EQ(probe().thumb_offset(), expected.offset);
+    EXPECT_EQ(probe().thumb_size(), expected.size);
+    ASSERT_EQ(count(Canvas::Kind::Picture), 1);
+    const auto& picture = canvas->items().front();
+    EXPECT_EQ(picture.tag, "img");
+    EXPECT_EQ(picture.picture.size(), QSize(expected.size.width, expected.size.height));
+    EXPECT_EQ(picture.first, QPointF(expected.offset.x, expected.offset.y));
+}
+
+TEST_F(Preview, HintNeverComesBack)
+{
+    EXPECT_EQ(count(Canvas::Kind::Text), 1);
+    open(photo("una.png"));
+    EXPECT_EQ(count(Canvas::Kind::Text), 0);
+    probe().move_slider(probe().sl_bright(), 10);
+    resize_window(1200, 800);
+    open(photo("dues.png"));
+    EXPECT_EQ(count(Canvas::Kind::Text), 0);
+    EXPECT_EQ(count(Canvas::Kind::Picture), 1);
+    EXPECT_FALSE(probe().canvas_hint_id().has_value());
+}
+
+TEST_F(Preview, PressBeforeAnyImageDoesNothing)
+{
+    drag({ 20, 20 }, { 200, 150 });
+    EXPECT_FALSE(probe().rect_id().has_value());
+    EXPECT_EQ(count(Canvas::Kind::Rectangle), 0);
+    EXPECT_EQ(probe().ent_h()->text(), "400");
+}
+
+TEST_F(Preview, ShortDragsLeaveNoSelectionAndResetTheFields)
+{
+    open(photo("una.png", 3000, 2000));
+    const QPoint inside(probe().thumb_offset().x + 20, probe().thumb_offset().y + 20);
+    const QPoint moves[] = { { 0, 0 }, { 4, 50 }, { 50, 4 }, { -4, -40 } };
+    for (const QPoint& move : moves) {
+        probe().ent_w()->setText("1");
+        probe().ent_h()->setText("1");
+        drag(inside, inside + move);
+        EXPECT_FALSE(probe().rect_id().has_value());
+        EXPECT_EQ(count(Canvas::Kind::Rectangle), 0);
+        EXPECT_EQ(probe().ent_w()->text(), "1000");
+        EXPECT_EQ(probe().ent_h()->text(), "667");
+    }
+}
+
+TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
+{
+    open(photo("una.png", 3000, 2000));
+    const plumvera::Point origin = probe().thumb_offset();
+    drag({ origin.x + 10, origin.y + 10 }, { origin.x + 110, origin.y + 40 });
+
+    ASSERT_TRUE(probe().rect_id().has_value());
+    const Canvas::Item* outline = probe().canvas()->item(*probe().rect_id());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->outline.color, QColor(C_RECTCOL));
+    EXPECT_EQ(outline->outline.width, 2);
+    EXPECT_EQ(outline->outline.dashes, QVector<qreal>({ 6, 3 }));
+    EXPECT_EQ(probe().canvas()->items().back().id, *probe().rect_id()); // above the picture
+
+    const auto box = probe().crop();
+    ASSERT_TRUE(box.has_value());
+    const auto proposal = plumvera::proposed_output_size(box->width(), box->height());
+    EXPECT_EQ(probe().ent_w()->text(), QString::number(proposal->width));
+    EXPECT_EQ(probe().ent_h()->text(), QString::number(proposal->height));
+
+    probe().vectorize();
+    const std::string viewbox = "viewBox=\"0 0 " + std::to_string(box->width()) + " "
+        + std::to_string(box->height()) + "\"";
+    EXPECT_NE(probe().svg_str().find(viewbox), std::string::npos);
+    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image(), box).document);
+}
+
+TEST_F(Preview, SelectionSurvivesAHundredResizes)
+{
+    open(photo("una.png", 4000, 3000));
+    const plumvera::Point origin = probe().thumb_offset();
+    drag({ origin.x + 33, origin.y + 21 }, { origin.x + 187, origin.y + 143 });
+    const auto drawn = probe().crop();
+    ASSERT_TRUE(drawn.has_value());
+    const QString width = probe().ent_w()->text();
+    const QString height = probe().ent_h()->text();
+    for (int step = 0; step < 100; ++step) {
+        resize_window(960 + (step * 29) % 500, 620 + (step * 17) % 300);
+        ASSERT_EQ(probe().crop(), drawn) << "after resize " << step;
+    }
+    resize_window(960, 620);
+    EXPECT_EQ(probe().crop(), drawn);
+    EXPECT_EQ(probe().ent_w()->text(), width); // a resize leaves the fields alone
+    EXPECT_EQ(probe().ent_h()->text(), height);
+    EXPECT_EQ(count(Canvas::Kind::Rectangle), 1);
+}
+
+TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
+{
+    open(photo("una.png", 3000, 2000));
+    const plumvera::Point origin = probe().thumb_offset();
+    const plumvera::Size size = probe().thumb_size();
+    drag({ origin.x + 20, origin.y + 20 },
+        { origin.x + size.width + 6, origin.y + size.height + 6 });
+    EXPECT_EQ(probe().crop()->x1, 3000);
+    EXPECT_EQ(probe().crop()->y1, 2000);
+    resize_window(1100, 700);
+    const Canvas::Item* outline = probe().canvas()->item(*probe().rect_id());
+    EXPECT_DOUBLE_EQ(outline->second.x(), probe().thumb_offset().x + probe().thumb_size().width);
+    EXPECT_DOUBLE_EQ(outline->second.y(), probe().thumb_offset().y + probe().thumb_size().height);
+}
+
+TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
+{
+    open(photo("una.png", 300, 1000)); // tall: blank canvas on both sides
+    const plumvera::Point origin = probe().thumb_offset();
+    ASSERT_GT(origin.x, 40);
+    drag({ 2, 10 }, { origin.x - 10, 100 });
+    ASSERT_TRUE(probe().rect_id().has_value()); // the outline stays where it was drawn
+    EXPECT_FALSE(probe().crop().has_value());
+    EXPECT_EQ(probe().ent_h()->text(), "3333");
+    probe().vectorize();
+    EXPECT_NE(probe().svg_str().find("viewBox=\"0 0 300 1000\""), std::string::npos);
+}
+
+TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)
+{
+    open(photo("una.png", 3000, 2000));
+    probe().vectorize();
+    ASSERT_EQ(probe().right_images().size(), 1u);
+    const QLabel* label = probe().right_images().front();
+    const QFrame* card = probe().right_card();
+    const plumvera::Size fitted
+        = plumvera::fit_within({ 3000, 2000 }, { card->width() - 20, card->height() - 40 });
+    EXPECT_EQ(label->pixmap().size(), QSize(fitted.width, fitted.height));
+    EXPECT_NEAR(label->x() + label->width() / 2.0, card->width() / 2.0, 1);
+    EXPECT_NEAR(label->y() + label->height() / 2.0, card->height() * 0.55, 1);
+}
+
+} // namespace

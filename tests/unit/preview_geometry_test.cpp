@@ -1,0 +1,94 @@
+#include "processing/preview_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace plumvera;
+
+namespace {
+
+TEST(FitWithin, ScalesDownNeverUpKeepingProportions)
+{
+    struct Case
+    {
+        Size image, box, expected;
+    };
+    const Case cases[] = {
+        { { 3000, 2000 }, { 100, 100 }, { 100, 67 } }, // 66.67 rounds to 67
+        { { 2000, 3000 }, { 100, 100 }, { 67, 100 } },
+        { { 200, 100 }, { 500, 400 }, { 200, 100 } }, // already fits: own size
+        { { 10000, 10 }, { 400, 300 }, { 400, 1 } }, // 0.4 rounds up to the 1-pixel floor
+        { { 800, 600 }, { 400, 300 }, { 400, 300 } },
+        { { 50, 50 }, { -4, 10 }, { 1, 1 } }, // a box squeezed to nothing still shows a pixel
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fit_within(c.image, c.box), c.expected)
+            << c.image.width << "x" << c.image.height << " in " << c.box.width << "x"
+            << c.box.height;
+}
+
+TEST(LeftThumbnail, CentredInsideAnEightPixelMargin)
+{
+    // Smaller than the box: own size, centred with floor division.
+    EXPECT_EQ(
+        place_left_thumbnail({ 101, 51 }, { 400, 300 }), (Thumbnail { { 149, 124 }, { 101, 51 } }));
+    // Very wide: touches the box's sides, so x is the margin, and is centred vertically.
+    EXPECT_EQ(
+        place_left_thumbnail({ 4000, 100 }, { 416, 300 }), (Thumbnail { { 8, 145 }, { 400, 10 } }));
+}
+
+TEST(CanvasToImage, MapsTrimsAndRejects)
+{
+    const Thumbnail thumbnail { { 10, 20 }, { 300, 200 } }; // 3000 x 2000 image at one tenth
+    const Size image { 3000, 2000 };
+    struct Case
+    {
+        const char* what;
+        CanvasPoint start, end;
+        std::optional<CropBox> expected;
+    };
+    const Case cases[] = {
+        { "inside", { 20, 30 }, { 110, 80 }, CropBox { 100, 100, 1000, 600 } },
+        { "dragged up and left", { 110, 80 }, { 20, 30 }, CropBox { 100, 100, 1000, 600 } },
+        { "past the right and bottom edges: trimmed", { 200, 100 }, { 400, 300 },
+            CropBox { 1900, 800, 3000, 2000 } },
+        { "past the left and top edges: trimmed", { 0, 0 }, { 50, 40 },
+            CropBox { 0, 0, 400, 200 } },
+        { "wholly right of the picture", { 320, 30 }, { 390, 80 }, std::nullopt },
+        { "wholly above the picture", { 20, 0 }, { 110, 15 }, std::nullopt },
+        { "real corners truncate", { 20.09, 30.05 }, { 110.99, 80.5 },
+            CropBox { 100, 100, 1009, 605 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(canvas_to_image_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
+}
+
+TEST(CanvasToImage, BoxSurvivesAnyNumberOfResizes)
+{
+    // Each resize maps the box to the new picture's corners as real numbers and back again.
+    const Size image { 4000, 3000 };
+    const CropBox drawn { 1234, 567, 2345, 1789 };
+    CropBox box = drawn;
+    for (int step = 0; step < 200; ++step) {
+        const int canvas_width = 300 + (step * 37) % 700;
+        const int canvas_height = 200 + (step * 53) % 500;
+        const Thumbnail thumbnail = place_left_thumbnail(image, { canvas_width, canvas_height });
+        const auto [start, end] = image_box_to_canvas(box, thumbnail, image);
+        const auto mapped = canvas_to_image_box(start, end, thumbnail, image);
+        ASSERT_TRUE(mapped.has_value());
+        box = *mapped;
+        ASSERT_EQ(box, drawn) << "after resize " << step << " to " << canvas_width << " x "
+                              << canvas_height;
+    }
+}
+
+TEST(FloorDivision, RoundsTowardMinusInfinity)
+{
+    EXPECT_EQ(floor_div(-1, 2), -1);
+    EXPECT_EQ(floor_div(-4, 2), -2);
+    EXPECT_EQ(floor_div(7, 2), 3);
+    EXPECT_EQ(floor_div(0, 2), 0);
+}
+
+} // namespace
