@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets a Debian 12 machine up for Plumvera, builds it, and then either starts the program or runs
 # every test. Run as root (or with sudo available): packages are installed only when missing.
-#   scripts/dev.sh run     build and start the program
+#   scripts/dev.sh run     build and start the program (it needs a display)
 #   scripts/dev.sh test    build and run every test
 set -euo pipefail
 
@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
+  xvfb xauth xdotool imagemagick
 )
 
 as_root() {

@@ -1,0 +1,38 @@
+# Installing puts plumvera, plumvera-trace and the resources side by side, where the program finds
+# them; CPack turns that into a ZIP, and an NSIS installer where NSIS is available.
+
+if(WIN32)
+  # The DLLs the executables need (OpenCV and its codecs), taken from the package manager's folders.
+  install(TARGETS plumvera plumvera-trace
+    RUNTIME_DEPENDENCIES
+      PRE_EXCLUDE_REGEXES "api-ms-.*" "ext-ms-.*" "^Qt6.*"
+      POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll"
+      DIRECTORIES $ENV{PATH}
+    RUNTIME DESTINATION .)
+  # Qt's own libraries, plugins and the platform integration.
+  find_program(PLUMVERA_WINDEPLOYQT windeployqt HINTS "${Qt6_DIR}/../../../bin" "${Qt6_DIR}/../../../tools/Qt6/bin")
+  if(PLUMVERA_WINDEPLOYQT)
+    install(CODE "execute_process(COMMAND \"${PLUMVERA_WINDEPLOYQT}\" --release --no-translations
+      --no-system-d3d-compiler --no-opengl-sw \"\${CMAKE_INSTALL_PREFIX}/plumvera.exe\")")
+  else()
+    message(WARNING "windeployqt not found: the installed program will lack Qt's DLLs")
+  endif()
+endif()
+
+set(CPACK_PACKAGE_NAME "Plumvera")
+set(CPACK_PACKAGE_VENDOR "${PLUMVERA_MAKER_STUDIO}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Plumvera")
+set(CPACK_PACKAGE_EXECUTABLES "plumvera" "Plumvera")
+set(CPACK_GENERATOR "ZIP")
+if(WIN32)
+  find_program(PLUMVERA_MAKENSIS makensis)
+  if(PLUMVERA_MAKENSIS)
+    list(APPEND CPACK_GENERATOR "NSIS")
+    set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/resources/LogoTervask.ico")
+    set(CPACK_NSIS_INSTALLED_ICON_NAME "plumvera.exe")
+    set(CPACK_NSIS_DISPLAY_NAME "Plumvera")
+  endif()
+endif()
+include(CPack)

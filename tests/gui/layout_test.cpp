@@ -1,0 +1,177 @@
+// The window's arrangement: fixed bands, the control row's order and sizes, the header's logo.
+#include "gui_fixture.h"
+
+#include "app/look.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <filesystem>
+
+namespace {
+
+using Layout = WindowTest;
+
+// A widget's rectangle in another widget's coordinates.
+QRect rect_in(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+QLabel* label_with_text(const QWidget* parent, const QString& text)
+{
+    for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+TEST_F(Layout, FixedBandsKeepTheirHeightAndTheMainAreaTakesTheRest)
+{
+    const QSize sizes[] = { { 960, 620 }, { 1400, 1000 }, { 1000, 700 }, { 960, 620 } };
+    for (const QSize& size : sizes) {
+        app->resize(size);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        EXPECT_EQ(probe().header()->height(), 80);
+        EXPECT_EQ(probe().control_bar()->height(), 82);
+        EXPECT_EQ(probe().footer()->height(), 26);
+        EXPECT_EQ(probe().main_area()->height(), size.height() - 80 - 82 - 26);
+        EXPECT_EQ(probe().header()->y(), 0);
+        EXPECT_EQ(probe().main_area()->y(), 80);
+        EXPECT_EQ(probe().control_bar()->y(), size.height() - 26 - 82);
+        EXPECT_EQ(probe().footer()->y(), size.height() - 26);
+        for (const QWidget* band :
+            { probe().header(), probe().main_area(), probe().control_bar(), probe().footer() })
+            EXPECT_EQ(band->width(), size.width());
+    }
+}
+
+TEST_F(Layout, ControlsHaveTheirSizes)
+{
+    for (const QPushButton* button : { probe().btn_open(), probe().btn_vec(), probe().btn_save() })
+        EXPECT_EQ(button->size(), QSize(100, 32)) << button->text().toStdString();
+    for (const QSlider* slider : { probe().sl_bright(), probe().sl_contrast() })
+        EXPECT_EQ(slider->width(), 80);
+    for (const QLabel* value : { probe().lbl_bright(), probe().lbl_contrast() }) {
+        EXPECT_EQ(value->width(), 38);
+        EXPECT_EQ(value->font().family(), make_font(FONT_MONO).family());
+    }
+    for (const QLineEdit* entry : { probe().ent_w(), probe().ent_h() }) {
+        EXPECT_EQ(entry->size(), QSize(60, 30));
+        EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+    EXPECT_EQ(probe().btn_open()->font().pixelSize(), 12);
+    EXPECT_TRUE(probe().btn_open()->font().bold());
+}
+
+TEST_F(Layout, RowOneRunsInOrderFromTheLeftAndEndsTwentyPixelsFromTheEdge)
+{
+    const QWidget* bar = probe().control_bar();
+    const std::vector<const QWidget*> order = {
+        probe().btn_open(),
+        label_with_text(bar, "Brillantor"),
+        probe().sl_bright(),
+        probe().lbl_bright(),
+        label_with_text(bar, "Contrast"),
+        probe().sl_contrast(),
+        probe().lbl_contrast(),
+        probe().btn_vec(),
+        label_with_text(bar, "Res.:"),
+        probe().ent_w(),
+        label_with_text(bar, "x"),
+        probe().ent_h(),
+        label_with_text(bar, "px"),
+        probe().btn_save(),
+    };
+    int previous_right = 0;
+    for (const QWidget* widget : order) {
+        ASSERT_NE(widget, nullptr);
+        const QRect rect = rect_in(widget, bar);
+        EXPECT_GE(rect.left(), previous_right) << widget->metaObject()->className();
+        EXPECT_NEAR(rect.center().y(), 0.28 * bar->height(), 1.5);
+        previous_right = rect.left() + rect.width();
+    }
+    EXPECT_EQ(rect_in(probe().btn_open(), bar).left(), 16);
+    EXPECT_EQ(rect_in(probe().btn_save(), bar).left() + 100, bar->width() - 20);
+    EXPECT_EQ(rect_in(probe().sl_bright(), bar).left()
+            - (rect_in(probe().btn_open(), bar).left() + 100)
+            - label_with_text(bar, "Brillantor")->width(),
+        14 + 4);
+    EXPECT_EQ(rect_in(probe().btn_save(), bar).left()
+            - (rect_in(label_with_text(bar, "px"), bar).left()
+                + label_with_text(bar, "px")->width()),
+        10);
+}
+
+TEST_F(Layout, StatusLineGrowsLeftwardFromItsRightEdge)
+{
+    const QWidget* bar = probe().control_bar();
+    for (const char* text : { "  a.png", "  una foto amb un nom molt llarg de veritat.jpeg" }) {
+        probe().status()->setText(text);
+        QCoreApplication::processEvents();
+        const QRect rect = rect_in(probe().status(), bar);
+        EXPECT_EQ(rect.left() + rect.width(), bar->width() - 16) << text;
+        EXPECT_NEAR(rect.top() + rect.height() / 2.0, 0.78 * bar->height(), 1) << text;
+    }
+}
+
+TEST_F(Layout, CardsFooterAndHeaderTexts)
+{
+    EXPECT_NE(label_with_text(app.get(), "ORIGINAL  |  MONOCROM"), nullptr);
+    EXPECT_NE(label_with_text(app.get(), "VECTORIAL  |  SVG"), nullptr);
+    EXPECT_NE(label_with_text(app.get(), "Plumvera"), nullptr);
+    EXPECT_EQ(label_with_text(app.get(), "Plumvera")->font().pixelSize(), 36);
+    EXPECT_NE(label_with_text(app.get(), "Versio 1.1.0     "), nullptr);
+    EXPECT_EQ(label_with_text(probe().right_card(), QString::fromUtf8("El SVG apareixerà aqui")),
+        probe().right_hint());
+    const QLabel* footer = probe().footer()->findChild<QLabel*>();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->text().startsWith(QString::fromUtf8("Ver. 1.1.0  \u00b7  ")));
+    EXPECT_EQ(footer->text().count(QString::fromUtf8("  \u00b7  ")), 4);
+}
+
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : saved_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+
+private:
+    std::filesystem::path saved_;
+};
+
+TEST(Header, ShowsTheLogoAtSixtyPixelsHighOrTheNameInstead)
+{
+    plumvera::testing::TempDir folder;
+    WorkingFolder here(folder.path());
+    {
+        // No logo beside the test program nor in the working folder.
+        App window { FileDialogs {} };
+        const QLabel* logo = AppProbe { window }.logo();
+        EXPECT_EQ(logo->text(), "TERVASK");
+        EXPECT_TRUE(logo->font().bold());
+        EXPECT_EQ(logo->font().pixelSize(), 22);
+    }
+    {
+        plumvera::testing::write_text(
+            folder / "LogoTervask.png", "an unreadable logo is passed over");
+        App window { FileDialogs {} };
+        EXPECT_EQ(AppProbe { window }.logo()->text(), "TERVASK");
+    }
+    {
+        cv::imwrite((folder / "LogoTervask.png").string(),
+            cv::Mat(150, 400, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
+        App window { FileDialogs {} };
+        const QLabel* logo = AppProbe { window }.logo();
+        EXPECT_EQ(logo->pixmap().size(), QSize(160, 60));
+        EXPECT_TRUE(logo->text().isEmpty());
+    }
+}
+
+} // namespace
