@@ -79,6 +79,8 @@ JobReport run_job(const fs::path& input, const JobSettings& settings, const JobO
     } catch (const std::bad_alloc&) {
         throw JobError("not enough memory for an image this large");
     } catch (const cv::Exception& e) {
+        if (e.code == cv::Error::StsNoMem)
+            throw JobError("not enough memory for an image this large");
         throw JobError(std::string("image processing failed: ") + e.err);
     }
 }

@@ -123,8 +123,10 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
     try {
         bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception& e) {
-        const std::string what = e.what();
-        if (what.find("validateInputImageSize") != std::string::npos)
+        if (e.code == cv::Error::StsNoMem)
+            throw ImageError("not enough memory to open an image this large");
+        // OpenCV refuses sizes beyond its limits (2^30 pixels by default) before allocating.
+        if (std::string(e.what()).find("validateInputImageSize") != std::string::npos)
             throw ImageError("the image dimensions are too large or invalid");
         throw ImageError("the image data cannot be decoded");
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 // The four actions driven on the real window: open, slider change, vectorize, save.
 #include "gui_fixture.h"
+#include "hostile_files.h"
 #include "stderr_capture.h"
 
 #include "app/look.h"
@@ -256,6 +257,20 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     EXPECT_NE(diagnostic.find("broken.jpg"), std::string::npos) << diagnostic;
+}
+
+TEST_F(Workspace, HugeImageLeavesThePreviousImageAndStatus)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    write_text(folder / "huge.bmp", plumvera::testing::bmp_header_claiming(100000, 100000));
+    StderrCapture errors;
+    open(path("huge.bmp"));
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
+    const std::string diagnostic = errors.text();
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    EXPECT_NE(diagnostic.find("too large"), std::string::npos) << diagnostic;
 }
 
 #ifndef _WIN32

@@ -1,6 +1,7 @@
 #include "processing/image_file.h"
 
 #include "file_util.h"
+#include "hostile_files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace plumvera;
+using plumvera::testing::bmp_header_claiming;
 using plumvera::testing::read_text;
 using plumvera::testing::TempDir;
 using plumvera::testing::write_text;
@@ -90,25 +92,6 @@ TEST(ReadImage, NamesWithAccentsOpen)
     const auto file = folder.path() / std::filesystem::path(u8"signatura àçé ñ.png");
     std::filesystem::copy_file(FIXTURES / "rgb.png", file);
     expect_pattern(read_rgb_image(file), 1, 0);
-}
-
-std::string bmp_header_claiming(int width, int height)
-{
-    std::string bytes(54, '\0');
-    auto put32 = [&](int at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54 + 16);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bytes[26] = 1; // planes
-    bytes[28] = 24; // bits per pixel
-    return bytes + std::string(16, '\x7f');
 }
 
 TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
