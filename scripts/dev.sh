@@ -7,6 +7,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${PLUMVERA_BUILD_DIR:-$here/build}"
+sanitizer_build_dir="$here/build-asan"
+fuzz_build_dir="$here/build-fuzz"
+fuzz_seconds="${PLUMVERA_FUZZ_SECONDS:-60}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(
@@ -16,6 +19,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
   xvfb xauth xdotool imagemagick
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -45,9 +49,40 @@ run_program() {
   exec "$build_dir/src/app/plumvera"
 }
 
+# Runs ctest in a build folder, keeping its output to count the tests at the end.
+ctest_in() {
+  (cd "$1" && ctest --output-on-failure --parallel "$jobs" 2>&1 | tee ctest-output.log)
+}
+
+ctest_count() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1/ctest-output.log" | tail -n 1; }
+
 run_tests() {
-  cd "$build_dir"
-  ctest --output-on-failure --parallel "$jobs"
+  ctest_in "$build_dir"
+}
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+run_sanitized_tests() {
+  cmake -S "$here" -B "$sanitizer_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPLUMVERA_SANITIZE=ON -DPLUMVERA_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=ON
+  cmake --build "$sanitizer_build_dir" --parallel "$jobs"
+  ctest_in "$sanitizer_build_dir"
+}
+
+# Arbitrary bytes through the reader and the pipeline for a bounded time, from the test fixtures
+# as seeds. OpenCV's pixel limit is lowered so that headers claiming huge sizes are refused
+# instead of filling the fuzzer's memory budget.
+run_fuzzer() {
+  cmake -S "$here" -B "$fuzz_build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMVERA_FUZZ=ON -DBUILD_TESTING=OFF -DPLUMVERA_BUILD_BENCHMARKS=OFF
+  cmake --build "$fuzz_build_dir" --parallel "$jobs"
+  local corpus="$fuzz_build_dir/corpus" seeds="$fuzz_build_dir/seeds"
+  mkdir -p "$corpus" "$seeds"
+  cp "$here"/tests/fixtures/*.png "$here"/tests/fixtures/*.jpg "$here"/tests/fixtures/*.bmp \
+    "$here"/tests/fixtures/*.tif "$here"/tests/fixtures/*.webp "$seeds"/
+  (cd "$fuzz_build_dir" && OPENCV_IO_MAX_IMAGE_PIXELS=4000000 ./fuzz/plumvera_fuzz_pipeline \
+    -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+    "$corpus" "$seeds")
+  echo "fuzzing: ${fuzz_seconds} s without a finding"
 }
 
 case "${1:-}" in
@@ -60,6 +95,10 @@ case "${1:-}" in
     install_missing_packages
     build
     run_tests
+    run_sanitized_tests
+    run_fuzzer
+    # Every step above stops the script on a failure; reaching here means all passed.
+    echo "tests: $(($(ctest_count "$build_dir") + $(ctest_count "$sanitizer_build_dir") + 1)) passed, 0 failed"
     ;;
   *)
     echo "usage: scripts/dev.sh run|test" >&2

@@ -239,12 +239,13 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
     // 16000 x 16000 compresses to a small file but needs 768 MB once decoded.
     cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC1, cv::Scalar(200)));
     write_text(at("big.svg"), "kept");
-    const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " " + quoted(at("big.png")) + " "
-        + quoted(at("big.svg")) + " 2> " + quoted(at("err.txt"));
+    const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " "
+        + quoted(at("big.png")) + " " + quoted(at("big.svg")) + " 2> " + quoted(at("err.txt"));
     const int status = std::system(("bash -c " + quoted(command)).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = read_text(at("err.txt"));
-    EXPECT_EQ(err, "plumvera-trace: " + at("big.png") + ": not enough memory to open an image this large\n");
+    EXPECT_EQ(err,
+        "plumvera-trace: " + at("big.png") + ": not enough memory to open an image this large\n");
     EXPECT_EQ(read_text(at("big.svg")), "kept");
 }
 

@@ -46,7 +46,8 @@ TEST(OddFiles, OpenAndTrace)
     cv::imwrite((folder / "strip.png").string(), strip);
     cv::imwrite((folder / "column.png").string(), cv::Mat(10000, 1, CV_8UC1, cv::Scalar(30)));
 
-    struct Case {
+    struct Case
+    {
         std::filesystem::path file;
         int width, height;
     };
