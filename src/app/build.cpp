@@ -60,6 +60,24 @@ QLabel* text_label(
     return label;
 }
 
+// A full-width band of fixed height in one colour.
+QWidget* band(int height, const char* colour)
+{
+    auto* widget = new QWidget;
+    widget->setFixedHeight(height);
+    set_background(widget, colour);
+    return widget;
+}
+
+// A left-to-right row with no margins or spacing of its own.
+QHBoxLayout* bare_row(QWidget* owner)
+{
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
 QFrame* card(const QString& name)
 {
     auto* frame = new QFrame;
@@ -116,12 +134,8 @@ void App::_build()
 
 void App::_build_header(QBoxLayout* root)
 {
-    _header = new QWidget;
-    _header->setFixedHeight(HEADER_HEIGHT);
-    set_background(_header, C_HEADER);
-    auto* row = new QHBoxLayout(_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    _header = band(HEADER_HEIGHT, C_HEADER);
+    auto* row = bare_row(_header);
 
     if (const auto logo = load_logo()) {
         _logo = new QLabel;
@@ -148,12 +162,9 @@ void App::_build_header(QBoxLayout* root)
 
 void App::_build_footer(QBoxLayout* root)
 {
-    _footer = new QWidget;
-    _footer->setFixedHeight(FOOTER_HEIGHT);
-    set_background(_footer, C_FOOTER);
-    auto* layout = new QHBoxLayout(_footer);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(text_label(qs(PEU), FONT_FOOTER, C_FOOTER_TEXT), 0, Qt::AlignCenter);
+    _footer = band(FOOTER_HEIGHT, C_FOOTER);
+    bare_row(_footer)->addWidget(
+        text_label(qs(PEU), FONT_FOOTER, C_FOOTER_TEXT), 0, Qt::AlignCenter);
     root->addWidget(_footer);
 }
 
@@ -215,9 +226,7 @@ void App::_build_main(QBoxLayout* root)
     bar->setFixedHeight(CONTROL_BAR_HEIGHT);
 
     auto* row_widget = new QWidget(bar);
-    auto* row = new QHBoxLayout(row_widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = bare_row(row_widget);
 
     _btn_open = button(QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
     connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
@@ -268,9 +277,7 @@ std::pair<QSlider*, QLabel*> App::_slider(
 {
     auto* group = new QWidget;
     set_background(group, C_PANEL);
-    auto* layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = bare_row(group);
 
     layout->addWidget(text_label(caption, FONT_CAPTION, C_TEXT2));
     layout->addSpacing(4);

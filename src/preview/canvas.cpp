@@ -27,39 +27,38 @@ Canvas::Canvas(QWidget* parent)
 Canvas::ItemId Canvas::create_picture(QPointF top_left, const QImage& picture, const QString& tag)
 {
     Item item;
-    item.id = next_id_++;
     item.kind = Kind::Picture;
     item.tag = tag;
     item.first = top_left;
     item.picture = picture;
-    items_.push_back(std::move(item));
-    update();
-    return items_.back().id;
+    return add(std::move(item));
 }
 
 Canvas::ItemId Canvas::create_text(
     QPointF top_left, const QString& text, const QFont& font, const QColor& color)
 {
     Item item;
-    item.id = next_id_++;
     item.kind = Kind::Text;
     item.first = top_left;
     item.text = text;
     item.font = font;
     item.color = color;
-    items_.push_back(std::move(item));
-    update();
-    return items_.back().id;
+    return add(std::move(item));
 }
 
 Canvas::ItemId Canvas::create_rectangle(QPointF corner, QPointF opposite, const Outline& outline)
 {
     Item item;
-    item.id = next_id_++;
     item.kind = Kind::Rectangle;
     item.first = corner;
     item.second = opposite;
     item.outline = outline;
+    return add(std::move(item));
+}
+
+Canvas::ItemId Canvas::add(Item item)
+{
+    item.id = next_id_++;
     items_.push_back(std::move(item));
     update();
     return items_.back().id;

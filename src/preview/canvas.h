@@ -69,6 +69,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ItemId add(Item item);
     Item* find(ItemId id);
 
     std::vector<Item> items_;
