@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace plumvera {
@@ -66,6 +67,15 @@ bool is_restart_marker(std::uint8_t code)
     return code >= 0xD0 && code <= 0xD7;
 }
 
+// The encoded bytes as the one-row matrix OpenCV decodes from; its length is an int.
+cv::Mat encoded_row(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw ImageError("the file is too large to open (over 2 GB)");
+    return cv::Mat(
+        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+}
+
 } // namespace
 
 bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
@@ -117,8 +127,7 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
     if (is_truncated_jpeg(bytes))
         throw ImageError("the JPEG data is incomplete (the file was cut short)");
 
-    const cv::Mat encoded(
-        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+    const cv::Mat encoded = encoded_row(bytes);
     cv::Mat bgr;
     try {
         bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
@@ -143,11 +152,10 @@ cv::Mat read_rgba_image(const fs::path& file)
     const std::vector<std::uint8_t> bytes = read_file_bytes(file);
     if (bytes.empty())
         throw ImageError(file, "the file is empty");
-    const cv::Mat encoded(
-        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
     cv::Mat decoded;
     try {
-        decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
+        decoded = cv::imdecode(
+            encoded_row(bytes), cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         throw ImageError(file, "the image data cannot be decoded");
     }
