@@ -249,6 +249,21 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
     EXPECT_EQ(read_text(at("big.svg")), "kept");
 }
 
+TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
+{
+    const std::string first = photo("una.jpg", 120, 80, 1);
+    const std::string second = photo("dues.jpg", 120, 80, 2);
+    // script(1) gives the command a terminal; its output is what the terminal would show.
+    const std::string command = quoted(PLUMVERA_TRACE_EXE) + " -d " + quoted(at("out")) + " "
+        + quoted(first) + " " + quoted(second);
+    const std::string run
+        = "script -qfec " + quoted(command) + " /dev/null > " + quoted(at("terminal.txt"));
+    ASSERT_EQ(WEXITSTATUS(std::system(run.c_str())), 0);
+    const std::string terminal = read_text(at("terminal.txt"));
+    EXPECT_NE(terminal.find("] 2/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("#"), std::string::npos) << terminal;
+}
+
 TEST_F(BatchCommand, HelpAndVersion)
 {
     const CommandResult help = run({ "--help" });

@@ -89,6 +89,17 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_FALSE(probe().canvas_hint_id().has_value());
 }
 
+TEST_F(Workspace, NamesWithAccentsOpenAndSave)
+{
+    open(photo("firma d'en Joan \u00e0\u00e7\u00e9.png"));
+    EXPECT_EQ(
+        probe().status()->text(), QString::fromUtf8("  firma d'en Joan \u00e0\u00e7\u00e9.png"));
+    probe().vectorize();
+    save_as(path("signatura \u00f1.svg"));
+    EXPECT_EQ(probe().status()->text(), QString::fromUtf8("  Desat: signatura \u00f1.svg"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "signatura \u00f1.svg"));
+}
+
 TEST_F(Workspace, CancelledOpenChangesNothing)
 {
     open(photo("una.png"));
