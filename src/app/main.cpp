@@ -3,9 +3,13 @@
 
 #include <QApplication>
 
+#include <opencv2/core/utils/logger.hpp>
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Failures reach standard error as one line from the handler that met them.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     apply_light_appearance();
     App window;
     window.show();

@@ -1,9 +1,9 @@
 // plumvera-trace: the window's road from photo to SVG, for many files at once.
 #include "batch_job.h"
 #include "batch_options.h"
-#include "quiet_stderr.h"
 
 #include "processing/image_file.h"
+#include "processing/quiet_stderr.h"
 #include "version.h"
 
 #include <opencv2/core/utils/logger.hpp>

@@ -4,6 +4,7 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "processing/image_file.h"
+#include "processing/quiet_stderr.h"
 #include "processing/tone_proposal.h"
 #include "processing/value_text.h"
 
@@ -41,7 +42,11 @@ bool App::open_file(const QString& path)
     bool opened = false;
     guarded("_open_image", [&] {
         // Everything that can fail on a bad or huge file happens before the record changes.
-        cv::Mat rgb = plumvera::read_rgb_image(to_path(path));
+        cv::Mat rgb;
+        {
+            const plumvera::QuietStderr decoder_messages;
+            rgb = plumvera::read_rgb_image(to_path(path));
+        }
         plumvera::ToneSource source = plumvera::make_tone_source(rgb);
         _orig_image = std::move(rgb);
         _tone_source = std::move(source);

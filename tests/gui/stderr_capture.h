@@ -1,20 +1,46 @@
 #pragma once
 
-#include <iostream>
-#include <sstream>
-#include <string>
+#include "file_util.h"
+#include "temp_dir.h"
 
-// Collects what is written to std::cerr while it lives.
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+// Collects everything written to the standard error stream while it lives, from std::cerr and
+// from C libraries alike.
 class StderrCapture
 {
 public:
     StderrCapture()
-        : saved_(std::cerr.rdbuf(buffer_.rdbuf()))
-    { }
-    ~StderrCapture() { std::cerr.rdbuf(saved_); }
-    std::string text() const { return buffer_.str(); }
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int file
+            = ::open((folder_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        ::close(file);
+    }
+    ~StderrCapture() { restore(); }
+
+    std::string text()
+    {
+        restore();
+        return plumvera::testing::read_text(folder_ / "stderr.txt");
+    }
 
 private:
-    std::ostringstream buffer_;
-    std::streambuf* saved_;
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    plumvera::testing::TempDir folder_;
+    int saved_ = -1;
 };

@@ -257,17 +257,23 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
     open(photo("una.png"));
     probe().move_slider(probe().sl_bright(), 20);
     write_text(folder / "broken.jpg", "not a picture");
+    const std::string png = read_text(folder / "una.png");
+    write_text(folder / "cut.png", png.substr(0, png.size() / 3));
     const cv::Mat before = probe().mono_image().clone();
 
-    StderrCapture errors;
-    open(path("broken.jpg"));
-    EXPECT_EQ(probe().status()->text(), "  una.png");
-    EXPECT_EQ(probe().lbl_bright()->text(), "+20");
-    EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
-    EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
-    const std::string diagnostic = errors.text();
-    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
-    EXPECT_NE(diagnostic.find("broken.jpg"), std::string::npos) << diagnostic;
+    for (const char* name : { "broken.jpg", "cut.png" }) {
+        SCOPED_TRACE(name);
+        StderrCapture errors;
+        open(path(name));
+        EXPECT_EQ(probe().status()->text(), "  una.png");
+        EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+        EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
+        EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+        // One line of our own; the decoder's own complaints stay off the terminal.
+        const std::string diagnostic = errors.text();
+        EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+        EXPECT_NE(diagnostic.find(name), std::string::npos) << diagnostic;
+    }
 }
 
 TEST_F(Workspace, HugeImageLeavesThePreviousImageAndStatus)
@@ -292,17 +298,24 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
     write_text(folder / "signatura.svg", "saved yesterday");
 
     // Into a folder that does not exist.
-    StderrCapture errors;
-    save_as(path("absent/signatura.svg"));
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    {
+        StderrCapture errors;
+        save_as(path("absent/signatura.svg"));
+        EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+        const std::string diagnostic = errors.text();
+        EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    }
 
     // Onto the existing file, with the disk filling up part-way (root ignores folder permissions,
-    // a file-size limit stops root too).
+    // a file-size limit stops root too). The limit leaves room for the diagnostic line only.
+    constexpr rlim_t LIMIT = 400;
+    ASSERT_GT(probe().svg_str().size(), 2 * LIMIT);
+    StderrCapture errors;
     rlimit saved {};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
-    limited.rlim_cur = 64;
+    limited.rlim_cur = LIMIT;
     setrlimit(RLIMIT_FSIZE, &limited);
     save_as(path("signatura.svg"));
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -312,7 +325,8 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
     EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
     EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
     const std::string diagnostic = errors.text();
-    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 2) << diagnostic;
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    EXPECT_NE(diagnostic.find("signatura.svg"), std::string::npos) << diagnostic;
 }
 
 TEST_F(Workspace, ReadOnlyFolderKeepsTheExistingFile)

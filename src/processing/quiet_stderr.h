@@ -6,8 +6,9 @@
 
 namespace plumvera {
 
-// While alive, the process's standard error goes to the null device, so that the warnings image
-// decoders print on their own stay off the terminal; the command's own lines still reach it.
+// While alive, the process's standard error goes to the null device, so that the warnings and
+// errors image decoders print on their own (libpng, libjpeg, libtiff) stay off the terminal; the
+// program's own lines still reach it through write(). Meant for one scope at a time.
 class QuietStderr
 {
 public:
