@@ -79,9 +79,16 @@ run_fuzzer() {
   mkdir -p "$corpus" "$seeds"
   cp "$here"/tests/fixtures/*.png "$here"/tests/fixtures/*.jpg "$here"/tests/fixtures/*.bmp \
     "$here"/tests/fixtures/*.tif "$here"/tests/fixtures/*.webp "$seeds"/
-  (cd "$fuzz_build_dir" && OPENCV_IO_MAX_IMAGE_PIXELS=4000000 ./fuzz/plumvera_fuzz_pipeline \
+  # The decoders warn on stderr for many inputs; the log keeps that out of the test output.
+  local log="$fuzz_build_dir/fuzz.log"
+  if ! (cd "$fuzz_build_dir" && OPENCV_IO_MAX_IMAGE_PIXELS=4000000 ./fuzz/plumvera_fuzz_pipeline \
     -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
-    "$corpus" "$seeds")
+    "$corpus" "$seeds" > "$log" 2>&1); then
+    grep -v '^Corrupt JPEG data' "$log" | tail -n 80
+    echo "fuzzing found a problem: the input is in $fuzz_build_dir (crash-*, timeout-*, oom-*)" >&2
+    return 1
+  fi
+  grep -E '^(Done|stat::)' "$log"
   echo "fuzzing: ${fuzz_seconds} s without a finding"
 }
 

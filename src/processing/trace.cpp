@@ -50,9 +50,12 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     // The inverted bitmap in one pass: the same pixels as bitwise_not of the bitmap.
     cv::Mat ink;
     cv::threshold(source, ink, INK_THRESHOLD - 1, 255, cv::THRESH_BINARY_INV);
-    // Blur and re-threshold: specks of one or two pixels vanish, pinholes in ink fill.
-    cv::GaussianBlur(ink, ink, cv::Size(3, 3), 0);
-    cv::threshold(ink, ink, RETHRESHOLD, 255, cv::THRESH_BINARY);
+    // Blur and re-threshold: specks of one or two pixels vanish, pinholes in ink fill. The blur
+    // writes to its own image: in place, OpenCV takes a path several times slower.
+    cv::Mat blurred;
+    cv::GaussianBlur(ink, blurred, cv::Size(3, 3), 0);
+    cv::threshold(blurred, ink, RETHRESHOLD, 255, cv::THRESH_BINARY);
+    blurred.release();
 
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
