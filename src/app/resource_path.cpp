@@ -1,5 +1,7 @@
 #include "resource_path.h"
 
+#include "qt_path.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -24,11 +26,6 @@ fs::path resource_path_in(const ResourceLocations& locations, const std::string&
 }
 
 namespace {
-
-fs::path to_path(const QString& text)
-{
-    return fs::path(text.toStdU16String());
-}
 
 #ifdef PLUMVERA_EMBED_RESOURCES
 // Copies the resources compiled into the executable to a private folder, once per run.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace plumvera {
@@ -110,9 +111,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             value = argument.substr(equals + 1);
             argument.resize(equals);
         } else {
-            static const std::map<std::string, bool> known { { "--brightness", true },
-                { "--contrast", true }, { "--crop", true }, { "--size", true },
-                { "--bitmap", true }, { "--working", true }, { "-d", true } };
+            static const std::set<std::string> known { "--brightness", "--contrast", "--crop",
+                "--size", "--bitmap", "--working", "-d" };
             if (!known.contains(argument))
                 throw UsageError("unknown option '" + argument + "'");
             if (i + 1 >= arguments.size())

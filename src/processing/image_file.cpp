@@ -120,17 +120,20 @@ bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
+namespace {
+
+// Decodes with the given OpenCV flags, turning every way decoding can fail into an ImageError
+// with the reason alone.
+cv::Mat decode(std::span<const std::uint8_t> bytes, int flags)
 {
     if (bytes.empty())
         throw ImageError("the file is empty");
     if (is_truncated_jpeg(bytes))
         throw ImageError("the JPEG data is incomplete (the file was cut short)");
 
-    const cv::Mat encoded = encoded_row(bytes);
-    cv::Mat bgr;
+    cv::Mat decoded;
     try {
-        bgr = cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        decoded = cv::imdecode(encoded_row(bytes), flags | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception& e) {
         if (e.code == cv::Error::StsNoMem)
             throw ImageError("not enough memory to open an image this large");
@@ -141,26 +144,24 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
     } catch (const std::bad_alloc&) {
         throw ImageError("not enough memory to open an image this large");
     }
-    if (bgr.empty())
+    if (decoded.empty())
         throw ImageError("not a readable image (unknown format, or damaged data)");
-    cv::cvtColor(bgr, bgr, cv::COLOR_BGR2RGB);
-    return bgr;
+    return decoded;
 }
 
-cv::Mat read_rgba_image(const fs::path& file)
+// Reads a file and decodes it; errors name the file.
+template <typename Decode> cv::Mat read_and_decode(const fs::path& file, Decode&& decode_bytes)
 {
     const std::vector<std::uint8_t> bytes = read_file_bytes(file);
-    if (bytes.empty())
-        throw ImageError(file, "the file is empty");
-    cv::Mat decoded;
     try {
-        decoded = cv::imdecode(
-            encoded_row(bytes), cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception&) {
-        throw ImageError(file, "the image data cannot be decoded");
+        return decode_bytes(bytes);
+    } catch (const ImageError& e) {
+        throw ImageError(file, e.reason());
     }
-    if (decoded.empty())
-        throw ImageError(file, "not a readable image (unknown format, or damaged data)");
+}
+
+cv::Mat to_rgba(cv::Mat decoded)
+{
     if (decoded.depth() != CV_8U) {
         // Floating-point files hold levels from 0 to 1; integer ones up to 65535.
         const bool floating = decoded.depth() == CV_32F || decoded.depth() == CV_64F;
@@ -178,9 +179,25 @@ cv::Mat read_rgba_image(const fs::path& file)
         cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA);
         break;
     default:
-        throw ImageError(file, "unsupported number of channels");
+        throw ImageError("unsupported number of channels");
     }
     return rgba;
+}
+
+} // namespace
+
+cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
+{
+    cv::Mat rgb = decode(bytes, cv::IMREAD_COLOR);
+    cv::cvtColor(rgb, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
+cv::Mat read_rgba_image(const fs::path& file)
+{
+    return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
+        return to_rgba(decode(bytes, cv::IMREAD_UNCHANGED));
+    });
 }
 
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
@@ -194,12 +211,7 @@ std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
 
 cv::Mat read_rgb_image(const fs::path& file)
 {
-    const std::vector<std::uint8_t> bytes = read_file_bytes(file);
-    try {
-        return decode_rgb_image(bytes);
-    } catch (const ImageError& e) {
-        throw ImageError(file, e.reason());
-    }
+    return read_and_decode(file, decode_rgb_image);
 }
 
 } // namespace plumvera

@@ -3,6 +3,7 @@
 
 #include "app/handler_guard.h"
 #include "app/look.h"
+#include "app/qt_path.h"
 #include "processing/image_file.h"
 #include "processing/quiet_stderr.h"
 #include "processing/tone_proposal.h"
@@ -13,15 +14,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-
-namespace {
-
-std::filesystem::path to_path(const QString& text)
-{
-    return std::filesystem::path(text.toStdU16String());
-}
-
-} // namespace
 
 void App::_open_image()
 {

@@ -3,6 +3,7 @@
 
 #include "app/handler_guard.h"
 #include "app/look.h"
+#include "app/qt_path.h"
 #include "processing/safe_write.h"
 #include "processing/svg_document.h"
 #include "processing/value_text.h"
@@ -29,7 +30,7 @@ void App::_save_svg()
             return;
         const std::string text = plumvera::with_platform_line_endings(
             plumvera::sized_document(_svg_str, *width, *height));
-        plumvera::write_file_atomically(std::filesystem::path(path.toStdU16String()), text);
+        plumvera::write_file_atomically(to_path(path), text);
         _set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), C_BTN_RUN);
     });
 }

@@ -15,10 +15,7 @@
 
 #include <string>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include "file_size_limit.h"
 
 using plumvera::testing::entries_in;
 using plumvera::testing::read_text;
@@ -311,15 +308,10 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
     constexpr rlim_t LIMIT = 400;
     ASSERT_GT(probe().svg_str().size(), 2 * LIMIT);
     StderrCapture errors;
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = LIMIT;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    save_as(path("signatura.svg"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const plumvera::testing::FileSizeLimit limit(LIMIT);
+        save_as(path("signatura.svg"));
+    }
 
     EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
     EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");

@@ -1,16 +1,12 @@
 #include "processing/safe_write.h"
 
+#include "file_size_limit.h"
 #include "file_util.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 using namespace plumvera;
 using plumvera::testing::entries_in;
@@ -48,36 +44,13 @@ TEST(SafeWrite, FailureNamesTheFileAndLeavesNothingBehind)
 }
 
 #ifndef _WIN32
-// A file-size limit makes the write fail part-way, as a full disk does, even for root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_ {};
-    void (*previous_handler_)(int) = nullptr;
-};
-
 TEST(SafeWrite, WriteFailingPartWayKeepsTheExistingFile)
 {
     TempDir folder;
     const auto file = folder / "signature.svg";
     write_text(file, "the document saved yesterday");
     {
-        FileSizeLimit limit(100);
+        plumvera::testing::FileSizeLimit limit(100);
         EXPECT_THROW(write_file_atomically(file, std::string(5000, 'x')), WriteError);
     }
     EXPECT_EQ(read_text(file), "the document saved yesterday");
