@@ -1,6 +1,7 @@
 // Speed of the image work on a 12-megapixel photo-like picture.
 //   build/bench/plumvera_bench_processing --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
+#include "processing/image_memory.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"
@@ -74,4 +75,12 @@ BENCHMARK(trace_whole_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+// As the programs do, images live on large pages.
+int main(int argc, char** argv)
+{
+    plumvera::use_large_pages_for_images();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "app_probe.h"
 #include "preview/qt_image.h"
 #include "processing/display_image.h"
+#include "processing/image_memory.h"
 #include "synthetic_images.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ BENCHMARK(part_paint_the_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    plumvera::use_large_pages_for_images();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -3,6 +3,7 @@
 #include "batch_options.h"
 
 #include "processing/image_file.h"
+#include "processing/image_memory.h"
 #include "processing/quiet_stderr.h"
 #include "version.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     }
 
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    use_large_pages_for_images();
     QuietStderr stderr_out;
     const JobSettings settings { options.brightness, options.contrast, options.crop, options.size };
     if (options.output_folder)

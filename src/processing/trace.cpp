@@ -1,11 +1,13 @@
 #include "trace.h"
 
+#include "pixel_outline.h"
 #include "svg_document.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -13,11 +15,13 @@ namespace plumvera {
 
 namespace {
 
-constexpr double INK_THRESHOLD = 128; // levels below are ink
-constexpr double RETHRESHOLD = 127; // blurred levels above are ink
+constexpr int INK_THRESHOLD = 128; // levels below are ink
 constexpr double AREA_FLOOR = 6;
 constexpr double AREA_FRACTION = 8e-06;
 constexpr double SIMPLIFICATION = 0.0015;
+// No vertex of a simplified outline strays farther than this from the pixel edges, whatever the
+// shape's length: a long joined stroke is still only a few pixels wide.
+constexpr double LARGEST_TOLERANCE = 1.0;
 
 void append_number(std::string& out, int value)
 {
@@ -35,6 +39,102 @@ void append_point(std::string& out, const cv::Point& point)
 
 } // namespace
 
+namespace {
+
+// Ink as 1, paper as 0, for the pixels of one row, with the row's ends mirrored as OpenCV's
+// default border does (BORDER_REFLECT_101).
+void ink_row(const std::uint8_t* gray, int width, std::uint8_t* padded)
+{
+    for (int x = 0; x < width; ++x)
+        padded[x + 1] = gray[x] < INK_THRESHOLD ? 1 : 0;
+    padded[0] = padded[1 + cv::borderInterpolate(-1, width, cv::BORDER_REFLECT_101)];
+    padded[width + 1] = padded[1 + cv::borderInterpolate(width, width, cv::BORDER_REFLECT_101)];
+}
+
+// The 3 x 3 blur's kernel is (1 2 1)^T (1 2 1) / 16. On a picture of 0 and 255 it gives
+// 255 x k / 16 for a weighted count k of ink neighbours, which is above 127 exactly when k is 8
+// or more (OpenCV rounds 127.5 up): the blur and re-threshold in one pass over the gray levels.
+constexpr int LEAST_WEIGHTED_INK = 8;
+
+class CleanBand : public cv::ParallelLoopBody
+{
+public:
+    CleanBand(const cv::Mat& gray, cv::Mat& ink)
+        : gray_(gray)
+        , ink_(ink)
+    { }
+
+    void operator()(const cv::Range& rows) const override
+    {
+        const int width = gray_.cols;
+        const int height = gray_.rows;
+        std::vector<std::uint8_t> padded(3 * static_cast<std::size_t>(width + 2));
+        std::vector<std::uint8_t> across(3 * static_cast<std::size_t>(width));
+        std::uint8_t* row_ink[3];
+        std::uint8_t* row_sum[3];
+        for (int i = 0; i < 3; ++i) {
+            row_ink[i] = padded.data() + static_cast<std::size_t>(i) * (width + 2);
+            row_sum[i] = across.data() + static_cast<std::size_t>(i) * width;
+        }
+        auto horizontal = [&](int y, int slot) {
+            const int source = cv::borderInterpolate(y, height, cv::BORDER_REFLECT_101);
+            ink_row(gray_.ptr<std::uint8_t>(source), width, row_ink[slot]);
+            const std::uint8_t* in = row_ink[slot];
+            std::uint8_t* sum = row_sum[slot];
+            for (int x = 0; x < width; ++x)
+                sum[x] = static_cast<std::uint8_t>(in[x] + 2 * in[x + 1] + in[x + 2]);
+        };
+        horizontal(rows.start - 1, 0);
+        horizontal(rows.start, 1);
+        for (int y = rows.start; y < rows.end; ++y) {
+            horizontal(y + 1, 2);
+            const std::uint8_t* above = row_sum[0];
+            const std::uint8_t* centre = row_sum[1];
+            const std::uint8_t* below = row_sum[2];
+            std::uint8_t* out = ink_.ptr<std::uint8_t>(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = above[x] + 2 * centre[x] + below[x] >= LEAST_WEIGHTED_INK ? 255 : 0;
+            std::rotate(row_sum, row_sum + 1, row_sum + 3);
+            std::rotate(row_ink, row_ink + 1, row_ink + 3);
+        }
+    }
+
+private:
+    const cv::Mat& gray_;
+    cv::Mat& ink_;
+};
+
+} // namespace
+
+cv::Mat cleaned_ink(const cv::Mat& gray)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    cv::Mat ink(gray.size(), CV_8UC1);
+    if (gray.empty())
+        return ink;
+    constexpr int ROWS_PER_BAND = 64;
+    cv::parallel_for_(
+        cv::Range(0, gray.rows), CleanBand(gray, ink), std::max(1, gray.rows / ROWS_PER_BAND));
+    return ink;
+}
+
+namespace {
+
+void append_subpath(std::string& path_data, const std::vector<cv::Point>& points)
+{
+    if (!path_data.empty())
+        path_data += ' ';
+    path_data += "M ";
+    append_point(path_data, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        path_data += " L ";
+        append_point(path_data, points[i]);
+    }
+    path_data += " Z";
+}
+
+} // namespace
+
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 {
     CV_Assert(working.type() == CV_8UC1);
@@ -47,20 +147,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 
     TraceResult result;
     cv::threshold(source, result.bitmap, INK_THRESHOLD - 1, 255, cv::THRESH_BINARY);
-    // The inverted bitmap in one pass: the same pixels as bitwise_not of the bitmap.
-    cv::Mat ink;
-    cv::threshold(source, ink, INK_THRESHOLD - 1, 255, cv::THRESH_BINARY_INV);
-    // Blur and re-threshold: specks of one or two pixels vanish, pinholes in ink fill. The blur
-    // writes to its own image: in place, OpenCV takes a path several times slower.
-    cv::Mat blurred;
-    cv::GaussianBlur(ink, blurred, cv::Size(3, 3), 0);
-    cv::threshold(blurred, ink, RETHRESHOLD, 255, cv::THRESH_BINARY);
-    blurred.release();
-
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(ink, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_TC89_KCOS);
-    ink.release();
+    const cv::Mat ink = cleaned_ink(source);
 
     const int width = source.cols;
     const int height = source.rows;
@@ -69,21 +156,14 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 
     std::string path_data;
     std::vector<cv::Point> simplified;
-    for (const auto& contour : contours) {
-        if (cv::contourArea(contour) < area_limit)
+    for (const InkOutline& shape : ink_outlines(ink)) {
+        if (shape.area < area_limit)
             continue;
-        cv::approxPolyDP(contour, simplified, SIMPLIFICATION * cv::arcLength(contour, true), true);
+        cv::approxPolyDP(shape.outline, simplified,
+            std::min(SIMPLIFICATION * shape.perimeter, LARGEST_TOLERANCE), true);
         if (simplified.size() < 2)
             continue;
-        if (!path_data.empty())
-            path_data += ' ';
-        path_data += "M ";
-        append_point(path_data, simplified.front());
-        for (std::size_t i = 1; i < simplified.size(); ++i) {
-            path_data += " L ";
-            append_point(path_data, simplified[i]);
-        }
-        path_data += " Z";
+        append_subpath(path_data, simplified);
         ++result.subpaths;
     }
     result.document = document_text(width, height, path_data);

@@ -16,7 +16,12 @@ struct TraceResult
     int subpaths = 0;
 };
 
-// Traces the ink of a working image, or of the box cut out of it, into one even-odd path.
+// The ink of a working image as the tracer sees it (255 ink, 0 paper): levels below 128, with
+// specks of one or two pixels removed and pinholes of that size filled.
+cv::Mat cleaned_ink(const cv::Mat& gray);
+
+// Traces the ink of a working image, or of the box cut out of it, into one even-odd path whose
+// outlines follow the pixel edges of the cleaned ink, simplified by at most one pixel.
 // Throws std::invalid_argument when the box does not fit the image.
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
 

@@ -31,6 +31,37 @@ int count_of(const std::string& text, const std::string& part)
     return count;
 }
 
+// The clean-up as OpenCV's calls spell it: invert the bitmap, blur 3 x 3, re-threshold at 127.
+cv::Mat cleaned_by_opencv(const cv::Mat& gray)
+{
+    cv::Mat bitmap;
+    cv::threshold(gray, bitmap, 127, 255, cv::THRESH_BINARY);
+    cv::Mat inverted;
+    cv::bitwise_not(bitmap, inverted);
+    cv::Mat blurred;
+    cv::GaussianBlur(inverted, blurred, cv::Size(3, 3), 0);
+    cv::Mat ink;
+    cv::threshold(blurred, ink, 127, 255, cv::THRESH_BINARY);
+    return ink;
+}
+
+TEST(CleanedInk, EqualsTheBlurAndRethresholdOfOpenCV)
+{
+    const cv::Size sizes[]
+        = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 2, 2 }, { 3, 5 }, { 131, 67 }, { 640, 480 } };
+    cv::RNG random(7);
+    for (const cv::Size size : sizes) {
+        for (const int ink_percent : { 10, 50, 90 }) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", "
+                + std::to_string(ink_percent) + " % ink");
+            cv::Mat levels(size, CV_8UC1);
+            random.fill(levels, cv::RNG::UNIFORM, 0, 100);
+            cv::Mat gray = (levels >= ink_percent) & 255;
+            EXPECT_EQ(cv::norm(cleaned_ink(gray), cleaned_by_opencv(gray), cv::NORM_INF), 0);
+        }
+    }
+}
+
 TEST(Trace, BlankPageGivesAnEmptyMiddleLineAndAWhiteBitmap)
 {
     const TraceResult result = trace(page(100, 50));
@@ -39,14 +70,14 @@ TEST(Trace, BlankPageGivesAnEmptyMiddleLineAndAWhiteBitmap)
     EXPECT_EQ(cv::countNonZero(result.bitmap != 255), 0);
 }
 
-TEST(Trace, SquareGivesOneSubpathThroughItsCorners)
+TEST(Trace, SquareGivesOneSubpathAlongItsPixelEdges)
 {
     cv::Mat image = page(60, 40);
     ink(image, { 10, 10, 20, 20 });
     const TraceResult result = trace(image);
     EXPECT_EQ(result.document,
         OPEN
-            + "60 40\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" "
+            + "60 40\">\n  <path d=\"M 10,10 L 30,10 L 30,30 L 10,30 Z\" fill=\"black\" "
               "fill-rule=\"evenodd\"/>\n</svg>");
     EXPECT_EQ(result.subpaths, 1);
 }
@@ -121,7 +152,7 @@ TEST(Trace, CropBoxSetsTheViewBoxAndShiftsTheCoordinates)
     const TraceResult result = trace(image, CropBox { 100, 50, 300, 130 });
     EXPECT_EQ(result.document,
         OPEN
-            + "200 80\">\n  <path d=\"M 10,10 L 10,29 L 29,29 L 29,10 Z\" fill=\"black\" "
+            + "200 80\">\n  <path d=\"M 10,10 L 30,10 L 30,30 L 10,30 Z\" fill=\"black\" "
               "fill-rule=\"evenodd\"/>\n</svg>");
     EXPECT_EQ(result.bitmap.size(), cv::Size(200, 80));
 }

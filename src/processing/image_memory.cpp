@@ -1,0 +1,123 @@
+#include "image_memory.h"
+
+#include <opencv2/core.hpp>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+#include <new>
+
+namespace plumvera {
+
+#ifdef __linux__
+
+namespace {
+
+constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
+// Below this an image keeps OpenCV's own allocation: a page or two of faults is nothing.
+constexpr std::size_t SMALLEST_MAPPED = std::size_t(2) << 20;
+
+// OpenCV's standard allocator, but large buffers are mapped directly, aligned to a large page
+// and marked for large pages.
+class LargePageAllocator : public cv::MatAllocator
+{
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, std::size_t* step,
+        cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        std::size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data && step[i] != cv::Mat::AUTO_STEP) {
+                    CV_Assert(total <= step[i]);
+                    total = step[i];
+                } else {
+                    step[i] = total;
+                }
+            }
+            total *= static_cast<std::size_t>(sizes[i]);
+        }
+        auto* block = new cv::UMatData(this);
+        block->size = total;
+        if (data) {
+            block->data = block->origdata = static_cast<uchar*>(data);
+            block->flags |= cv::UMatData::USER_ALLOCATED;
+        } else if (total >= SMALLEST_MAPPED) {
+            block->data = block->origdata = map_large(total);
+            block->userdata = const_cast<LargePageAllocator*>(this); // marks a mapped block
+        } else {
+            block->data = block->origdata = static_cast<uchar*>(cv::fastMalloc(total));
+        }
+        return block;
+    }
+
+    bool allocate(cv::UMatData* block, cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        return block != nullptr;
+    }
+
+    void deallocate(cv::UMatData* block) const override
+    {
+        if (!block)
+            return;
+        CV_Assert(block->urefcount == 0 && block->refcount == 0);
+        if (!(block->flags & cv::UMatData::USER_ALLOCATED)) {
+            if (block->userdata == this)
+                ::munmap(block->origdata, rounded(block->size));
+            else
+                cv::fastFree(block->origdata);
+            block->origdata = nullptr;
+        }
+        delete block;
+    }
+
+private:
+    static std::size_t rounded(std::size_t size)
+    {
+        return (size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    }
+
+    // A mapping aligned to a large page: map one page more, then give back the unaligned ends.
+    static uchar* map_large(std::size_t size)
+    {
+        const std::size_t length = rounded(size);
+        void* mapped = ::mmap(nullptr, length + LARGE_PAGE, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            CV_Error(cv::Error::StsNoMem, "not enough memory for the image");
+        auto* start = static_cast<uchar*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        const std::size_t lead = (LARGE_PAGE - address % LARGE_PAGE) % LARGE_PAGE;
+        if (lead > 0)
+            ::munmap(start, lead);
+        if (LARGE_PAGE - lead > 0)
+            ::munmap(start + lead + length, LARGE_PAGE - lead);
+        uchar* aligned = start + lead;
+        // Advice only: without large pages the mapping still works with small ones.
+        (void)::madvise(aligned, length, MADV_HUGEPAGE);
+        return aligned;
+    }
+};
+
+} // namespace
+
+void use_large_pages_for_images()
+{
+    // Lives as long as the process: images may outlive any scope that set it.
+    static LargePageAllocator* const allocator = [] {
+        auto* instance = new LargePageAllocator;
+        cv::Mat::setDefaultAllocator(instance);
+        return instance;
+    }();
+    (void)allocator;
+}
+
+#else
+
+void use_large_pages_for_images() { }
+
+#endif
+
+} // namespace plumvera

@@ -1,0 +1,126 @@
+#include "pixel_outline.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <array>
+#include <stdexcept>
+
+namespace plumvera {
+
+namespace {
+
+struct Step
+{
+    int dx;
+    int dy;
+};
+
+// Headings in image coordinates (y down), turning right in this order: east, south, west, north.
+constexpr std::array<Step, 4> STEP { { { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, -1 } } };
+constexpr int SOUTH = 1;
+constexpr int NORTH = 3;
+
+// The pixels just ahead of a corner, on the left and on the right of each heading, as offsets
+// from the corner to the pixel's top-left corner.
+constexpr std::array<Step, 4> AHEAD_LEFT { { { 0, -1 }, { 0, 0 }, { -1, 0 }, { -1, -1 } } };
+constexpr std::array<Step, 4> AHEAD_RIGHT { { { 0, 0 }, { -1, 0 }, { -1, -1 }, { 0, -1 } } };
+
+cv::Point operator+(cv::Point point, Step step)
+{
+    return { point.x + step.dx, point.y + step.dy };
+}
+
+class InkMask
+{
+public:
+    explicit InkMask(const cv::Mat& ink)
+        : ink_(ink)
+    { }
+    bool operator()(cv::Point pixel) const
+    {
+        return pixel.x >= 0 && pixel.y >= 0 && pixel.x < ink_.cols && pixel.y < ink_.rows
+            && ink_.at<std::uint8_t>(pixel) != 0;
+    }
+
+private:
+    const cv::Mat& ink_;
+};
+
+} // namespace
+
+std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole)
+{
+    CV_Assert(ink.type() == CV_8UC1);
+    const InkMask is_ink(ink);
+    // The outline is walked with ink on its right. An outer boundary starts up the left edge of
+    // its start pixel, a hole down the right edge.
+    const cv::Point first_corner = hole ? start + cv::Point(1, 0) : start + cv::Point(0, 1);
+    const int first_heading = hole ? SOUTH : NORTH;
+    const cv::Point outside = hole ? start + cv::Point(1, 0) : start - cv::Point(1, 0);
+    if (!is_ink(start) || is_ink(outside))
+        throw std::logic_error("the contour's start pixel is not on its boundary");
+
+    std::vector<cv::Point> corners;
+    cv::Point corner = first_corner;
+    int heading = first_heading;
+    // Each edge between an ink and a paper pixel is walked at most once, so the walk ends.
+    const long long edge_limit = 4LL * (ink.cols + 1LL) * (ink.rows + 1LL);
+    for (long long edges = 0; edges <= edge_limit; ++edges) {
+        corner = corner + STEP[heading];
+        int next = heading;
+        if (is_ink(corner + AHEAD_LEFT[heading]))
+            next = (heading + 3) % 4; // turning left keeps diagonal ink together
+        else if (!is_ink(corner + AHEAD_RIGHT[heading]))
+            next = (heading + 1) % 4;
+        if (next != heading)
+            corners.push_back(corner);
+        heading = next;
+        if (corner == first_corner && heading == first_heading)
+            return corners;
+    }
+    throw std::logic_error("a pixel outline did not close");
+}
+
+namespace {
+
+// How deep each contour sits in the tree of outer boundaries and holes: even for an outer
+// boundary, odd for a hole.
+std::vector<int> nesting_depths(const std::vector<cv::Vec4i>& hierarchy)
+{
+    std::vector<int> depth(hierarchy.size(), -1);
+    for (std::size_t i = 0; i < hierarchy.size(); ++i) {
+        int steps = 0;
+        int parent = hierarchy[i][3];
+        while (parent >= 0 && depth[static_cast<std::size_t>(parent)] < 0) {
+            ++steps;
+            parent = hierarchy[static_cast<std::size_t>(parent)][3];
+        }
+        depth[i] = steps + (parent >= 0 ? depth[static_cast<std::size_t>(parent)] + 1 : 0);
+    }
+    return depth;
+}
+
+} // namespace
+
+std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
+{
+    // The finder's polygons keep measuring the shapes as before; its pixel-centre chains only
+    // mark where each outline along the pixel edges begins.
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<std::vector<cv::Point>> chains;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(ink, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_TC89_KCOS);
+    cv::findContours(ink, chains, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    CV_Assert(chains.size() == contours.size());
+    const std::vector<int> depth = nesting_depths(hierarchy);
+
+    std::vector<InkOutline> outlines(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        outlines[i].outline = pixel_edge_outline(ink, chains[i].front(), depth[i] % 2 == 1);
+        outlines[i].area = cv::contourArea(contours[i]);
+        outlines[i].perimeter = cv::arcLength(contours[i], true);
+    }
+    return outlines;
+}
+
+} // namespace plumvera

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace plumvera {
+
+// The outline of one ink shape (or of one hole in it) along the pixel edges of a mask in which
+// ink is non-zero: vertices are pixel corners, where pixel (x, y) covers the square from (x, y)
+// to (x + 1, y + 1), and only corners where the outline turns are listed. Filled with the
+// even-odd rule, the outlines of every shape and hole cover exactly the ink pixels. Diagonal
+// neighbours belong to one shape, as in OpenCV's contour finder.
+//
+// start is a pixel on the boundary where the contour finder began: for an outer boundary an
+// ink pixel whose left neighbour is paper, for a hole an ink pixel whose right neighbour is the
+// hole.
+std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole);
+
+// One boundary of the ink, outer or hole, as OpenCV's contour finder (RETR_TREE,
+// CHAIN_APPROX_TC89_KCOS) measures it, with its outline along the pixel edges.
+struct InkOutline
+{
+    std::vector<cv::Point> outline; // pixel corners where it turns
+    double area = 0; // of the contour finder's polygon, unsigned
+    double perimeter = 0; // of the contour finder's polygon
+};
+
+// Every outer boundary and hole of the ink (non-zero), at every depth, in the contour finder's
+// order.
+std::vector<InkOutline> ink_outlines(const cv::Mat& ink);
+
+} // namespace plumvera

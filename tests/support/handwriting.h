@@ -1,0 +1,12 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+namespace plumvera::testing {
+
+// A handwritten-looking signature in black on a white 8-bit gray page: one long joined cursive
+// line full of loops, a letter o with its hole, and two i-dots, drawn with an anti-aliased pen
+// stroke_width pixels wide. scale enlarges the page and the drawing, not the pen.
+cv::Mat handwriting(int stroke_width, double scale = 1.0);
+
+} // namespace plumvera::testing

@@ -1,0 +1,40 @@
+#include "processing/image_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+
+namespace {
+
+// Every unit test runs with the program's image memory, so the exact-result tests cover it.
+class LargePagesEverywhere : public ::testing::Environment
+{
+public:
+    void SetUp() override { plumvera::use_large_pages_for_images(); }
+};
+const auto* const installed = ::testing::AddGlobalTestEnvironment(new LargePagesEverywhere);
+
+constexpr std::uintptr_t LARGE_PAGE = 2u << 20;
+
+TEST(ImageMemory, LargeImagesStartOnALargePageAndBehaveAsAnyOther)
+{
+    cv::Mat large(3000, 4000, CV_8UC3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data) % LARGE_PAGE, 0u);
+    large.setTo(cv::Scalar(1, 2, 3));
+    large.at<cv::Vec3b>(2999, 3999) = cv::Vec3b(7, 8, 9);
+
+    const cv::Mat copy = large.clone();
+    EXPECT_NE(copy.data, large.data);
+    EXPECT_EQ(cv::norm(copy, large, cv::NORM_INF), 0);
+    const cv::Mat corner = large(cv::Rect(3998, 2998, 2, 2));
+    EXPECT_EQ(corner.at<cv::Vec3b>(1, 1), cv::Vec3b(7, 8, 9));
+    large.release();
+    EXPECT_EQ(corner.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3)); // the view keeps the pixels alive
+
+    const cv::Mat small(10, 10, CV_8UC1, cv::Scalar(5));
+    EXPECT_EQ(cv::sum(small)[0], 500);
+}
+
+} // namespace
