@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace plumvera {
 
@@ -53,6 +54,94 @@ bool blackens_paper(const Histogram& histogram, ToneOffsets offsets)
     return paper > 0 && 2 * blackened > paper;
 }
 
+// Faded ink: a signature whose every level sits above 128 is lost at 0 and 0, though it stands
+// apart from the paper. These say when two groups of levels are ink and paper and not noise.
+constexpr double LEAST_LEVEL_GAP = 20; // between the two groups' mean levels
+constexpr double LEAST_GAP_IN_PAPER_SPREADS = 3; // the gap against the paper's own noise
+constexpr double LEAST_INK_FRACTION = 1.0 / 2000; // fewer ink pixels are specks and dust
+// The tracer's smallest shape: less ink than this at 0 and 0 traces as an empty document.
+constexpr double SMALLEST_SHAPE = 6;
+constexpr double SMALLEST_SHAPE_FRACTION = 8e-06;
+
+// Otsu's threshold: the level t that best splits the levels into t and below, and above t.
+int otsu_threshold(const Histogram& histogram, std::uint64_t n)
+{
+    double total_sum = 0;
+    for (int level = 0; level < 256; ++level)
+        total_sum += static_cast<double>(level) * static_cast<double>(histogram[level]);
+    double below_count = 0;
+    double below_sum = 0;
+    double best = -1;
+    int threshold = 0;
+    for (int level = 0; level < 255; ++level) {
+        below_count += static_cast<double>(histogram[level]);
+        below_sum += static_cast<double>(level) * static_cast<double>(histogram[level]);
+        const double above_count = static_cast<double>(n) - below_count;
+        if (below_count == 0 || above_count == 0)
+            continue;
+        const double difference = below_sum / below_count - (total_sum - below_sum) / above_count;
+        const double between = below_count * above_count * difference * difference;
+        if (between > best) {
+            best = between;
+            threshold = level;
+        }
+    }
+    return threshold;
+}
+
+struct LevelGroup
+{
+    double count = 0;
+    double mean = 0;
+    double spread = 0; // standard deviation
+};
+
+LevelGroup group_of(const Histogram& histogram, int first, int last)
+{
+    LevelGroup group;
+    double sum = 0;
+    double squares = 0;
+    for (int level = first; level <= last; ++level) {
+        const auto count = static_cast<double>(histogram[level]);
+        group.count += count;
+        sum += level * count;
+        squares += static_cast<double>(level) * level * count;
+    }
+    if (group.count > 0) {
+        group.mean = sum / group.count;
+        group.spread = std::sqrt(std::max(0.0, squares / group.count - group.mean * group.mean));
+    }
+    return group;
+}
+
+// The brightness that brings the threshold between faded ink and its paper to 128, with
+// contrast 0; none when the picture holds no such two groups or 0 and 0 already keep its ink.
+std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
+{
+    const std::uint64_t n = total_count(histogram);
+    std::uint64_t ink_at_zero = 0;
+    for (int level = 0; level < INK_BELOW; ++level)
+        ink_at_zero += histogram[level];
+    const double smallest_shape
+        = std::max(SMALLEST_SHAPE, static_cast<double>(n) * SMALLEST_SHAPE_FRACTION);
+    if (n == 0 || static_cast<double>(ink_at_zero) >= smallest_shape)
+        return std::nullopt;
+
+    const int threshold = otsu_threshold(histogram, n);
+    const LevelGroup ink = group_of(histogram, 0, threshold);
+    const LevelGroup paper = group_of(histogram, threshold + 1, 255);
+    const double gap = paper.mean - ink.mean;
+    if (ink.mean < INK_BELOW || ink.count < static_cast<double>(n) * LEAST_INK_FRACTION
+        || ink.count > paper.count || gap < LEAST_LEVEL_GAP
+        || gap < LEAST_GAP_IN_PAPER_SPREADS * paper.spread)
+        return std::nullopt;
+
+    // The boundary between level t and level t + 1 goes to 128.
+    const double factor = INK_BELOW / (threshold + 0.5);
+    const double brightness = std::clamp(100.0 * (factor - 1.0), -100.0, 100.0);
+    return ToneOffsets { static_cast<int>(std::lround(brightness)), 0 };
+}
+
 } // namespace
 
 float percentile(const Histogram& histogram, float q)
@@ -74,7 +163,7 @@ ToneOffsets propose_offsets(const Histogram& histogram)
     const ToneOffsets proposal
         = offsets_from_percentiles(percentile(histogram, 5.0f), percentile(histogram, 95.0f));
     if (blackens_paper(histogram, proposal))
-        return {};
+        return faded_ink_offsets(histogram).value_or(ToneOffsets {});
     return proposal;
 }
 

@@ -1,4 +1,7 @@
 #include "processing/tone_proposal.h"
+#include "processing/trace.h"
+
+#include "handwriting.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,58 @@ TEST(ProposedOffsets, FallBackTo0WhenTheyWouldBlackenMostOfThePaper)
     };
     for (const auto& c : cases)
         EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;
+}
+
+// Levels first..last, count pixels each.
+Histogram with_band(Histogram histogram, int first, int last, std::uint64_t count)
+{
+    for (int level = first; level <= last; ++level)
+        histogram[level] += count;
+    return histogram;
+}
+
+TEST(ProposedOffsets, FadedInkIsBroughtBelow128WhereTheFallBackWouldLoseIt)
+{
+    const Histogram faded = with_band(with_band({}, 150, 190, 100), 200, 220, 5000);
+    const Histogram light_page = with_band({}, 196, 204, 1000);
+    const Histogram dust = with_band(with_band({}, 205, 215, 100000), 150, 150, 20);
+    const Histogram clean_scan = with_band(with_band({}, 0, 30, 4), 250, 255, 1000);
+    const Histogram faded_with_ink_left = with_band(faded, 100, 100, 2000);
+    const ProposalCase cases[] = {
+        // Otsu puts the threshold at 188: 128 / 188.5 is a factor of 0.68.
+        { "faded ink 150-190 on paper 200-220", faded, { -32, 0 } },
+        { "blank page", histogram_with({ { 255, 1000 } }), { 0, 0 } },
+        { "uniform light page with noise", light_page, { 0, 0 } },
+        { "a few specks of dust are not a signature", dust, { 0, 0 } },
+        { "clean scan: 0 and 0 keep its ink", clean_scan, { 0, 0 } },
+        { "enough ink below 128 already at 0 and 0", faded_with_ink_left, { 0, 0 } },
+        { "a dark photo never falls back", histogram_with({ { 40, 10 }, { 120, 90 } }),
+            { 48, 100 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;
+}
+
+TEST(ProposedOffsets, AFadedSignatureIsTraced)
+{
+    // A signature printed faintly: ink at level 170 on paper at 210, with sensor noise.
+    const cv::Mat strokes = plumvera::testing::handwriting(5);
+    cv::Mat gray;
+    strokes.convertTo(gray, CV_8U, 40.0 / 255.0, 170);
+    cv::Mat noise(gray.size(), CV_8SC1);
+    cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 2);
+    cv::add(gray, noise, gray, cv::noArray(), CV_8U);
+    cv::Mat rgb;
+    cv::cvtColor(gray, rgb, cv::COLOR_GRAY2RGB);
+
+    const ToneOffsets offsets = propose_offsets(rgb);
+    EXPECT_LT(offsets.brightness, 0);
+    const cv::Mat ink = cleaned_ink(working_image(rgb, offsets.brightness, offsets.contrast));
+    const cv::Mat truth = strokes < 128;
+    const double overlap
+        = double(cv::countNonZero(ink & truth)) / double(cv::countNonZero(ink | truth));
+    EXPECT_GT(overlap, 0.8);
+    EXPECT_GT(trace(working_image(rgb, offsets.brightness, offsets.contrast)).subpaths, 0);
 }
 
 TEST(ProposedOffsets, FromRgbUseTheGrayLevels)
