@@ -33,6 +33,7 @@ JobReport trace_and_write(
     try {
         source = make_tone_source(read_rgb_image(input));
     } catch (const ImageError& e) {
+        // The input's name is already at the start of the batch command's line.
         throw JobError(e.reason());
     }
 
@@ -54,19 +55,15 @@ JobReport trace_and_write(
 
     // Every output is staged before any is put in place, so a failure leaves none of them.
     std::vector<StagedFile> staged;
-    try {
-        if (outputs.working)
-            staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
-        if (outputs.bitmap)
-            staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
-        const std::string document
-            = sized_document(traced.document, report.size.width, report.size.height);
-        staged.emplace_back(outputs.svg, with_platform_line_endings(document));
-        for (auto& file : staged)
-            file.commit();
-    } catch (const WriteError& e) {
-        throw JobError(e.what());
-    }
+    if (outputs.working)
+        staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
+    if (outputs.bitmap)
+        staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
+    const std::string document
+        = sized_document(traced.document, report.size.width, report.size.height);
+    staged.emplace_back(outputs.svg, with_platform_line_endings(document));
+    for (auto& file : staged)
+        file.commit();
     return report;
 }
 
@@ -76,12 +73,15 @@ JobReport run_job(const fs::path& input, const JobSettings& settings, const JobO
 {
     try {
         return trace_and_write(input, settings, outputs);
-    } catch (const std::bad_alloc&) {
-        throw JobError("not enough memory for an image this large");
+    } catch (const JobError&) {
+        throw;
+    } catch (const Error& e) {
+        throw JobError(e.what());
     } catch (const cv::Exception& e) {
-        if (e.code == cv::Error::StsNoMem)
-            throw JobError("not enough memory for an image this large");
-        throw JobError(std::string("image processing failed: ") + e.err);
+        throw JobError(size_failure_message(std::current_exception())
+                           .value_or(std::string("image processing failed: ") + e.err));
+    } catch (const std::bad_alloc&) {
+        throw JobError(*size_failure_message(std::current_exception()));
     }
 }
 

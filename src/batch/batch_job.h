@@ -1,21 +1,21 @@
 #pragma once
 
+#include "processing/error.h"
 #include "processing/geometry.h"
 #include "processing/tone_proposal.h"
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace plumvera {
 
 // An input that could not be traced or written; the message is the reason, without the input's
 // name.
-class JobError : public std::runtime_error
+class JobError : public Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct JobSettings

@@ -1,9 +1,10 @@
 #include "batch_options.h"
 
-#include "processing/image_file.h"
+#include "processing/path_text.h"
 #include "processing/value_text.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -30,15 +31,70 @@ const char* const USAGE
 
 namespace {
 
+// A whole number: at most one sign, then decimal digits only.
 std::optional<int> parse_int(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || negative))
         text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
-    return value;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(negative ? -value : value);
+}
+
+// One code point from UTF-8 text, advancing past it; a byte that starts no valid sequence
+// stands for itself.
+char32_t next_code_point(std::string_view text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    const int length = first < 0x80 ? 1
+        : (first >> 5) == 0x6       ? 2
+        : (first >> 4) == 0xE       ? 3
+        : (first >> 3) == 0x1E      ? 4
+                                    : 1;
+    if (length == 1 || at + length > text.size()) {
+        ++at;
+        return first;
+    }
+    char32_t point = first & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        point = (point << 6) | (byte(at + i) & 0x3F);
+    at += length;
+    return point;
+}
+
+// Letters that differ only in case fold to one, as Windows and macOS compare file names, for
+// the Latin, Greek and Cyrillic alphabets.
+char32_t folded(char32_t c)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    if (c == 0x178)
+        return 0xFF;
+    // Latin Extended-A pairs its capitals and small letters in turn, in two runs.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c % 2 == 1 ? c + 1 : c;
+    return c;
+}
+
+// A file name as the case-blind file systems of Windows and macOS see it.
+std::u32string case_folded(const std::filesystem::path& name)
+{
+    const std::string text = path_text(name);
+    std::u32string out;
+    for (std::size_t at = 0; at < text.size();)
+        out += folded(next_code_point(text, at));
+    return out;
 }
 
 int parse_offset(const std::string& option, const std::string& text)
@@ -160,11 +216,12 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
 std::vector<fs::path> folder_outputs(const BatchOptions& options)
 {
     std::vector<fs::path> outputs;
-    std::map<fs::path, fs::path> first_input_of;
+    // Names that differ only in case are one file on Windows and macOS: refused everywhere.
+    std::map<std::u32string, fs::path> first_input_of;
     for (const auto& input : options.inputs) {
         fs::path output = *options.output_folder / input.stem();
         output += ".svg";
-        const auto [at, inserted] = first_input_of.emplace(output, input);
+        const auto [at, inserted] = first_input_of.emplace(case_folded(output.filename()), input);
         if (!inserted)
             throw UsageError("inputs '" + path_text(at->second) + "' and '" + path_text(input)
                 + "' would both write '" + path_text(output) + "'");

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "processing/error.h"
 #include "processing/geometry.h"
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace plumvera {
 
 // A command line that cannot be run; the message is the one-line reason.
-class UsageError : public std::runtime_error
+class UsageError : public Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct BatchOptions

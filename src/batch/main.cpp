@@ -2,8 +2,8 @@
 #include "batch_job.h"
 #include "batch_options.h"
 
-#include "processing/image_file.h"
 #include "processing/image_memory.h"
+#include "processing/path_text.h"
 #include "processing/quiet_stderr.h"
 #include "version.h"
 

@@ -1,5 +1,8 @@
 #include "image_file.h"
 
+#include "error.h"
+#include "path_text.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -12,25 +15,14 @@ namespace plumvera {
 namespace fs = std::filesystem;
 
 ImageError::ImageError(const std::string& reason)
-    : std::runtime_error(reason)
+    : Error(reason)
     , reason_(reason)
 { }
 
 ImageError::ImageError(const fs::path& file, const std::string& reason)
-    : std::runtime_error(path_text(file) + ": " + reason)
+    : Error(path_text(file) + ": " + reason)
     , reason_(reason)
 { }
-
-std::string path_text(const fs::path& file)
-{
-    const std::u8string text = file.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path path_from_text(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 {
@@ -134,15 +126,11 @@ cv::Mat decode(std::span<const std::uint8_t> bytes, int flags)
     cv::Mat decoded;
     try {
         decoded = cv::imdecode(encoded_row(bytes), flags | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception& e) {
-        if (e.code == cv::Error::StsNoMem)
-            throw ImageError("not enough memory to open an image this large");
-        // OpenCV refuses sizes beyond its limits (2^30 pixels by default) before allocating.
-        if (std::string(e.what()).find("validateInputImageSize") != std::string::npos)
-            throw ImageError("the image dimensions are too large or invalid");
-        throw ImageError("the image data cannot be decoded");
+    } catch (const cv::Exception&) {
+        throw ImageError(size_failure_message(std::current_exception())
+                             .value_or("the image data cannot be decoded"));
     } catch (const std::bad_alloc&) {
-        throw ImageError("not enough memory to open an image this large");
+        throw ImageError(*size_failure_message(std::current_exception()));
     }
     if (decoded.empty())
         throw ImageError("not a readable image (unknown format, or damaged data)");
@@ -205,7 +193,7 @@ std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
     CV_Assert(gray.type() == CV_8UC1);
     std::vector<std::uint8_t> bytes;
     if (!cv::imencode(".png", gray, bytes))
-        throw std::runtime_error("the image cannot be encoded as PNG");
+        throw Error("the image cannot be encoded as PNG");
     return bytes;
 }
 

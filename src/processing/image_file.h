@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error.h"
+
 #include <opencv2/core.hpp>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 namespace plumvera {
 
 // Raised when an image file cannot be opened; the message names the file and the cause.
-class ImageError : public std::runtime_error
+class ImageError : public Error
 {
 public:
     explicit ImageError(const std::string& reason);
@@ -23,11 +25,6 @@ public:
 private:
     std::string reason_;
 };
-
-// A path as UTF-8 text, for messages and status lines on every platform.
-std::string path_text(const std::filesystem::path& file);
-// A path from UTF-8 text, such as a command-line argument.
-std::filesystem::path path_from_text(const std::string& text);
 
 // The whole content of a file. Throws ImageError when it is missing, a folder or unreadable.
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);

@@ -1,6 +1,6 @@
 #include "safe_write.h"
 
-#include "image_file.h"
+#include "path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,13 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +29,10 @@ int open_new(const fs::path& file)
 {
     return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
+int open_existing(const fs::path& file)
+{
+    return _wopen(file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+}
 int write_some(int fd, const char* data, std::size_t size)
 {
     return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
@@ -43,11 +45,22 @@ int close_file(int fd)
 {
     return _close(fd);
 }
+// The read-only attribute makes a file unwritable for everyone.
+bool may_write(const fs::path& file)
+{
+    return _waccess(file.c_str(), 2) == 0;
+}
 void copy_permissions(int, const fs::path&) { }
+// Windows makes a rename durable by itself.
+void flush_folder(const fs::path&) { }
 #else
 int open_new(const fs::path& file)
 {
     return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+int open_existing(const fs::path& file)
+{
+    return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 }
 ssize_t write_some(int fd, const char* data, std::size_t size)
 {
@@ -61,13 +74,72 @@ int close_file(int fd)
 {
     return ::close(fd);
 }
+bool may_write(const fs::path& file)
+{
+    return ::access(file.c_str(), W_OK) == 0 || errno == ENOENT;
+}
 void copy_permissions(int fd, const fs::path& target)
 {
     struct stat existing;
     if (::stat(target.c_str(), &existing) == 0)
         (void)::fchmod(fd, existing.st_mode & 07777);
 }
+// A rename lives in the folder's own data: flushing the folder makes the new name durable.
+void flush_folder(const fs::path& folder)
+{
+    const int fd
+        = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
 #endif
+
+[[noreturn]] void fail(const fs::path& named, const std::string& why)
+{
+    throw WriteError(path_text(named) + ": cannot be written: " + why);
+}
+
+// The file a path finally names, following every symbolic link on the way; a link to a file
+// that does not exist yet names that file.
+fs::path followed(const fs::path& named)
+{
+    constexpr int MOST_LINKS = 40; // as the system gives up on link loops
+    fs::path file = named;
+    for (int links = 0; links < MOST_LINKS; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(file, error)))
+            return file;
+        const fs::path next = fs::read_symlink(file, error);
+        if (error)
+            fail(named, error.message());
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    fail(named, "too many levels of symbolic links");
+}
+
+// Writes all the bytes, flushes them to the disk and closes the file; the error number of the
+// first step that failed, or 0.
+int write_all(int fd, std::string_view bytes)
+{
+    int error = 0;
+    while (!bytes.empty()) {
+        const auto written = write_some(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (error == 0 && flush_to_disk(fd) != 0)
+        error = errno;
+    if (close_file(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
 
 std::string random_suffix()
 {
@@ -79,23 +151,10 @@ std::string random_suffix()
     return suffix;
 }
 
-[[noreturn]] void fail(const fs::path& target, const std::string& why)
+// A new, empty file beside the target, open for writing; -1 with errno set when the folder
+// takes none.
+int open_temporary(const fs::path& target, fs::path& temporary)
 {
-    throw WriteError(path_text(target) + ": cannot be written: " + why);
-}
-
-} // namespace
-
-StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
-    : target_(target)
-{
-    if (target.filename().empty())
-        fail(target, "not a file name");
-    std::error_code error;
-    if (fs::is_directory(target, error))
-        fail(target, "it is a folder");
-
-    const fs::path folder = target.parent_path();
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         std::string name(1, '.');
@@ -103,42 +162,59 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
             .append(1, '.')
             .append(random_suffix())
             .append(".tmp");
-        temporary_ = folder / path_from_text(name);
-        fd = open_new(temporary_);
+        temporary = target.parent_path() / path_from_text(name);
+        fd = open_new(temporary);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        fail(target, std::strerror(errno));
+    return fd;
+}
 
-    copy_permissions(fd, target);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    int saved_errno = 0;
-    while (left > 0) {
-        const auto written = write_some(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            saved_errno = errno;
-            break;
+bool folder_refuses_new_files(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+} // namespace
+
+StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
+    : named_(target)
+{
+    if (target.filename().empty())
+        fail(named_, "not a file name");
+    target_ = followed(target);
+    std::error_code error;
+    const fs::file_status status = fs::status(target_, error);
+    if (fs::is_directory(status))
+        fail(named_, "it is a folder");
+    const bool exists = fs::exists(status);
+    if (exists && !may_write(target_))
+        fail(named_, "the file is write-protected");
+
+    const int fd = open_temporary(target_, temporary_);
+    if (fd < 0) {
+        const int why = errno;
+        temporary_.clear();
+        if (exists && folder_refuses_new_files(why)) {
+            in_place_.assign(bytes);
+            return;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        fail(named_, std::strerror(why));
     }
-    if (saved_errno == 0 && flush_to_disk(fd) != 0)
-        saved_errno = errno;
-    if (close_file(fd) != 0 && saved_errno == 0)
-        saved_errno = errno;
-    if (saved_errno != 0) {
+    copy_permissions(fd, target_);
+    if (const int why = write_all(fd, bytes)) {
         fs::remove(temporary_, error);
-        fail(target, std::strerror(saved_errno));
+        temporary_.clear();
+        fail(named_, std::strerror(why));
     }
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_))
+    : named_(std::move(other.named_))
+    , target_(std::move(other.target_))
     , temporary_(std::exchange(other.temporary_, {}))
+    , in_place_(std::move(other.in_place_))
+    , committed_(std::exchange(other.committed_, true))
 { }
 
 StagedFile::~StagedFile()
@@ -151,15 +227,29 @@ StagedFile::~StagedFile()
 
 void StagedFile::commit()
 {
+    if (committed_)
+        return;
+    committed_ = true;
+    if (temporary_.empty()) {
+        const int fd = open_existing(target_);
+        const int why = fd < 0 ? errno : write_all(fd, in_place_);
+        if (why != 0)
+            fail(named_,
+                std::string(std::strerror(why))
+                    + " (the folder takes no new file, so the file was rewritten in place and may "
+                      "be incomplete)");
+        return;
+    }
     std::error_code error;
     fs::rename(temporary_, target_, error);
     if (error) {
         const std::string why = error.message();
         fs::remove(temporary_, error);
         temporary_.clear();
-        fail(target_, why);
+        fail(named_, why);
     }
     temporary_.clear();
+    flush_folder(target_.parent_path());
 }
 
 void write_file_atomically(const fs::path& target, std::string_view bytes)

@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "error.h"
 #include "pixel_outline.h"
 #include "svg_document.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 namespace plumvera {
@@ -141,7 +141,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     cv::Mat source = working;
     if (box) {
         if (!box_fits(*box, working.cols, working.rows))
-            throw std::invalid_argument("the crop box does not fit the image");
+            throw Error("the crop box does not fit the image");
         source = working(cv::Rect(box->x0, box->y0, box->width(), box->height()));
     }
 

@@ -22,7 +22,7 @@ cv::Mat cleaned_ink(const cv::Mat& gray);
 
 // Traces the ink of a working image, or of the box cut out of it, into one even-odd path whose
 // outlines follow the pixel edges of the cleaned ink, simplified by at most one pixel.
-// Throws std::invalid_argument when the box does not fit the image.
+// Throws Error when the box does not fit the image.
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
 
 } // namespace plumvera

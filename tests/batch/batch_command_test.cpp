@@ -6,6 +6,7 @@
 #include "processing/working_image.h"
 
 #include "file_util.h"
+#include "office_user.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
 
@@ -147,6 +148,12 @@ TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)
         { input },
         { input, at("a.svg"), at("b.svg") },
         { "--brightness", "101", input, at("a.svg") },
+        { "--brightness", "+-5", input, at("a.svg") },
+        { "--contrast=-+5", input, at("a.svg") },
+        { "--brightness", "--5", input, at("a.svg") },
+        { "--brightness", " 5", input, at("a.svg") },
+        { "--crop", "+-0,0,5,5", input, at("a.svg") },
+        { "--crop", "0,0,5,++5", input, at("a.svg") },
         { "--contrast", "1.5", input, at("a.svg") },
         { "--size", "0x10", input, at("a.svg") },
         { "--size", "10x-1", input, at("a.svg") },
@@ -223,12 +230,35 @@ TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)
 {
     std::filesystem::create_directories(at("a"));
     std::filesystem::create_directories(at("b"));
-    const std::string first = photo("a/firma.jpg");
-    const std::string second = photo("b/firma.png");
-    const CommandResult result = run({ "-d", at("out"), first, second });
-    EXPECT_EQ(result.exit_code, 2);
-    EXPECT_NE(result.err.find("would both write"), std::string::npos) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(at("out")));
+    const std::pair<const char*, const char*> clashes[] = {
+        { "a/firma.jpg", "b/firma.png" },
+        { "a/Firma.jpg", "b/firma.png" }, // one file on Windows and macOS
+        { "a/\xc3\x80NGEL.jpg", "b/\xc3\xa0ngel.png" }, // with an accent: A-grave, a-grave
+    };
+    for (const auto& [one, other] : clashes) {
+        SCOPED_TRACE(std::string(one) + " and " + other);
+        const CommandResult result = run({ "-d", at("out"), photo(one), photo(other) });
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_NE(result.err.find("would both write"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(at("out")));
+    }
+    // Different letters are different names.
+    EXPECT_EQ(run({ "-d", at("out"), photo("a/firma.jpg"), photo("b/firmes.png") }).exit_code, 0);
+}
+
+TEST_F(BatchCommand, WriteProtectedOutputIsRefusedAndKept)
+{
+    if (!plumvera::testing::permissions_apply())
+        GTEST_SKIP() << "root writes any file; CTest runs this again as an ordinary user";
+    const std::string input = photo("firma.png");
+    write_text(at("kept.svg"), "yesterday's signature");
+    std::filesystem::permissions(at("kept.svg"), std::filesystem::perms::owner_read);
+    const CommandResult result = run({ input, at("kept.svg") });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(line_count(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("write-protected"), std::string::npos) << result.err;
+    EXPECT_EQ(read_text(at("kept.svg")), "yesterday's signature");
+    EXPECT_EQ(entries_in(folder_.path()), 2);
 }
 
 TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
@@ -244,8 +274,8 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
     const int status = std::system(("bash -c " + quoted(command)).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = read_text(at("err.txt"));
-    EXPECT_EQ(err,
-        "plumvera-trace: " + at("big.png") + ": not enough memory to open an image this large\n");
+    EXPECT_EQ(
+        err, "plumvera-trace: " + at("big.png") + ": not enough memory for an image this large\n");
     EXPECT_EQ(read_text(at("big.svg")), "kept");
 }
 

@@ -1,4 +1,5 @@
 #include "processing/image_file.h"
+#include "processing/path_text.h"
 
 #include "file_util.h"
 #include "hostile_files.h"

@@ -1,10 +1,10 @@
+#include "processing/error.h"
 #include "processing/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
-#include <stdexcept>
 #include <string>
 
 using namespace plumvera;
@@ -163,7 +163,7 @@ TEST(Trace, RefusesACropBoxOutsideTheImage)
     const CropBox bad[]
         = { { 0, 0, 41, 30 }, { -1, 0, 10, 10 }, { 5, 5, 5, 10 }, { 0, 20, 10, 31 } };
     for (const auto& box : bad)
-        EXPECT_THROW(trace(image, box), std::invalid_argument);
+        EXPECT_THROW(trace(image, box), Error);
     EXPECT_NO_THROW(trace(image, CropBox { 0, 0, 40, 30 }));
 }
 
