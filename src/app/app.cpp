@@ -17,6 +17,9 @@
 App::App(FileDialogs dialogs, QWidget* parent)
     : QWidget(parent)
     , _dialogs(std::move(dialogs))
+    , _make_working_image([](const plumvera::ToneSource& source, int brightness, int contrast) {
+        return plumvera::working_image(source, brightness, contrast);
+    })
 {
     setWindowTitle(QString::fromUtf8(WINDOW_TITLE));
     QPalette background = palette();

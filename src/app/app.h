@@ -4,12 +4,15 @@
 #include "preview/canvas.h"
 #include "processing/geometry.h"
 #include "processing/preview_geometry.h"
+#include "processing/tone_proposal.h"
 #include "processing/working_image.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,7 +58,7 @@ private:
 
     void _on_slider(double value, QLabel* label);
     void _open_image();
-    void _auto_enhance();
+    void _auto_enhance(const plumvera::ToneOffsets& offsets);
     void _set(QSlider* slider, QLabel* label, int value);
     void _refresh_mono();
     void _show_left(const cv::Mat& gray);
@@ -63,11 +66,19 @@ private:
     void _show_right(const cv::Mat& bitmap);
     void _save_svg();
 
+    // The one answer to "is an image open": the record holds the opened image and its working
+    // image together, or neither.
+    bool _image_open() const { return !_orig_image.empty(); }
+    // The left pane's picture of a gray image: where it goes and the scaled copy. Changes nothing.
+    std::pair<plumvera::Thumbnail, QImage> _left_picture(const cv::Mat& gray);
+    void _place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture);
     void _set_status(const QString& text, const char* colour);
     void _clear_selection();
     void _draw_outline(QPointF corner, QPointF opposite);
 
     FileDialogs _dialogs;
+    // Builds the working image; tests put a failing one in its place.
+    std::function<cv::Mat(const plumvera::ToneSource&, int, int)> _make_working_image;
 
     // The workspace record.
     cv::Mat _orig_image; // 8-bit RGB; empty until an image is open

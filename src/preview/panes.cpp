@@ -38,10 +38,20 @@ cv::Mat scaled_copy(const cv::Mat& image, plumvera::Size size)
 
 void App::_show_left(const cv::Mat& gray)
 {
+    const auto [thumbnail, picture] = _left_picture(gray);
+    _place_left(thumbnail, picture);
+}
+
+std::pair<plumvera::Thumbnail, QImage> App::_left_picture(const cv::Mat& gray)
+{
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const plumvera::Thumbnail thumbnail
         = plumvera::place_left_thumbnail(size_of(gray), reported_size(_canvas));
-    const QImage picture = to_qimage(scaled_copy(gray, thumbnail.size));
+    return { thumbnail, to_qimage(scaled_copy(gray, thumbnail.size)) };
+}
+
+void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture)
+{
     _thumb_offset = thumbnail.offset;
     _thumb_size = thumbnail.size;
 

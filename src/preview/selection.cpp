@@ -32,7 +32,7 @@ plumvera::CanvasPoint from_qt(QPointF point)
 void App::_rect_start_cb(QPointF point)
 {
     guarded("_rect_start_cb", [&] {
-        if (_mono_image.empty())
+        if (!_image_open())
             return;
         _rect_start = _rect_end = from_qt(point);
         _draw_outline(point, point);
@@ -65,7 +65,7 @@ void App::_rect_end_cb(QPointF point)
 
 std::optional<plumvera::CropBox> App::_canvas_to_image_crop() const
 {
-    if (!_rect_start || !_rect_end || _mono_image.empty())
+    if (!_rect_start || !_rect_end || !_image_open())
         return std::nullopt;
     return plumvera::canvas_to_image_box(*_rect_start, *_rect_end, { _thumb_offset, _thumb_size },
         { _mono_image.cols, _mono_image.rows });
@@ -76,7 +76,7 @@ void App::_update_resolution_from_crop()
     std::optional<plumvera::OutputSize> proposal;
     if (const auto box = _canvas_to_image_crop())
         proposal = plumvera::proposed_output_size(box->width(), box->height());
-    else if (!_mono_image.empty())
+    else if (_image_open())
         proposal = plumvera::proposed_output_size(_mono_image.cols, _mono_image.rows);
     if (!proposal)
         return;
@@ -87,7 +87,7 @@ void App::_update_resolution_from_crop()
 void App::_on_canvas_resize()
 {
     guarded("_on_canvas_resize", [this] {
-        if (_mono_image.empty())
+        if (!_image_open())
             return;
         const auto box = _canvas_to_image_crop();
         _show_left(_mono_image);

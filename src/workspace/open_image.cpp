@@ -33,30 +33,35 @@ bool App::open_file(const QString& path)
 {
     bool opened = false;
     guarded("_open_image", [&] {
-        // Everything that can fail on a bad or huge file happens before the record changes.
+        // Everything that can fail on a bad or huge file is made first, into locals; the record
+        // and the screen change only once all of it is ready.
         cv::Mat rgb;
         {
             const plumvera::QuietStderr decoder_messages;
             rgb = plumvera::read_rgb_image(to_path(path));
         }
         plumvera::ToneSource source = plumvera::make_tone_source(rgb);
+        const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source.histogram);
+        cv::Mat working = _make_working_image(source, offsets.brightness, offsets.contrast);
+        const auto [thumbnail, picture] = _left_picture(working);
+        const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
+
         _orig_image = std::move(rgb);
         _tone_source = std::move(source);
-        opened = true;
-
+        _mono_image = std::move(working);
         _clear_selection();
-        _auto_enhance();
-        _refresh_mono();
+        _auto_enhance(offsets);
+        _place_left(thumbnail, picture);
         _update_resolution_from_crop();
         _btn_vec->setEnabled(true);
-        _set_status(QStringLiteral("  ") + QFileInfo(path).fileName(), C_TEXT2);
+        _set_status(status, C_TEXT2);
+        opened = true;
     });
     return opened;
 }
 
-void App::_auto_enhance()
+void App::_auto_enhance(const plumvera::ToneOffsets& offsets)
 {
-    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(_tone_source.histogram);
     _set(_sl_bright, _lbl_bright, offsets.brightness);
     _set(_sl_contrast, _lbl_contrast, offsets.contrast);
 }

@@ -12,7 +12,7 @@ void App::_on_slider(double value, QLabel* label)
     guarded("_on_slider", [&] {
         label->setText(
             QString::fromStdString(plumvera::signed_value_text(plumvera::truncate_offset(value))));
-        if (!_orig_image.empty())
+        if (_image_open())
             _refresh_mono();
     });
 }
@@ -23,6 +23,6 @@ void App::_refresh_mono()
         return plumvera::truncate_offset(
             static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT);
     };
-    _mono_image = plumvera::working_image(_tone_source, offset(_sl_bright), offset(_sl_contrast));
+    _mono_image = _make_working_image(_tone_source, offset(_sl_bright), offset(_sl_contrast));
     _show_left(_mono_image);
 }

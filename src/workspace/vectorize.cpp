@@ -12,7 +12,7 @@
 void App::_vectorize()
 {
     guarded("_vectorize", [this] {
-        if (_mono_image.empty())
+        if (!_image_open())
             return;
         // The trace holds the event loop, so the message is put on screen first.
         _set_status(QStringLiteral("  Vectoritzant..."), C_TEXT2);

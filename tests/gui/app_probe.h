@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include <deque>
+#include <new>
 #include <vector>
 
 // The tests' view into the window's private record and controls.
@@ -53,6 +54,13 @@ struct AppProbe
     plumvera::Point thumb_offset() const { return app._thumb_offset; }
     plumvera::Size thumb_size() const { return app._thumb_size; }
     std::optional<plumvera::CropBox> crop() const { return app._canvas_to_image_crop(); }
+
+    // The next builds of the working image fail as a full memory would.
+    void fail_working_image()
+    {
+        app._make_working_image
+            = [](const plumvera::ToneSource&, int, int) -> cv::Mat { throw std::bad_alloc(); };
+    }
 
     QColor status_colour() const { return app._status->palette().color(QPalette::WindowText); }
 };

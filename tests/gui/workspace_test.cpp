@@ -16,6 +16,7 @@
 #include <string>
 
 #include "file_size_limit.h"
+#include "office_user.h"
 
 using plumvera::testing::entries_in;
 using plumvera::testing::read_text;
@@ -287,6 +288,40 @@ TEST_F(Workspace, HugeImageLeavesThePreviousImageAndStatus)
     EXPECT_NE(diagnostic.find("too large"), std::string::npos) << diagnostic;
 }
 
+TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
+{
+    open(photo("una.png"));
+    probe().move_slider(probe().sl_bright(), 20);
+    QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(probe().canvas(), QPoint(120, 100));
+    QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 100));
+    probe().vectorize();
+    const cv::Mat orig = probe().orig_image();
+    const cv::Mat mono = probe().mono_image();
+    const auto crop = probe().crop();
+    const auto rect = probe().rect_id();
+    const QString fields = probe().ent_w()->text() + "x" + probe().ent_h()->text();
+    const QImage screen = probe().canvas()->grab().toImage();
+    ASSERT_TRUE(crop.has_value());
+
+    probe().fail_working_image();
+    StderrCapture errors;
+    open(photo("dues.png", 400, 300, 2));
+
+    EXPECT_EQ(probe().orig_image().data, orig.data);
+    EXPECT_EQ(probe().mono_image().data, mono.data);
+    EXPECT_EQ(probe().sl_bright()->value(), 20 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+    EXPECT_EQ(probe().crop(), crop);
+    EXPECT_EQ(probe().rect_id(), rect);
+    EXPECT_EQ(probe().ent_w()->text() + "x" + probe().ent_h()->text(), fields);
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().canvas()->grab().toImage(), screen);
+    const std::string diagnostic = errors.text();
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    EXPECT_NE(diagnostic.find("not enough memory"), std::string::npos) << diagnostic;
+}
+
 #ifndef _WIN32
 TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
 {
@@ -321,20 +356,39 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
     EXPECT_NE(diagnostic.find("signatura.svg"), std::string::npos) << diagnostic;
 }
 
-TEST_F(Workspace, ReadOnlyFolderKeepsTheExistingFile)
+TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the file-size test covers root";
+    if (!plumvera::testing::permissions_apply())
+        GTEST_SKIP() << "root writes any file; CTest runs this again as an ordinary user";
+    open(photo("una.png"));
+    probe().vectorize();
+    write_text(folder / "signatura.svg", "saved yesterday");
+    std::filesystem::permissions(folder / "signatura.svg", std::filesystem::perms::owner_read);
+    StderrCapture errors;
+    save_as(path("signatura.svg"));
+    EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    const std::string diagnostic = errors.text();
+    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+    EXPECT_NE(diagnostic.find("write-protected"), std::string::npos) << diagnostic;
+}
+
+TEST_F(Workspace, FolderThatTakesNoNewFileStillSavesOverItsFile)
+{
+    if (!plumvera::testing::permissions_apply())
+        GTEST_SKIP() << "root writes into any folder; CTest runs this again as an ordinary user";
     open(photo("una.png"));
     probe().vectorize();
     plumvera::testing::TempDir locked;
     write_text(locked / "signatura.svg", "saved yesterday");
     std::filesystem::permissions(
         locked.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    StderrCapture errors;
     save_as(QString::fromStdString((locked / "signatura.svg").string()));
-    EXPECT_EQ(read_text(locked / "signatura.svg"), "saved yesterday");
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(read_text(locked / "signatura.svg"),
+        plumvera::with_platform_line_endings(plumvera::sized_document(
+            probe().svg_str(), probe().ent_w()->text().toInt(), probe().ent_h()->text().toInt())));
+    EXPECT_EQ(probe().status()->text(), "  Desat: signatura.svg");
+    EXPECT_EQ(entries_in(locked.path()), 1);
 }
 #endif
 
