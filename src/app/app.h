@@ -20,6 +20,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -106,6 +107,7 @@ private:
     Canvas* _canvas = nullptr;
     QFrame* _right_card = nullptr;
     QLabel* _right_hint = nullptr;
+    QGridLayout* _right_layout = nullptr; // where _show_right puts the picture
     std::vector<QLabel*> _right_images;
     QWidget* _header = nullptr;
     QWidget* _main_area = nullptr;

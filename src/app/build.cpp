@@ -2,7 +2,6 @@
 #include "app.h"
 
 #include "look.h"
-#include "placer.h"
 #include "preview/qt_image.h"
 #include "processing/display_image.h"
 #include "processing/image_file.h"
@@ -35,6 +34,35 @@ constexpr int SLIDER_WIDTH = 80;
 constexpr int VALUE_LABEL_WIDTH = 38;
 constexpr int ENTRY_WIDTH = 60;
 constexpr int ENTRY_HEIGHT = 30;
+
+constexpr int EDGE_INSET
+    = 16; // of the main area, row 1 and the status line from the window's sides
+constexpr int CARD_GAP = 6; // on each card's inner side
+constexpr int CARD_TITLE_LEFT = 14;
+constexpr int CARD_TITLE_ABOVE = 10;
+constexpr int CARD_TITLE_BELOW = 2;
+constexpr int CANVAS_MARGIN = 8;
+// The header title has 6 pixels of padding inside and 8 of spacing outside, above and below.
+constexpr int TITLE_PADDING = 6;
+constexpr int TITLE_SPACING = 8;
+// The control bar's rows are centred at 28 % and 78 % of its 82 pixels: row 1 takes a band of
+// twice 23 pixels from the top, the status line the 36 pixels below, centred at 64.
+constexpr int ROW_ONE_HEIGHT = 46;
+constexpr int ROW_TWO_HEIGHT = CONTROL_BAR_HEIGHT - ROW_ONE_HEIGHT;
+// Row 1 runs as wide as the bar from 16 pixels inside its left edge, so its last gap of 36 pixels
+// ends 16 pixels beyond the bar: inside the bar, 20 pixels remain after "Guardar SVG".
+constexpr int SAVE_GAP_RIGHT = 36;
+constexpr int BUTTON_GAP_RIGHT = 14;
+constexpr int SLIDER_SPACER = 4;
+// Gaps between the resolution items: each item's own gap on its side, added together.
+constexpr int RES_CAPTION_RIGHT = 5;
+constexpr int ENTRY_SIDES = 2;
+constexpr int X_SIDES = 3;
+constexpr int PX_LEFT = 3;
+constexpr int PX_RIGHT = 10;
+// The right card's picture is centred at 55 % of its height: in the band below its top tenth.
+constexpr int RIGHT_TOP_SHARE = 1;
+constexpr int RIGHT_PICTURE_SHARE = 9;
 
 QString qs(const char* text)
 {
@@ -146,9 +174,8 @@ void App::_build_header(QBoxLayout* root)
     _logo->setContentsMargins(16, 10, 16, 10);
     row->addWidget(_logo, 0, Qt::AlignVCenter);
 
-    // 6 pixels of padding inside the title and 8 of spacing outside, above and below.
     auto* title = text_label(QStringLiteral("Plumvera"), FONT_HEADER_TITLE, C_TEXT2);
-    title->setContentsMargins(0, 6 + 8, 0, 6 + 8);
+    title->setContentsMargins(0, TITLE_PADDING + TITLE_SPACING, 0, TITLE_PADDING + TITLE_SPACING);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -174,8 +201,8 @@ void App::_build_main(QBoxLayout* root)
     _main_area = new QWidget;
     set_background(_main_area, C_BG);
     auto* grid = new QGridLayout(_main_area);
-    grid->setContentsMargins(16, 10, 16, 0);
-    grid->setHorizontalSpacing(6 + 6);
+    grid->setContentsMargins(EDGE_INSET, 10, EDGE_INSET, 0);
+    grid->setHorizontalSpacing(CARD_GAP + CARD_GAP);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
@@ -185,12 +212,12 @@ void App::_build_main(QBoxLayout* root)
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
     auto* left_title = text_label(QStringLiteral("ORIGINAL  |  MONOCROM"), FONT_TITLE, C_TITLE);
-    left_title->setContentsMargins(14, 10, 0, 2);
+    left_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     left->addWidget(left_title, 0, Qt::AlignLeft | Qt::AlignTop);
     _canvas = new Canvas;
     set_background(_canvas, C_CARD);
     auto* canvas_margins = new QVBoxLayout;
-    canvas_margins->setContentsMargins(8, 0, 8, 8);
+    canvas_margins->setContentsMargins(CANVAS_MARGIN, 0, CANVAS_MARGIN, CANVAS_MARGIN);
     canvas_margins->addWidget(_canvas);
     left->addLayout(canvas_margins, 1);
     _canvas_hint_id = _canvas->create_text(QPointF(10, 10),
@@ -201,75 +228,86 @@ void App::_build_main(QBoxLayout* root)
     _canvas->on_resize = [this] { _on_canvas_resize(); };
     grid->addWidget(left_card, 0, 0);
 
+    // The right card's title, hint and picture overlap in one grid: the title at the top-left of
+    // the whole card, the hint at its centre, the picture (added by _show_right) centred in the
+    // band below the top tenth.
     _right_card = card(QStringLiteral("right_card"));
-    auto* right = new QVBoxLayout(_right_card);
-    right->setContentsMargins(0, 0, 0, 0);
+    _right_layout = new QGridLayout(_right_card);
+    _right_layout->setContentsMargins(0, 0, 0, 0);
+    _right_layout->setSpacing(0);
+    _right_layout->setRowStretch(0, RIGHT_TOP_SHARE);
+    _right_layout->setRowStretch(1, RIGHT_PICTURE_SHARE);
     auto* right_title = text_label(QStringLiteral("VECTORIAL  |  SVG"), FONT_TITLE, C_TITLE);
-    right_title->setContentsMargins(14, 10, 0, 2);
-    right->addWidget(right_title, 0, Qt::AlignLeft | Qt::AlignTop);
-    right->addStretch(1);
-    _right_hint
-        = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, C_TEXT2, _right_card);
-    place(_right_hint, { .relx = 0.5, .rely = 0.5 });
+    right_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
+    _right_layout->addWidget(right_title, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    _right_hint = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, C_TEXT2);
+    _right_layout->addWidget(_right_hint, 0, 0, 2, 1, Qt::AlignCenter);
     grid->addWidget(_right_card, 0, 1);
 
     root->insertWidget(1, _main_area, 1);
 
-    // The control bar: row 1 runs from 16 pixels inside its left edge for its full width, centred
-    // at 28 % of its height; row 2 holds the status line, ending 16 pixels inside its right edge.
-    auto* bar = new QFrame;
-    _control_bar = bar;
-    bar->setObjectName(QStringLiteral("control_bar"));
-    bar->setStyleSheet(
-        QStringLiteral("QFrame#control_bar { background: %1; border: 1px solid %2; }")
+    // The control bar: row 1 in the band of its upper 46 pixels, the status line in the band below.
+    _control_bar = new QWidget;
+    _control_bar->setObjectName(QStringLiteral("control_bar"));
+    _control_bar->setAttribute(Qt::WA_StyledBackground);
+    _control_bar->setStyleSheet(
+        QStringLiteral("QWidget#control_bar { background: %1; border: 1px solid %2; }")
             .arg(qs(C_PANEL), qs(C_BORDER)));
-    bar->setFixedHeight(CONTROL_BAR_HEIGHT);
+    _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT);
+    auto* bands = new QVBoxLayout(_control_bar);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(0);
 
-    auto* row_widget = new QWidget(bar);
+    auto* row_widget = new QWidget;
+    row_widget->setFixedHeight(ROW_ONE_HEIGHT);
     auto* row = bare_row(row_widget);
+    row->setContentsMargins(EDGE_INSET, 0, 0, 0);
+    bands->addWidget(row_widget);
 
     _btn_open = button(QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
     connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
     row->addWidget(_btn_open);
-    row->addSpacing(14);
+    row->addSpacing(BUTTON_GAP_RIGHT);
 
     std::tie(_sl_bright, _lbl_bright) = _slider(row, QStringLiteral("Brillantor"), -100, 100, 0);
-    _gap(row, 4);
+    _gap(row, SLIDER_SPACER);
     std::tie(_sl_contrast, _lbl_contrast) = _slider(row, QStringLiteral("Contrast"), -100, 100, 0);
-    _gap(row, 4);
+    _gap(row, SLIDER_SPACER);
 
     _btn_vec = button(QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_vec->setEnabled(false);
     connect(_btn_vec, &QPushButton::clicked, this, [this] { _vectorize(); });
     row->addWidget(_btn_vec);
-    row->addSpacing(14);
+    row->addSpacing(BUTTON_GAP_RIGHT);
 
     row->addStretch(1);
 
     row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
-    row->addSpacing(5 + 2);
+    row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
     _ent_w = _entry(row, QStringLiteral("1000"));
-    row->addSpacing(2 + 3);
+    row->addSpacing(ENTRY_SIDES + X_SIDES);
     row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
-    row->addSpacing(3 + 2);
+    row->addSpacing(X_SIDES + ENTRY_SIDES);
     _ent_h = _entry(row, QStringLiteral("400"));
-    row->addSpacing(2 + 3);
+    row->addSpacing(ENTRY_SIDES + PX_LEFT);
     row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
-    row->addSpacing(10);
+    row->addSpacing(PX_RIGHT);
 
     _btn_save = button(QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_save->setEnabled(false);
     connect(_btn_save, &QPushButton::clicked, this, [this] { _save_svg(); });
     row->addWidget(_btn_save);
-    row->addSpacing(36);
+    row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
 
-    place(row_widget,
-        { .relx = 0, .rely = 0.28, .x = 16, .anchor_x = 0, .anchor_y = 0.5, .relwidth = 1.0 });
+    auto* status_band = new QWidget;
+    status_band->setFixedHeight(ROW_TWO_HEIGHT);
+    auto* status_row = bare_row(status_band);
+    status_row->setContentsMargins(0, 0, EDGE_INSET, 0);
+    _status = text_label(QString(), FONT_STATUS, C_TEXT2);
+    status_row->addWidget(_status, 0, Qt::AlignRight | Qt::AlignVCenter);
+    bands->addWidget(status_band);
 
-    _status = text_label(QString(), FONT_STATUS, C_TEXT2, bar);
-    place(_status, { .relx = 1.0, .rely = 0.78, .x = -16, .anchor_x = 1.0, .anchor_y = 0.5 });
-
-    root->insertWidget(2, bar);
+    root->insertWidget(2, _control_bar);
 }
 
 std::pair<QSlider*, QLabel*> App::_slider(

@@ -2,13 +2,13 @@
 #include "app/app.h"
 
 #include "app/look.h"
-#include "app/placer.h"
 #include "processing/display_image.h"
 #include "qt_image.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 
@@ -84,7 +84,8 @@ void App::_show_right(const cv::Mat& bitmap)
     label->setFocusPolicy(Qt::NoFocus);
     label->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: none; }").arg(QString::fromUtf8(C_CARD)));
-    place(label, { .relx = 0.5, .rely = 0.55 });
+    _right_layout->addWidget(label, 1, 0, Qt::AlignCenter);
+    _right_layout->activate();
     label->show();
     _right_images.push_back(label);
 }
