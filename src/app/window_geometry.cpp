@@ -1,6 +1,6 @@
 #include "window_geometry.h"
 
-#include "processing/preview_geometry.h"
+#include "processing/geometry.h"
 
 #include <algorithm>
 

@@ -7,11 +7,7 @@
 
 #include <QLineEdit>
 
-#include <cmath>
-
 namespace {
-
-constexpr double SMALLEST_SELECTION = 5;
 
 Canvas::Outline outline_style()
 {
@@ -56,8 +52,7 @@ void App::_rect_end_cb(QPointF point)
         if (!_rect_start)
             return;
         _rect_end = from_qt(point);
-        if (std::abs(_rect_end->x - _rect_start->x) < SMALLEST_SELECTION
-            || std::abs(_rect_end->y - _rect_start->y) < SMALLEST_SELECTION)
+        if (!plumvera::is_kept_selection(*_rect_start, *_rect_end))
             _clear_selection();
         _update_resolution_from_crop();
     });
@@ -89,15 +84,15 @@ void App::_on_canvas_resize()
     guarded("_on_canvas_resize", [this] {
         if (!_image_open())
             return;
-        const auto box = _canvas_to_image_crop();
+        const plumvera::Thumbnail before { _thumb_offset, _thumb_size };
         _show_left(_mono_image);
-        if (box) {
-            const auto [start, end] = plumvera::image_box_to_canvas(
-                *box, { _thumb_offset, _thumb_size }, { _mono_image.cols, _mono_image.rows });
-            _rect_start = start;
-            _rect_end = end;
-            _draw_outline(to_qt(start), to_qt(end));
-        }
+        if (!_rect_start || !_rect_end)
+            return;
+        const auto [start, end] = plumvera::remap_selection(*_rect_start, *_rect_end, before,
+            { _thumb_offset, _thumb_size }, { _mono_image.cols, _mono_image.rows });
+        _rect_start = start;
+        _rect_end = end;
+        _draw_outline(to_qt(start), to_qt(end));
     });
 }
 

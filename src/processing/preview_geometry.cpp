@@ -79,4 +79,21 @@ std::pair<CanvasPoint, CanvasPoint> image_box_to_canvas(
     };
 }
 
+bool is_kept_selection(CanvasPoint start, CanvasPoint end)
+{
+    constexpr double SMALLEST_SELECTION = 5;
+    return std::abs(end.x - start.x) >= SMALLEST_SELECTION
+        && std::abs(end.y - start.y) >= SMALLEST_SELECTION;
+}
+
+Selection remap_selection(
+    CanvasPoint start, CanvasPoint end, const Thumbnail& before, const Thumbnail& after, Size image)
+{
+    const auto box = canvas_to_image_box(start, end, before, image);
+    if (!box)
+        return { start, end };
+    const auto [new_start, new_end] = image_box_to_canvas(*box, after, image);
+    return { new_start, new_end };
+}
+
 } // namespace plumvera

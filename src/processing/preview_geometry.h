@@ -37,12 +37,6 @@ struct Thumbnail
     bool operator==(const Thumbnail&) const = default;
 };
 
-// Division rounding toward minus infinity, as window and canvas centring use it.
-constexpr int floor_div(int a, int b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
 // The size of a picture scaled down, never up, to fit the box with its proportions kept: the
 // limiting side takes the box's size, the other is rounded to whole pixels, at least 1.
 Size fit_within(Size image, Size box);
@@ -59,5 +53,24 @@ std::optional<CropBox> canvas_to_image_box(
 // The canvas corners of a crop box on the picture now drawn, as real numbers.
 std::pair<CanvasPoint, CanvasPoint> image_box_to_canvas(
     const CropBox& box, const Thumbnail& thumbnail, Size image);
+
+// A selection's two corners on the canvas: the anchor and the moving corner.
+struct Selection
+{
+    CanvasPoint start;
+    CanvasPoint end;
+    bool operator==(const Selection&) const = default;
+};
+
+// A selection at least 5 canvas pixels wide and high; a smaller one, a click without movement
+// among them, is dropped when the button is released.
+bool is_kept_selection(CanvasPoint start, CanvasPoint end);
+
+// Where a selection goes when the picture under it moves from one place on the canvas to
+// another (the canvas changed size): the part on the picture, trimmed to it and aligned to
+// whole image pixels, on the picture's new place. A selection that misses the picture stays
+// where it was drawn.
+Selection remap_selection(CanvasPoint start, CanvasPoint end, const Thumbnail& before,
+    const Thumbnail& after, Size image);
 
 } // namespace plumvera

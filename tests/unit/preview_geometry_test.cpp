@@ -83,6 +83,44 @@ TEST(CanvasToImage, BoxSurvivesAnyNumberOfResizes)
     }
 }
 
+TEST(KeptSelection, IsAtLeastFivePixelsEachWay)
+{
+    const std::pair<CanvasPoint, bool> ends[] = {
+        { { 10, 10 }, false }, // a click without movement
+        { { 14, 30 }, false }, { { 30, 14 }, false }, { { 15, 15 }, true }, { { 5, 5 }, true },
+        { { 6, 30 }, false }, // 4 pixels to the left
+    };
+    for (const auto& [end, kept] : ends)
+        EXPECT_EQ(is_kept_selection({ 10, 10 }, end), kept) << end.x << ", " << end.y;
+}
+
+TEST(RemapSelection, FollowsThePictureTrimmedAndSnappedOrStaysWhereItWasDrawn)
+{
+    const Size image { 400, 200 };
+    const Thumbnail before { { 10, 20 }, { 200, 100 } }; // half size
+    const Thumbnail after { { 50, 0 }, { 400, 200 } }; // full size, moved
+    struct Case
+    {
+        const char* what;
+        CanvasPoint start, end;
+        Selection expected;
+    };
+    const Case cases[] = {
+        { "inside: scaled and moved", { 20, 30 }, { 60, 70 }, { { 70, 20 }, { 150, 100 } } },
+        { "drawn backwards: the corners come out ordered", { 60, 70 }, { 20, 30 },
+            { { 70, 20 }, { 150, 100 } } },
+        { "past the picture's edges: trimmed to it", { 0, 0 }, { 500, 500 },
+            { { 50, 0 }, { 450, 200 } } },
+        { "between image pixels: snapped to whole pixels", { 20.7, 30.3 }, { 60.2, 70.9 },
+            { { 71, 20 }, { 150, 101 } } },
+        { "wholly left of the picture: stays", { 1, 1 }, { 8, 90 }, { { 1, 1 }, { 8, 90 } } },
+        { "wholly below the picture: stays", { 30, 130 }, { 90, 170 },
+            { { 30, 130 }, { 90, 170 } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(remap_selection(c.start, c.end, before, after, image), c.expected) << c.what;
+}
+
 TEST(FloorDivision, RoundsTowardMinusInfinity)
 {
     EXPECT_EQ(floor_div(-1, 2), -1);
