@@ -1,6 +1,7 @@
 #include "batch_job.h"
 
 #include "processing/image_file.h"
+#include "processing/output_size.h"
 #include "processing/safe_write.h"
 #include "processing/svg_document.h"
 #include "processing/trace.h"

@@ -2,6 +2,7 @@
 
 #include "processing/error.h"
 #include "processing/geometry.h"
+#include "processing/output_size.h"
 #include "processing/tone_proposal.h"
 
 #include <filesystem>

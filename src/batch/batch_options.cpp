@@ -1,7 +1,7 @@
 #include "batch_options.h"
 
+#include "processing/output_size.h"
 #include "processing/path_text.h"
-#include "processing/value_text.h"
 
 #include <charconv>
 #include <limits>

@@ -4,6 +4,7 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "processing/geometry.h"
+#include "processing/output_size.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 namespace plumvera {
 
 // Division rounding toward minus infinity, as window and canvas centring use it.
@@ -24,18 +22,5 @@ struct CropBox
 
 // True when 0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height.
 bool box_fits(const CropBox& box, int width, int height);
-
-struct OutputSize
-{
-    int width = 0;
-    int height = 0;
-    bool operator==(const OutputSize&) const = default;
-};
-
-constexpr int PROPOSED_OUTPUT_WIDTH = 1000;
-
-// The output size proposed for a traced area: 1000 wide and as high as its proportions give,
-// rounded half to even. None for an area without width or height.
-std::optional<OutputSize> proposed_output_size(int width, int height);
 
 } // namespace plumvera

@@ -1,5 +1,7 @@
 #include "working_image.h"
 
+#include "tone_steps.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -56,6 +58,11 @@ ToneSource make_tone_source(const cv::Mat& rgb)
     source.gray = to_gray(rgb);
     source.histogram = histogram_of(source.gray);
     return source;
+}
+
+int truncate_offset(double position)
+{
+    return static_cast<int>(std::trunc(position));
 }
 
 double tone_factor(int offset)

@@ -2,7 +2,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -24,44 +23,15 @@ cv::Mat to_gray(const cv::Mat& rgb);
 Histogram histogram_of(const cv::Mat& gray);
 ToneSource make_tone_source(const cv::Mat& rgb);
 
+// A slider position as a tone offset: truncated toward zero.
+int truncate_offset(double position);
+
 // Factor of a tone offset in -100..100: the larger of 0.1 and 1 + offset / 100.
 double tone_factor(int offset);
-
-// The rounding of each tone step, shared by every route that builds the working image.
-std::uint8_t brightness_level(int level, int brightness);
-std::uint8_t contrast_level(int level, double mean, int contrast);
-// The sharpened level of a pixel from its own level and its blurred level (radius 1, 80 %,
-// threshold 3). Inline because the sharpening loop calls it for every pixel.
-constexpr std::uint8_t unsharp_level(int level, int blurred)
-{
-    const int d = level - blurred;
-    const int magnitude = d < 0 ? -d : d;
-    // 80 % of d rounded to the nearest whole level; 4d/5 is never exactly halfway.
-    const int step = (4 * magnitude + 2) / 5;
-    const int sharpened = std::clamp(level + (d < 0 ? -step : step), 0, 255);
-    return static_cast<std::uint8_t>(magnitude > 3 ? sharpened : level);
-}
-
-// A 5 x 5 binomial sum (weights adding up to 256) as a whole blurred level.
-constexpr int blurred_level(int weighted_sum)
-{
-    return (weighted_sum + 128) >> 8;
-}
-
-// One row of the sharpening pass: vertical holds the column sums (1 4 6 4 1) of the five rows
-// around it over width + 4 columns (two mirrored on each side), centre the row's own levels.
-// The result equals unsharp_level of each pixel and its blurred level.
-void sharpen_row(
-    const std::uint16_t* vertical, const std::uint8_t* centre, std::uint8_t* dst, int width);
 
 // Brightness then contrast folded into one table; the contrast mean is taken over the image as it
 // leaves the brightness step, which the histogram gives exactly. A zero offset leaves its step out.
 LevelMap tone_map(const Histogram& histogram, int brightness, int contrast);
-
-// Maps every level through the table, then sharpens: the blur is the 5 x 5 binomial kernel
-// (1 4 6 4 1)^2 / 256, a Gaussian of standard deviation exactly 1 pixel, with mirrored borders
-// (OpenCV's BORDER_REFLECT_101), rounded to whole levels.
-cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map);
 
 // The working image: gray, brightness, contrast, unsharp mask.
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast);

@@ -4,9 +4,9 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "app/qt_path.h"
+#include "processing/output_size.h"
 #include "processing/safe_write.h"
 #include "processing/svg_document.h"
-#include "processing/value_text.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 
 #include "app/handler_guard.h"
 #include "processing/value_text.h"
+#include "processing/working_image.h"
 
 #include <QLabel>
 #include <QSlider>

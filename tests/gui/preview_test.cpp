@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include "app/look.h"
+#include "processing/output_size.h"
 #include "processing/trace.h"
 
 #include <QTest>

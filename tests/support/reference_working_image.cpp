@@ -1,5 +1,6 @@
 #include "reference_working_image.h"
 
+#include "processing/tone_steps.h"
 #include "processing/working_image.h"
 
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,5 @@
 #include "processing/geometry.h"
+#include "processing/output_size.h"
 
 #include <gtest/gtest.h>
 

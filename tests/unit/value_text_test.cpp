@@ -1,4 +1,6 @@
+#include "processing/output_size.h"
 #include "processing/value_text.h"
+#include "processing/working_image.h"
 
 #include <gtest/gtest.h>
 

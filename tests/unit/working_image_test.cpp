@@ -1,3 +1,4 @@
+#include "processing/tone_steps.h"
 #include "processing/working_image.h"
 
 #include "reference_working_image.h"

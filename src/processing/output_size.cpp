@@ -1,0 +1,54 @@
+#include "output_size.h"
+
+#include <limits>
+
+namespace plumvera {
+
+std::optional<OutputSize> proposed_output_size(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    const long long scaled = static_cast<long long>(PROPOSED_OUTPUT_WIDTH) * height;
+    long long rounded = scaled / width;
+    const long long twice_remainder = 2 * (scaled % width);
+    if (twice_remainder > width || (twice_remainder == width && rounded % 2 != 0))
+        ++rounded;
+    return OutputSize { PROPOSED_OUTPUT_WIDTH, static_cast<int>(rounded) };
+}
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+} // namespace
+
+std::optional<int> parse_output_dimension(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    if (negative || value == 0)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace plumvera
