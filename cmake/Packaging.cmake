@@ -1,7 +1,13 @@
-# Installing puts plumvera, plumvera-trace and the resources side by side, where the program finds
+# Every install rule. Installing puts plumvera, plumvera-trace and the resources side by side, where the program finds
 # them; CPack turns that into a ZIP, and an NSIS installer where NSIS is available.
 
-if(WIN32)
+if(NOT PLUMVERA_EMBED_RESOURCES)
+  install(FILES ${PLUMVERA_RESOURCE_FILES} DESTINATION .)
+endif()
+
+if(NOT WIN32)
+  install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION .)
+else()
   # The DLLs the executables need (OpenCV and its codecs), taken from the package manager's folders.
   install(TARGETS plumvera plumvera-trace
     RUNTIME_DEPENDENCIES

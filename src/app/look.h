@@ -1,7 +1,7 @@
 #pragma once
 
-#include "maker.h"
-#include "version.h"
+#include "app/maker.h"
+#include "processing/version.h"
 
 #include <QFont>
 

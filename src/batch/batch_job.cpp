@@ -1,4 +1,4 @@
-#include "batch_job.h"
+#include "batch/batch_job.h"
 
 #include "processing/image_file.h"
 #include "processing/output_size.h"

@@ -1,4 +1,4 @@
-#include "batch_options.h"
+#include "batch/batch_options.h"
 
 #include "processing/output_size.h"
 #include "processing/path_text.h"

@@ -1,11 +1,11 @@
 // plumvera-trace: the window's road from photo to SVG, for many files at once.
-#include "batch_job.h"
-#include "batch_options.h"
+#include "batch/batch_job.h"
+#include "batch/batch_options.h"
 
 #include "processing/image_memory.h"
 #include "processing/path_text.h"
 #include "processing/quiet_stderr.h"
-#include "version.h"
+#include "processing/version.h"
 
 #include <opencv2/core/utils/logger.hpp>
 

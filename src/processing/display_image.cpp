@@ -1,4 +1,4 @@
-#include "display_image.h"
+#include "processing/display_image.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "error.h"
+#include "processing/error.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "processing/geometry.h"
 
 namespace plumvera {
 

@@ -1,7 +1,7 @@
-#include "image_file.h"
+#include "processing/image_file.h"
 
-#include "error.h"
-#include "path_text.h"
+#include "processing/error.h"
+#include "processing/path_text.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

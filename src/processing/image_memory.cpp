@@ -1,4 +1,4 @@
-#include "image_memory.h"
+#include "processing/image_memory.h"
 
 #include <opencv2/core.hpp>
 

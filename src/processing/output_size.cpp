@@ -1,4 +1,4 @@
-#include "output_size.h"
+#include "processing/output_size.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "processing/path_text.h"
 
 namespace plumvera {
 

@@ -1,4 +1,4 @@
-#include "pixel_outline.h"
+#include "processing/pixel_outline.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "preview_geometry.h"
+#include "processing/preview_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "safe_write.h"
+#include "processing/safe_write.h"
 
-#include "path_text.h"
+#include "processing/path_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "svg_document.h"
+#include "processing/svg_document.h"
 
 namespace plumvera {
 

@@ -1,4 +1,4 @@
-#include "tone_proposal.h"
+#include "processing/tone_proposal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "trace.h"
+#include "processing/trace.h"
 
-#include "error.h"
-#include "pixel_outline.h"
-#include "svg_document.h"
+#include "processing/error.h"
+#include "processing/pixel_outline.h"
+#include "processing/svg_document.h"
 
 #include <opencv2/imgproc.hpp>
 

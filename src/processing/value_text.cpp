@@ -1,4 +1,4 @@
-#include "value_text.h"
+#include "processing/value_text.h"
 
 namespace plumvera {
 

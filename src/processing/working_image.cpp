@@ -1,6 +1,6 @@
-#include "working_image.h"
+#include "processing/working_image.h"
 
-#include "tone_steps.h"
+#include "processing/tone_steps.h"
 
 #include <opencv2/imgproc.hpp>
 

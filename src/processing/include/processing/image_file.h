@@ -1,6 +1,6 @@
 #pragma once
 
-#include "error.h"
+#include "processing/error.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geometry.h"
+#include "processing/geometry.h"
 
 #include <optional>
 #include <utility>

@@ -3,7 +3,7 @@
 // The per-level rules of the working image's steps, shared by its fast route and the plain
 // step-by-step reference the tests compare it with. Users of the working image need none of this.
 
-#include "working_image.h"
+#include "processing/working_image.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "working_image.h"
+#include "processing/working_image.h"
 
 #include <opencv2/core.hpp>
 
