@@ -60,9 +60,11 @@ run_tests() {
   ctest_in "$build_dir"
 }
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer. Clang keeps both in
+# one runtime, so their reports can be pointed past the decoders' silenced standard error.
 run_sanitized_tests() {
-  cmake -S "$here" -B "$sanitizer_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$here" -B "$sanitizer_build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPLUMVERA_SANITIZE=ON -DPLUMVERA_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=ON
   cmake --build "$sanitizer_build_dir" --parallel "$jobs"
   ctest_in "$sanitizer_build_dir"

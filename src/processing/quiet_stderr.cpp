@@ -1,4 +1,4 @@
-#include "quiet_stderr.h"
+#include "processing/quiet_stderr.h"
 
 #include <fcntl.h>
 
@@ -16,7 +16,24 @@ constexpr const char* NULL_DEVICE = "NUL";
 constexpr const char* NULL_DEVICE = "/dev/null";
 #endif
 
+#ifdef PLUMVERA_SANITIZED
+#include <cstdint>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace plumvera {
+
+namespace {
+
+// Sanitizer reports must reach the terminal or the test log whatever the decoders are told.
+void send_sanitizer_reports_to([[maybe_unused]] int fd)
+{
+#ifdef PLUMVERA_SANITIZED
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+#endif
+}
+
+} // namespace
 
 QuietStderr::QuietStderr()
 {
@@ -25,6 +42,7 @@ QuietStderr::QuietStderr()
     if (saved_ < 0)
         return;
     terminal_ = isatty(saved_) != 0;
+    send_sanitizer_reports_to(saved_);
     const int null_device = ::open(NULL_DEVICE, O_WRONLY);
     if (null_device >= 0) {
         dup2(null_device, 2);
@@ -38,6 +56,7 @@ QuietStderr::~QuietStderr()
         return;
     std::fflush(stderr);
     dup2(saved_, 2);
+    send_sanitizer_reports_to(2);
     close(saved_);
 }
 
