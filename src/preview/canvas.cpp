@@ -26,40 +26,23 @@ Canvas::Canvas(QWidget* parent)
 
 Canvas::ItemId Canvas::create_picture(QPointF top_left, const QImage& picture, const QString& tag)
 {
-    Item item;
-    item.kind = Kind::Picture;
-    item.tag = tag;
-    item.first = top_left;
-    item.picture = picture;
-    return add(std::move(item));
+    return add(tag, Picture { top_left, picture });
 }
 
 Canvas::ItemId Canvas::create_text(
     QPointF top_left, const QString& text, const QFont& font, const QColor& color)
 {
-    Item item;
-    item.kind = Kind::Text;
-    item.first = top_left;
-    item.text = text;
-    item.font = font;
-    item.color = color;
-    return add(std::move(item));
+    return add({}, Text { top_left, text, font, color });
 }
 
 Canvas::ItemId Canvas::create_rectangle(QPointF corner, QPointF opposite, const Outline& outline)
 {
-    Item item;
-    item.kind = Kind::Rectangle;
-    item.first = corner;
-    item.second = opposite;
-    item.outline = outline;
-    return add(std::move(item));
+    return add({}, Rectangle { corner, opposite, outline });
 }
 
-Canvas::ItemId Canvas::add(Item item)
+Canvas::ItemId Canvas::add(QString tag, std::variant<Picture, Text, Rectangle> shape)
 {
-    item.id = next_id_++;
-    items_.push_back(std::move(item));
+    items_.push_back({ next_id_++, std::move(tag), std::move(shape) });
     update();
     return items_.back().id;
 }
@@ -67,9 +50,11 @@ Canvas::ItemId Canvas::add(Item item)
 void Canvas::move_rectangle(ItemId id, QPointF corner, QPointF opposite)
 {
     if (Item* item = find(id)) {
-        item->first = corner;
-        item->second = opposite;
-        update();
+        if (auto* rectangle = std::get_if<Rectangle>(&item->shape)) {
+            rectangle->corner = corner;
+            rectangle->opposite = opposite;
+            update();
+        }
     }
 }
 
@@ -110,33 +95,37 @@ Canvas::Item* Canvas::find(ItemId id)
 void Canvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    for (const Item& item : items_) {
-        switch (item.kind) {
-        case Kind::Picture:
-            painter.drawImage(item.first, item.picture);
-            break;
-        case Kind::Text:
-            painter.setFont(item.font);
-            painter.setPen(item.color);
-            painter.drawText(QRectF(item.first, QSizeF(width(), height())),
-                Qt::AlignLeft | Qt::AlignTop, item.text);
-            break;
-        case Kind::Rectangle: {
-            QPen pen(item.outline.color, item.outline.width);
-            if (!item.outline.dashes.isEmpty()) {
-                // Qt counts dashes in line widths.
-                QVector<qreal> pattern;
-                for (qreal length : item.outline.dashes)
-                    pattern.push_back(length / item.outline.width);
-                pen.setDashPattern(pattern);
-            }
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(item.first, item.second).normalized());
-            break;
-        }
-        }
+    for (const Item& item : items_)
+        std::visit([&](const auto& shape) { paint(painter, shape); }, item.shape);
+}
+
+void Canvas::paint(QPainter& painter, const Picture& picture)
+{
+    painter.drawImage(picture.top_left, picture.image);
+}
+
+void Canvas::paint(QPainter& painter, const Text& text)
+{
+    painter.setFont(text.font);
+    painter.setPen(text.color);
+    painter.drawText(
+        QRectF(text.top_left, QSizeF(width(), height())), Qt::AlignLeft | Qt::AlignTop, text.text);
+}
+
+void Canvas::paint(QPainter& painter, const Rectangle& rectangle)
+{
+    const Outline& outline = rectangle.outline;
+    QPen pen(outline.color, outline.width);
+    if (!outline.dashes.isEmpty()) {
+        // Qt counts dashes in line widths.
+        QVector<qreal> pattern;
+        for (qreal length : outline.dashes)
+            pattern.push_back(length / outline.width);
+        pen.setDashPattern(pattern);
     }
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rectangle.corner, rectangle.opposite).normalized());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)

@@ -10,16 +10,18 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 // A drawing surface holding items (pictures, texts, rectangle outlines) painted in stacking order,
 // bottom first. Its coordinates are the widget's own pixels. Pointer presses, drags and releases
 // of the primary button, and size changes, go to the callbacks.
+class QPainter;
+
 class Canvas : public QWidget
 {
 public:
     using ItemId = int;
-    enum class Kind { Picture, Text, Rectangle };
 
     struct Outline
     {
@@ -28,18 +30,32 @@ public:
         QVector<qreal> dashes; // drawn and left out, in pixels
     };
 
-    struct Item
+    struct Picture
     {
-        ItemId id = 0;
-        Kind kind = Kind::Picture;
-        QString tag;
-        QPointF first; // top-left corner of a picture or text; one corner of a rectangle
-        QPointF second; // the opposite corner of a rectangle
-        QImage picture;
+        QPointF top_left;
+        QImage image;
+    };
+    struct Text
+    {
+        QPointF top_left;
         QString text;
         QFont font;
         QColor color;
+    };
+    struct Rectangle
+    {
+        QPointF corner;
+        QPointF opposite;
         Outline outline;
+    };
+
+    struct Item
+    {
+        ItemId id = 0;
+        QString tag;
+        std::variant<Picture, Text, Rectangle> shape;
+
+        template <typename Shape> const Shape* as() const { return std::get_if<Shape>(&shape); }
     };
 
     explicit Canvas(QWidget* parent = nullptr);
@@ -69,7 +85,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ItemId add(Item item);
+    ItemId add(QString tag, std::variant<Picture, Text, Rectangle> shape);
+    void paint(QPainter& painter, const Picture& picture);
+    void paint(QPainter& painter, const Text& text);
+    void paint(QPainter& painter, const Rectangle& rectangle);
     Item* find(ItemId id);
 
     std::vector<Item> items_;

@@ -22,11 +22,11 @@ protected:
         QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, to);
     }
 
-    int count(Canvas::Kind kind)
+    template <typename Shape> int count()
     {
         int n = 0;
         for (const auto& item : probe().canvas()->items())
-            n += item.kind == kind;
+            n += item.as<Shape>() != nullptr;
         return n;
     }
 
@@ -45,23 +45,25 @@ TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
         = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
     EXPECT_EQ(probe().thumb_offset(), expected.offset);
     EXPECT_EQ(probe().thumb_size(), expected.size);
-    ASSERT_EQ(count(Canvas::Kind::Picture), 1);
-    const auto& picture = canvas->items().front();
-    EXPECT_EQ(picture.tag, "img");
-    EXPECT_EQ(picture.picture.size(), QSize(expected.size.width, expected.size.height));
-    EXPECT_EQ(picture.first, QPointF(expected.offset.x, expected.offset.y));
+    ASSERT_EQ(count<Canvas::Picture>(), 1);
+    const auto& item = canvas->items().front();
+    EXPECT_EQ(item.tag, "img");
+    const auto* picture = item.as<Canvas::Picture>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->image.size(), QSize(expected.size.width, expected.size.height));
+    EXPECT_EQ(picture->top_left, QPointF(expected.offset.x, expected.offset.y));
 }
 
 TEST_F(Preview, HintNeverComesBack)
 {
-    EXPECT_EQ(count(Canvas::Kind::Text), 1);
+    EXPECT_EQ(count<Canvas::Text>(), 1);
     open(photo("una.png"));
-    EXPECT_EQ(count(Canvas::Kind::Text), 0);
+    EXPECT_EQ(count<Canvas::Text>(), 0);
     probe().move_slider(probe().sl_bright(), 10);
     resize_window(1200, 800);
     open(photo("dues.png"));
-    EXPECT_EQ(count(Canvas::Kind::Text), 0);
-    EXPECT_EQ(count(Canvas::Kind::Picture), 1);
+    EXPECT_EQ(count<Canvas::Text>(), 0);
+    EXPECT_EQ(count<Canvas::Picture>(), 1);
     EXPECT_FALSE(probe().canvas_hint_id().has_value());
 }
 
@@ -69,7 +71,7 @@ TEST_F(Preview, PressBeforeAnyImageDoesNothing)
 {
     drag({ 20, 20 }, { 200, 150 });
     EXPECT_FALSE(probe().rect_id().has_value());
-    EXPECT_EQ(count(Canvas::Kind::Rectangle), 0);
+    EXPECT_EQ(count<Canvas::Rectangle>(), 0);
     EXPECT_EQ(probe().ent_h()->text(), "400");
 }
 
@@ -83,7 +85,7 @@ TEST_F(Preview, ShortDragsLeaveNoSelectionAndResetTheFields)
         probe().ent_h()->setText("1");
         drag(inside, inside + move);
         EXPECT_FALSE(probe().rect_id().has_value());
-        EXPECT_EQ(count(Canvas::Kind::Rectangle), 0);
+        EXPECT_EQ(count<Canvas::Rectangle>(), 0);
         EXPECT_EQ(probe().ent_w()->text(), "1000");
         EXPECT_EQ(probe().ent_h()->text(), "667");
     }
@@ -96,7 +98,9 @@ TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
     drag({ origin.x + 10, origin.y + 10 }, { origin.x + 110, origin.y + 40 });
 
     ASSERT_TRUE(probe().rect_id().has_value());
-    const Canvas::Item* outline = probe().canvas()->item(*probe().rect_id());
+    const Canvas::Item* item = probe().canvas()->item(*probe().rect_id());
+    ASSERT_NE(item, nullptr);
+    const auto* outline = item->as<Canvas::Rectangle>();
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(outline->outline.color, QColor(C_RECTCOL));
     EXPECT_EQ(outline->outline.width, 2);
@@ -133,7 +137,7 @@ TEST_F(Preview, SelectionSurvivesAHundredResizes)
     EXPECT_EQ(probe().crop(), drawn);
     EXPECT_EQ(probe().ent_w()->text(), width); // a resize leaves the fields alone
     EXPECT_EQ(probe().ent_h()->text(), height);
-    EXPECT_EQ(count(Canvas::Kind::Rectangle), 1);
+    EXPECT_EQ(count<Canvas::Rectangle>(), 1);
 }
 
 TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
@@ -146,9 +150,10 @@ TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
     EXPECT_EQ(probe().crop()->x1, 3000);
     EXPECT_EQ(probe().crop()->y1, 2000);
     resize_window(1100, 700);
-    const Canvas::Item* outline = probe().canvas()->item(*probe().rect_id());
-    EXPECT_DOUBLE_EQ(outline->second.x(), probe().thumb_offset().x + probe().thumb_size().width);
-    EXPECT_DOUBLE_EQ(outline->second.y(), probe().thumb_offset().y + probe().thumb_size().height);
+    const auto* outline = probe().canvas()->item(*probe().rect_id())->as<Canvas::Rectangle>();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_DOUBLE_EQ(outline->opposite.x(), probe().thumb_offset().x + probe().thumb_size().width);
+    EXPECT_DOUBLE_EQ(outline->opposite.y(), probe().thumb_offset().y + probe().thumb_size().height);
 }
 
 TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
