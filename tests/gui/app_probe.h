@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <deque>
 #include <new>
@@ -16,9 +17,10 @@ struct AppProbe
 {
     App& app;
 
-    void open_image() { app._open_image(); }
-    void vectorize() { app._vectorize(); }
-    void save_svg() { app._save_svg(); }
+    // The actions as the user starts them: a click on the button.
+    void open_image() { QTest::mouseClick(app._btn_open, Qt::LeftButton); }
+    void vectorize() { QTest::mouseClick(app._btn_vec, Qt::LeftButton); }
+    void save_svg() { QTest::mouseClick(app._btn_save, Qt::LeftButton); }
     void move_slider(QSlider* slider, double position)
     {
         slider->setValue(static_cast<int>(position * SLIDER_STEPS_PER_UNIT));

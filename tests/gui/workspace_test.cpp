@@ -59,6 +59,21 @@ TEST_F(Workspace, StartsEmpty)
     EXPECT_TRUE(probe().canvas_hint_id().has_value());
 }
 
+TEST_F(Workspace, DisabledButtonsDoNothingWhenPressed)
+{
+    probe().vectorize();
+    probe().save_svg();
+    EXPECT_EQ(probe().status()->text(), "");
+    EXPECT_TRUE(probe().svg_str().empty());
+
+    open(photo("una.png"));
+    dialogs.save_answers.push_back(path("never.svg"));
+    probe().save_svg(); // still disabled: nothing traced yet
+    EXPECT_TRUE(dialogs.save_requests.empty());
+    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_EQ(entries_in(folder.path()), 1);
+}
+
 TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
 {
     // A dark, flat photo: the proposal is far from 0, so the sliders visibly move.
@@ -130,7 +145,7 @@ TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionButKeepsTheDocument)
     EXPECT_FALSE(probe().rect_id().has_value());
     EXPECT_FALSE(probe().rect_start().has_value());
     for (const auto& item : probe().canvas()->items())
-        EXPECT_NE(item.kind, Canvas::Kind::Rectangle);
+        EXPECT_EQ(item.as<Canvas::Rectangle>(), nullptr);
     EXPECT_EQ(probe().ent_h()->text(), "2000");
     EXPECT_TRUE(probe().btn_save()->isEnabled());
     EXPECT_EQ(probe().svg_str(), document);
