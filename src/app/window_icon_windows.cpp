@@ -7,20 +7,18 @@ void set_native_window_icon(
     std::uintptr_t native_window, const std::filesystem::path& icon_file) noexcept
 {
     try {
-        constexpr UINT ICON_IMAGE = 1; // IMAGE_ICON
         constexpr int ICON_SIZE = 256;
-        constexpr UINT LOAD_FROM_FILE = 16; // LR_LOADFROMFILE
-        constexpr UINT SET_ICON = 128; // WM_SETICON
-        constexpr WPARAM BIG = 1; // ICON_BIG
-        constexpr WPARAM SMALL = 0; // ICON_SMALL
-
         // The handle is never released: the icon is shown for the life of the process.
-        HANDLE icon = LoadImageW(
-            nullptr, icon_file.wstring().c_str(), ICON_IMAGE, ICON_SIZE, ICON_SIZE, LOAD_FROM_FILE);
+        HANDLE icon = LoadImageW(nullptr, icon_file.wstring().c_str(), IMAGE_ICON, ICON_SIZE,
+            ICON_SIZE, LR_LOADFROMFILE);
         if (icon == nullptr)
             return;
-        HWND frame = GetParent(reinterpret_cast<HWND>(native_window));
-        SendMessageW(frame, SET_ICON, BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(frame, SET_ICON, SMALL, reinterpret_cast<LPARAM>(icon));
+        // The frame that carries the title bar: the window's parent where the toolkit nests its
+        // window in one, otherwise the top-level window itself, as Qt's windows are.
+        const HWND window = reinterpret_cast<HWND>(native_window);
+        const HWND parent = GetParent(window);
+        const HWND frame = parent != nullptr ? parent : window;
+        SendMessageW(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     } catch (...) { }
 }
