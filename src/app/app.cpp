@@ -7,6 +7,7 @@
 #include "window_icon.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
@@ -19,6 +20,9 @@ App::App(FileDialogs dialogs, QWidget* parent)
     , _dialogs(std::move(dialogs))
     , _make_working_image([](const plumvera::ToneSource& source, int brightness, int contrast) {
         return plumvera::working_image(source, brightness, contrast);
+    })
+    , _trace([](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
+        return plumvera::trace(working, box);
     })
 {
     setWindowTitle(QString::fromUtf8(WINDOW_TITLE));
@@ -35,6 +39,8 @@ App::App(FileDialogs dialogs, QWidget* parent)
     setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
 
     _build();
+    _build_shortcuts();
+    setAcceptDrops(true);
 
     QTimer::singleShot(100, this, [this] { _set_win_icon(); });
 }
@@ -46,7 +52,14 @@ void App::_set_win_icon()
         std::error_code error;
         if (!std::filesystem::exists(icon, error))
             return;
+#ifdef _WIN32
         set_native_window_icon(static_cast<std::uintptr_t>(winId()), icon);
+#else
+        // Elsewhere the toolkit reads the same icon file and gives it to the window manager.
+        const QIcon from_file(QString::fromStdU16String(icon.u16string()));
+        if (!from_file.isNull())
+            setWindowIcon(from_file);
+#endif
     } catch (...) { }
 }
 

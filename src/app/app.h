@@ -5,6 +5,7 @@
 #include "processing/geometry.h"
 #include "processing/preview_geometry.h"
 #include "processing/tone_proposal.h"
+#include "processing/trace.h"
 #include "processing/working_image.h"
 
 #include <QImage>
@@ -19,6 +20,8 @@
 #include <vector>
 
 class QBoxLayout;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -36,10 +39,16 @@ public:
     // in which case nothing has changed.
     bool open_file(const QString& path);
 
+protected:
+    // A photo dropped on the window opens as Open does after its dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     friend struct AppProbe;
 
     void _set_win_icon();
+    void _build_shortcuts();
 
     void _build();
     void _build_header(QBoxLayout* root);
@@ -74,12 +83,15 @@ private:
     std::pair<plumvera::Thumbnail, QImage> _left_picture(const cv::Mat& gray);
     void _place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture);
     void _set_status(const QString& text, const char* colour);
+    void _drop_selection();
     void _clear_selection();
     void _draw_outline(QPointF corner, QPointF opposite);
 
     FileDialogs _dialogs;
-    // Builds the working image; tests put a failing one in its place.
+    // Build the working image and trace it; tests put failing or watching ones in their place.
     std::function<cv::Mat(const plumvera::ToneSource&, int, int)> _make_working_image;
+    std::function<plumvera::TraceResult(const cv::Mat&, const std::optional<plumvera::CropBox>&)>
+        _trace;
 
     // The workspace record.
     cv::Mat _orig_image; // 8-bit RGB; empty until an image is open
@@ -92,6 +104,9 @@ private:
     plumvera::Point _thumb_offset { 0, 0 };
     plumvera::Size _thumb_size { 1, 1 };
     std::optional<Canvas::ItemId> _canvas_hint_id;
+    // Where the dialogs start, within this run: the last photo opened, the last SVG saved.
+    QString _photo_path;
+    QString _last_save_folder;
 
     // The controls and panes.
     QPushButton* _btn_open = nullptr;

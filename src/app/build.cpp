@@ -18,6 +18,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -131,16 +133,21 @@ QPushButton* button(const QString& text, const char* colour, const char* hover)
 }
 
 // The first logo that exists and can be read: beside the program, then in the working folder.
-std::optional<QPixmap> load_logo()
+// It is made with as many pixels as the screen shows in its 60 logical pixels of height.
+std::optional<QPixmap> load_logo(double device_pixel_ratio)
 {
+    const int device_height
+        = std::max(LOGO_HEIGHT, static_cast<int>(std::lround(LOGO_HEIGHT * device_pixel_ratio)));
     for (const auto& candidate :
         { resource_path("LogoTervask.png"), std::filesystem::current_path() / "LogoTervask.png" }) {
         std::error_code error;
         if (!std::filesystem::exists(candidate, error))
             continue;
         try {
-            return QPixmap::fromImage(to_qimage(
-                plumvera::scale_to_height(plumvera::read_rgba_image(candidate), LOGO_HEIGHT)));
+            QPixmap logo = QPixmap::fromImage(to_qimage(
+                plumvera::scale_to_height(plumvera::read_rgba_image(candidate), device_height)));
+            logo.setDevicePixelRatio(static_cast<double>(device_height) / LOGO_HEIGHT);
+            return logo;
         } catch (const std::exception&) {
             // An unreadable logo is passed over.
         }
@@ -165,7 +172,7 @@ void App::_build_header(QBoxLayout* root)
     _header = band(HEADER_HEIGHT, C_HEADER);
     auto* row = bare_row(_header);
 
-    if (const auto logo = load_logo()) {
+    if (const auto logo = load_logo(devicePixelRatioF())) {
         _logo = new QLabel;
         _logo->setPixmap(*logo);
     } else {

@@ -13,6 +13,10 @@ QString run_dialog(QWidget* parent, const FileDialogRequest& request, QFileDialo
     dialog.setNameFilters(request.filters);
     if (!request.default_suffix.isEmpty())
         dialog.setDefaultSuffix(request.default_suffix);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
+    if (!request.proposed_name.isEmpty())
+        dialog.selectFile(request.proposed_name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

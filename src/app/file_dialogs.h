@@ -13,6 +13,8 @@ struct FileDialogRequest
     QString title;
     QStringList filters; // "Name (*.a *.b)", in order
     QString default_suffix; // save dialogs: added when the typed name has none
+    QString folder; // where the dialog starts; empty for the system's choice
+    QString proposed_name; // save dialogs: the file name offered
 };
 
 // The open and save dialogs of the window, each returning the chosen path or an empty text when

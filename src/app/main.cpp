@@ -1,13 +1,16 @@
 #include "app.h"
+#include "console.h"
 #include "look.h"
 #include "processing/image_memory.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <opencv2/core/utils/logger.hpp>
 
 int main(int argc, char** argv)
 {
+    attach_to_parent_console();
     plumvera::use_large_pages_for_images();
     QApplication application(argc, argv);
     // Failures reach standard error as one line from the handler that met them.
@@ -15,5 +18,10 @@ int main(int argc, char** argv)
     apply_light_appearance();
     App window;
     window.show();
+    // "Open with", a photo dropped on the program, a file association: the photo's path is the
+    // one argument, and it opens as Open does after its dialog.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 2)
+        window.open_file(arguments.at(1));
     return QApplication::exec();
 }

@@ -24,9 +24,10 @@ Canvas::Canvas(QWidget* parent)
     setAutoFillBackground(true);
 }
 
-Canvas::ItemId Canvas::create_picture(QPointF top_left, const QImage& picture, const QString& tag)
+Canvas::ItemId Canvas::create_picture(
+    QPointF top_left, const QImage& picture, QSizeF size, const QString& tag)
 {
-    return add(tag, Picture { top_left, picture });
+    return add(tag, Picture { top_left, picture, size });
 }
 
 Canvas::ItemId Canvas::create_text(
@@ -101,7 +102,8 @@ void Canvas::paintEvent(QPaintEvent*)
 
 void Canvas::paint(QPainter& painter, const Picture& picture)
 {
-    painter.drawImage(picture.top_left, picture.image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(picture.top_left, picture.size), picture.image);
 }
 
 void Canvas::paint(QPainter& painter, const Text& text)
@@ -115,7 +117,8 @@ void Canvas::paint(QPainter& painter, const Text& text)
 void Canvas::paint(QPainter& painter, const Rectangle& rectangle)
 {
     const Outline& outline = rectangle.outline;
-    QPen pen(outline.color, outline.width);
+    // Flat caps, so each dash is exactly as long as asked.
+    QPen pen(outline.color, outline.width, Qt::SolidLine, Qt::FlatCap);
     if (!outline.dashes.isEmpty()) {
         // Qt counts dashes in line widths.
         QVector<qreal> pattern;

@@ -33,7 +33,8 @@ public:
     struct Picture
     {
         QPointF top_left;
-        QImage image;
+        QImage image; // may hold more pixels than its logical size, for scaled screens
+        QSizeF size; // in canvas pixels
     };
     struct Text
     {
@@ -60,7 +61,7 @@ public:
 
     explicit Canvas(QWidget* parent = nullptr);
 
-    ItemId create_picture(QPointF top_left, const QImage& picture, const QString& tag);
+    ItemId create_picture(QPointF top_left, const QImage& picture, QSizeF size, const QString& tag);
     ItemId create_text(
         QPointF top_left, const QString& text, const QFont& font, const QColor& color);
     ItemId create_rectangle(QPointF corner, QPointF opposite, const Outline& outline);

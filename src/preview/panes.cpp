@@ -29,9 +29,15 @@ plumvera::Size size_of(const cv::Mat& image)
     return { image.cols, image.rows };
 }
 
-cv::Mat scaled_copy(const cv::Mat& image, plumvera::Size size)
+// A copy of the image for showing at a logical size, with as many pixels as the screen shows
+// there, marked with its device pixel ratio.
+QImage screen_picture(const cv::Mat& image, plumvera::Size logical, double ratio)
 {
-    return plumvera::resize_for_display(image, cv::Size(size.width, size.height));
+    const plumvera::Size device = plumvera::device_pixels(logical, ratio, size_of(image));
+    QImage picture
+        = to_qimage(plumvera::resize_for_display(image, cv::Size(device.width, device.height)));
+    picture.setDevicePixelRatio(static_cast<double>(device.width) / logical.width);
+    return picture;
 }
 
 } // namespace
@@ -47,7 +53,7 @@ std::pair<plumvera::Thumbnail, QImage> App::_left_picture(const cv::Mat& gray)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const plumvera::Thumbnail thumbnail
         = plumvera::place_left_thumbnail(size_of(gray), reported_size(_canvas));
-    return { thumbnail, to_qimage(scaled_copy(gray, thumbnail.size)) };
+    return { thumbnail, screen_picture(gray, thumbnail.size, _canvas->devicePixelRatioF()) };
 }
 
 void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture)
@@ -60,7 +66,8 @@ void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& pictur
         _canvas->delete_item(*_canvas_hint_id);
         _canvas_hint_id.reset();
     }
-    _canvas->create_picture(QPointF(_thumb_offset.x, _thumb_offset.y), picture, PICTURE_TAG);
+    _canvas->create_picture(QPointF(_thumb_offset.x, _thumb_offset.y), picture,
+        QSizeF(_thumb_size.width, _thumb_size.height), PICTURE_TAG);
     if (_rect_id)
         _canvas->raise_item(*_rect_id);
 }
@@ -71,7 +78,8 @@ void App::_show_right(const cv::Mat& bitmap)
     const plumvera::Size card = reported_size(_right_card);
     const plumvera::Size size
         = plumvera::fit_within(size_of(bitmap), { card.width - 20, card.height - 40 });
-    const QPixmap picture = QPixmap::fromImage(to_qimage(scaled_copy(bitmap, size)));
+    const QPixmap picture
+        = QPixmap::fromImage(screen_picture(bitmap, size, _right_card->devicePixelRatioF()));
 
     for (QLabel* old : _right_images)
         delete old;

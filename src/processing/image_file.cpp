@@ -24,6 +24,18 @@ ImageError::ImageError(const fs::path& file, const std::string& reason)
     , reason_(reason)
 { }
 
+bool has_image_extension(const fs::path& file)
+{
+    std::string extension = path_text(file.extension());
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const char* known : { ".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".webp" })
+        if (extension == known)
+            return true;
+    return false;
+}
+
 std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 {
     std::error_code error;

@@ -38,6 +38,15 @@ Size fit_within(Size image, Size box)
     return { std::max(1, scaled_rounded(image.width, box.height, image.height)), box.height };
 }
 
+Size device_pixels(Size logical, double ratio, Size image)
+{
+    const Size scaled { std::max(1, static_cast<int>(std::lround(logical.width * ratio))),
+        std::max(1, static_cast<int>(std::lround(logical.height * ratio))) };
+    if (scaled.width > image.width || scaled.height > image.height)
+        return fit_within(image, scaled);
+    return scaled;
+}
+
 Thumbnail place_left_thumbnail(Size image, Size canvas)
 {
     constexpr int MARGIN = 8;

@@ -4,6 +4,7 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "app/qt_path.h"
+#include "app/wait_cursor.h"
 #include "processing/image_file.h"
 #include "processing/quiet_stderr.h"
 #include "processing/tone_proposal.h"
@@ -22,7 +23,7 @@ void App::_open_image()
             { QStringLiteral("Selecciona la foto de signatura"),
                 { QStringLiteral("Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)"),
                     QStringLiteral("Tots els arxius (*.*)") },
-                {} });
+                {}, _photo_path.isEmpty() ? QString() : QFileInfo(_photo_path).absolutePath() });
         if (path.isEmpty())
             return;
         open_file(path);
@@ -33,6 +34,7 @@ bool App::open_file(const QString& path)
 {
     bool opened = false;
     guarded("_open_image", [&] {
+        const WaitCursor busy;
         // Everything that can fail on a bad or huge file is made first, into locals; the record
         // and the screen change only once all of it is ready.
         cv::Mat rgb;
@@ -46,6 +48,7 @@ bool App::open_file(const QString& path)
         const auto [thumbnail, picture] = _left_picture(working);
         const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
 
+        _photo_path = path;
         _orig_image = std::move(rgb);
         _tone_source = std::move(source);
         _mono_image = std::move(working);

@@ -22,15 +22,22 @@ void App::_save_svg()
             _set_status(QStringLiteral("  Resolucio invalida"), C_ERROR);
             return;
         }
+        // The photo's own name, in the photo's folder until something was saved elsewhere.
+        const QFileInfo photo(_photo_path);
         const QString path = _dialogs.save(this,
             { QStringLiteral("Desa el fitxer SVG"),
                 { QStringLiteral("SVG (*.svg)"), QStringLiteral("Tots (*.*)") },
-                QStringLiteral("svg") });
+                QStringLiteral("svg"),
+                _last_save_folder.isEmpty() && !_photo_path.isEmpty() ? photo.absolutePath()
+                                                                      : _last_save_folder,
+                _photo_path.isEmpty() ? QString()
+                                      : photo.completeBaseName() + QStringLiteral(".svg") });
         if (path.isEmpty())
             return;
         const std::string text = plumvera::with_platform_line_endings(
             plumvera::sized_document(_svg_str, *width, *height));
         plumvera::write_file_atomically(to_path(path), text);
+        _last_save_folder = QFileInfo(path).absolutePath();
         _set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), C_BTN_RUN);
     });
 }

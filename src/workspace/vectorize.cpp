@@ -3,6 +3,7 @@
 
 #include "app/handler_guard.h"
 #include "app/look.h"
+#include "app/wait_cursor.h"
 #include "processing/trace.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ void App::_vectorize()
         QCoreApplication::processEvents();
         _status->repaint();
 
-        const plumvera::TraceResult traced = plumvera::trace(_mono_image, _canvas_to_image_crop());
+        const WaitCursor busy;
+        const plumvera::TraceResult traced = _trace(_mono_image, _canvas_to_image_crop());
         _svg_str = traced.document;
         _show_right(traced.bitmap);
         _btn_save->setEnabled(true);

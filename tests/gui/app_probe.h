@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -62,6 +63,23 @@ struct AppProbe
     {
         app._make_working_image
             = [](const plumvera::ToneSource&, int, int) -> cv::Mat { throw std::bad_alloc(); };
+    }
+
+    // Runs watch() in place of each trace, before tracing as the program does.
+    void watch_trace(std::function<void()> watch)
+    {
+        app._trace = [watch](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
+            watch();
+            return plumvera::trace(working, box);
+        };
+    }
+    void watch_working_image(std::function<void()> watch)
+    {
+        app._make_working_image
+            = [watch](const plumvera::ToneSource& source, int brightness, int contrast) {
+                  watch();
+                  return plumvera::working_image(source, brightness, contrast);
+              };
     }
 
     QColor status_colour() const { return app._status->palette().color(QPalette::WindowText); }

@@ -169,7 +169,7 @@ TEST(Header, ShowsTheLogoAtSixtyPixelsHighOrTheNameInstead)
             cv::Mat(150, 400, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
         App window { FileDialogs {} };
         const QLabel* logo = AppProbe { window }.logo();
-        EXPECT_EQ(logo->pixmap().size(), QSize(160, 60));
+        EXPECT_EQ(logo->pixmap().deviceIndependentSize(), QSizeF(160, 60));
         EXPECT_TRUE(logo->text().isEmpty());
     }
 }

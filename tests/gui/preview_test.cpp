@@ -50,7 +50,7 @@ TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
     EXPECT_EQ(item.tag, "img");
     const auto* picture = item.as<Canvas::Picture>();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->image.size(), QSize(expected.size.width, expected.size.height));
+    EXPECT_EQ(picture->size, QSizeF(expected.size.width, expected.size.height));
     EXPECT_EQ(picture->top_left, QPointF(expected.offset.x, expected.offset.y));
 }
 
@@ -178,7 +178,7 @@ TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)
     const QFrame* card = probe().right_card();
     const plumvera::Size fitted
         = plumvera::fit_within({ 3000, 2000 }, { card->width() - 20, card->height() - 40 });
-    EXPECT_EQ(label->pixmap().size(), QSize(fitted.width, fitted.height));
+    EXPECT_EQ(label->pixmap().deviceIndependentSize().toSize(), QSize(fitted.width, fitted.height));
     EXPECT_NEAR(label->x() + label->width() / 2.0, card->width() / 2.0, 1);
     EXPECT_NEAR(label->y() + label->height() / 2.0, card->height() * 0.55, 1);
 }

@@ -28,6 +28,28 @@ TEST(FitWithin, ScalesDownNeverUpKeepingProportions)
             << c.box.height;
 }
 
+TEST(DevicePixels, ScaleWithTheScreenButNeverPastTheImage)
+{
+    struct Case
+    {
+        Size logical;
+        double ratio;
+        Size image;
+        Size expected;
+    };
+    const Case cases[] = {
+        { { 500, 333 }, 1.0, { 3000, 2000 }, { 500, 333 } },
+        { { 500, 333 }, 2.0, { 3000, 2000 }, { 1000, 666 } },
+        { { 500, 333 }, 1.25, { 3000, 2000 }, { 625, 416 } }, // 416.25
+        { { 500, 333 }, 1.5, { 3000, 2000 }, { 750, 500 } }, // 499.5 rounds up
+        { { 300, 200 }, 2.0, { 300, 200 }, { 300, 200 } }, // shown at its own size already
+        { { 400, 100 }, 2.0, { 600, 150 }, { 600, 150 } }, // the image has fewer than twice
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device_pixels(c.logical, c.ratio, c.image), c.expected)
+            << c.logical.width << " x " << c.logical.height << " at " << c.ratio;
+}
+
 TEST(LeftThumbnail, CentredInsideAnEightPixelMargin)
 {
     // Smaller than the box: own size, centred with floor division.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real program under Xvfb as a person would: open the sample photo through the file
-# dialog, drag a selection, vectorize, type a size, save through the dialog, and check the SVG.
+# dialog, drag a selection, vectorize, type a size, save through the dialog, and check the SVG;
+# then start it again with the photo on its command line ("Open with") and save with the keyboard
+# alone.
 # A screenshot of the screen is taken after each step into the output folder.
 #   real_window_test.sh PLUMVERA_EXECUTABLE PHOTO OUTPUT_FOLDER
 set -euo pipefail
@@ -13,7 +15,7 @@ program="$1"
 photo="$2"
 out="$3"
 mkdir -p "$out"
-rm -f "$out"/step-*.png "$out/signatura.svg"
+rm -f "$out"/step-*.png "$out/signatura.svg" "$out/teclat.svg"
 
 fail() { echo "real window test: $*" >&2; exit 1; }
 
@@ -96,4 +98,34 @@ grep -q 'fill="black" fill-rule="evenodd"/>' "$svg" || fail "the path is not bla
 read -r box_w box_h < <(head -n 1 "$svg" | sed 's/.*viewBox="0 0 \([0-9]*\) \([0-9]*\)".*/\1 \2/')
 [ "$box_w" -lt 1600 ] && [ "$box_h" -lt 1000 ] || fail "the selection was not used: viewBox $box_w x $box_h"
 [ "$(tail -n 1 "$svg")" = "</svg>" ] || fail "the SVG does not end with its closing tag"
-echo "real window test: saved $svg with viewBox $box_w x $box_h; screenshots in $out"
+echo "real window test: saved $svg with viewBox $box_w x $box_h"
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+window_gone 'TERVASK — Plumvera'
+
+"$program" "$photo" &
+program_pid=$!
+window="$(window_named 'TERVASK — Plumvera')"
+[ -n "$window" ] || fail "the main window did not appear with a photo to open"
+xdotool windowfocus --sync "$window"
+shot 9-opened-from-command-line
+xdotool key ctrl+Return
+shot 10-vectorized-from-keyboard
+xdotool key ctrl+s
+# The dialog proposes the photo's name; the test saves into its own folder instead.
+dialog="$(window_named "Desa el fitxer SVG")"
+[ -n "$dialog" ] || fail "Ctrl+S showed no save dialog"
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 5 "$out/teclat"
+shot 11-save-dialog-from-keyboard
+xdotool key Return
+window_gone "Desa el fitxer SVG"
+for _ in $(seq 1 100); do [ -s "$out/teclat.svg" ] && break; sleep 0.1; done
+keyboard_svg="$out/teclat.svg"
+[ -s "$keyboard_svg" ] || fail "nothing was saved from the keyboard"
+# The whole photo was traced at the proposed 1000 wide.
+head -n 1 "$keyboard_svg" | grep -q '^<svg width="1000" height="[0-9]*" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 '"$(identify -format '%w %h' "$photo")"'">$' \
+  || fail "unexpected opening tag from the keyboard run: $(head -n 1 "$keyboard_svg")"
+echo "real window test: opened from the command line and saved $keyboard_svg with the keyboard; screenshots in $out"

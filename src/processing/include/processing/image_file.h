@@ -34,6 +34,10 @@ std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
 // with the reason alone; read_rgb_image adds the file's name.
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 
+// True for the names the open dialog's image filter offers: .png .jpg .jpeg .bmp .tif .tiff
+// .webp, in any case.
+bool has_image_extension(const std::filesystem::path& file);
+
 // Reads and decodes an image file to 8-bit RGB.
 cv::Mat read_rgb_image(const std::filesystem::path& file);
 

@@ -41,6 +41,11 @@ struct Thumbnail
 // limiting side takes the box's size, the other is rounded to whole pixels, at least 1.
 Size fit_within(Size image, Size box);
 
+// How many pixels to make for a picture shown at a size in logical pixels on a screen with a
+// device pixel ratio (1.25, 1.5, 2 on scaled laptop screens), so that it is as sharp as the
+// screen: the logical size times the ratio, rounded, but never more than the image has.
+Size device_pixels(Size logical, double ratio, Size image);
+
 // The left pane's picture: fitted into the canvas less an 8-pixel margin all round, centred.
 Thumbnail place_left_thumbnail(Size image, Size canvas);
 

@@ -1,0 +1,223 @@
+// What people expect of a desktop program: sharp pictures on scaled screens, shortcuts, dropped
+// photos, a busy pointer, dialogs that propose a name and a folder, a dashed outline.
+#include "gui_fixture.h"
+#include "stderr_capture.h"
+
+#include "app/look.h"
+#include "processing/preview_geometry.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+using plumvera::testing::write_text;
+
+namespace {
+
+class Desktop : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QApplication::setActiveWindow(app.get());
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(app.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(probe().canvas(), to);
+        QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, to);
+    }
+
+    // Drops the files on the window; true when the window took them.
+    bool drop(const std::vector<QString>& files)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls.push_back(QUrl::fromLocalFile(file));
+        data.setUrls(urls);
+        const QPointF where(400, 300);
+        QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(app.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(where, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(app.get(), &dropped);
+        return dropped.isAccepted();
+    }
+};
+
+// The gui tests run once more with QT_SCALE_FACTOR=2, as on a laptop at 200 %.
+TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
+{
+    const double ratio = app->devicePixelRatioF();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2") {
+        EXPECT_EQ(ratio, 2.0);
+    }
+    open(photo("una.png", 3000, 2000));
+    const Canvas* canvas = probe().canvas();
+    const plumvera::Thumbnail logical
+        = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
+    EXPECT_EQ(probe().thumb_offset(), logical.offset);
+    EXPECT_EQ(probe().thumb_size(), logical.size);
+
+    const auto* picture = canvas->items().front().as<Canvas::Picture>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size, QSizeF(logical.size.width, logical.size.height));
+    EXPECT_EQ(picture->image.size(),
+        QSize(std::lround(logical.size.width * ratio), std::lround(logical.size.height * ratio)));
+    EXPECT_NEAR(picture->image.devicePixelRatio(), ratio, 0.01);
+
+    const QPoint from(logical.offset.x + 30, logical.offset.y + 20);
+    const QPoint to(logical.offset.x + 230, logical.offset.y + 120);
+    drag(from, to);
+    EXPECT_EQ(probe().crop(),
+        plumvera::canvas_to_image_box({ double(from.x()), double(from.y()) },
+            { double(to.x()), double(to.y()) }, logical, { 3000, 2000 }));
+
+    probe().vectorize();
+    const QPixmap bitmap = probe().right_images().front()->pixmap();
+    EXPECT_NEAR(bitmap.devicePixelRatio(), ratio, 0.01);
+    const QPixmap logo = probe().logo()->pixmap();
+    if (!logo.isNull()) {
+        EXPECT_EQ(logo.deviceIndependentSize().height(), 60);
+        EXPECT_EQ(logo.height(), std::lround(60 * ratio));
+    }
+}
+
+TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
+{
+    press(Qt::Key_Return, Qt::ControlModifier); // nothing to vectorize yet
+    EXPECT_EQ(probe().status()->text(), "");
+
+    dialogs.open_answers.push_back(photo("una.png", 600, 400));
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(probe().status()->text(), "  una.png");
+
+    dialogs.save_answers.push_back(path("never.svg"));
+    press(Qt::Key_S, Qt::ControlModifier); // nothing traced yet: Save is disabled
+    EXPECT_TRUE(dialogs.save_requests.empty());
+    dialogs.save_answers.clear();
+
+    const QPoint origin(probe().thumb_offset().x, probe().thumb_offset().y);
+    drag(origin + QPoint(10, 10), origin + QPoint(120, 40));
+    ASSERT_TRUE(probe().rect_id().has_value());
+    EXPECT_NE(probe().ent_h()->text(), "667");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(probe().rect_id().has_value());
+    EXPECT_FALSE(probe().rect_start().has_value());
+    EXPECT_EQ(probe().ent_w()->text(), "1000"); // the whole image's proportions, as after a click
+    EXPECT_EQ(probe().ent_h()->text(), "667");
+
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    dialogs.save_answers.push_back(path("una.svg"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(probe().status()->text(), "  Desat: una.svg");
+    EXPECT_TRUE(std::filesystem::exists(folder / "una.svg"));
+}
+
+TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
+{
+    const QString photo_file = photo("una.png");
+    write_text(folder / "notes.txt", "not a photo");
+    StderrCapture errors;
+    EXPECT_FALSE(drop({ path("notes.txt") }));
+    EXPECT_FALSE(drop({ photo_file, photo("dues.jpg") })); // one photo at a time
+    EXPECT_TRUE(probe().orig_image().empty());
+    EXPECT_EQ(probe().status()->text(), "");
+
+    EXPECT_TRUE(drop({ photo_file }));
+    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_TRUE(probe().btn_vec()->isEnabled());
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_TRUE(dialogs.open_requests.empty()); // no dialog on the way
+}
+
+TEST_F(Desktop, DialogsProposeThePhotosNameAndTheLastFolders)
+{
+    plumvera::testing::TempDir elsewhere;
+    open(photo("una.png"));
+    ASSERT_EQ(dialogs.open_requests.size(), 1u);
+    EXPECT_EQ(dialogs.open_requests[0].folder, "");
+    open(photo("dues.jpg"));
+    EXPECT_EQ(dialogs.open_requests[1].folder, QString::fromStdString(folder.path().string()));
+
+    probe().vectorize();
+    const QString other = QString::fromStdString(elsewhere.path().string());
+    save_as(other + "/firma.svg");
+    ASSERT_EQ(dialogs.save_requests.size(), 1u);
+    EXPECT_EQ(dialogs.save_requests[0].proposed_name, "dues.svg");
+    EXPECT_EQ(dialogs.save_requests[0].folder, QString::fromStdString(folder.path().string()));
+    save_as(other + "/firma2.svg");
+    EXPECT_EQ(dialogs.save_requests[1].proposed_name, "dues.svg");
+    EXPECT_EQ(dialogs.save_requests[1].folder, other);
+}
+
+TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
+{
+    std::vector<Qt::CursorShape> seen;
+    const auto record = [&seen] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    };
+    probe().watch_working_image(record);
+    probe().watch_trace(record);
+    open(photo("una.png"));
+    probe().vectorize();
+    EXPECT_EQ(seen, std::vector<Qt::CursorShape>({ Qt::WaitCursor, Qt::WaitCursor }));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    probe().watch_trace([] { throw std::runtime_error("the trace failed"); });
+    StderrCapture errors;
+    probe().vectorize();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(probe().status()->text(), "  Vectoritzant...");
+}
+
+// Lengths of the runs of outline-coloured and other pixels along a row of a picture.
+std::vector<std::pair<bool, int>> runs_along(const QImage& image, int y, int from, int to)
+{
+    std::vector<std::pair<bool, int>> runs;
+    for (int x = from; x < to; ++x) {
+        const bool outline = image.pixelColor(x, y) == QColor(C_RECTCOL);
+        if (runs.empty() || runs.back().first != outline)
+            runs.emplace_back(outline, 0);
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+TEST_F(Desktop, SelectionOutlineIsSixOnThreeOffTwoWide)
+{
+    open(photo("una.png", 300, 1000)); // tall: blank canvas on the left of the picture
+    const int left = 4;
+    ASSERT_GT(probe().thumb_offset().x, 120);
+    drag({ left, 40 }, { left + 100, 90 });
+    const QImage grab = probe().canvas()->grab().toImage().scaled(
+        probe().canvas()->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The 2-pixel line is centred on the edge at y = 40: rows 39 and 40.
+    for (const int y : { 39, 40 }) {
+        const auto runs = runs_along(grab, y, left + 1, left + 99);
+        ASSERT_GE(runs.size(), 10u) << "row " << y;
+        // Whole runs only: the first and last may be cut by the corners.
+        for (std::size_t i = 1; i + 1 < runs.size(); ++i)
+            EXPECT_EQ(runs[i].second, runs[i].first ? 6 : 3) << "row " << y << ", run " << i;
+    }
+    EXPECT_EQ(grab.pixelColor(left + 50, 38), QColor(C_CARD)); // 2 wide: nothing above
+    EXPECT_EQ(grab.pixelColor(left + 50, 41), QColor(C_CARD)); // nor below
+}
+
+} // namespace
