@@ -22,14 +22,20 @@
 
 namespace {
 
+// A shown window with a photo open: the smooth 12-megapixel picture, or a 48-megapixel phone
+// photo as phones save in their high-resolution mode.
 struct OpenWindow
 {
-    OpenWindow()
+    OpenWindow(int width, int height, bool phone)
     {
+        const cv::Mat rgb = phone ? plumvera::testing::phone_photo(width, height, 11)
+                                  : plumvera::testing::signature_photo(width, height, 11);
         cv::Mat bgr;
-        cv::cvtColor(plumvera::testing::signature_photo(4000, 3000, 11), bgr, cv::COLOR_RGB2BGR);
-        file = std::filesystem::temp_directory_path() / "plumvera-slider-bench.png";
-        cv::imwrite(file.string(), bgr);
+        cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+        file = std::filesystem::temp_directory_path()
+            / ("plumvera-slider-bench-" + std::to_string(width) + (phone ? ".jpg" : ".png"));
+        cv::imwrite(file.string(), bgr,
+            { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
         app = std::make_unique<App>(FileDialogs {});
         app->show();
         QCoreApplication::processEvents();
@@ -42,15 +48,20 @@ struct OpenWindow
     std::unique_ptr<App> app;
 };
 
-OpenWindow& window()
+OpenWindow& window(int megapixels = 12)
 {
-    static OpenWindow open;
+    if (megapixels == 48) {
+        static OpenWindow large(8000, 6000, true);
+        return large;
+    }
+    static OpenWindow open(4000, 3000, false);
     return open;
 }
 
+// From a new slider value to the painted canvas; the argument is the photo's megapixels.
 void slider_change_to_painted_canvas(benchmark::State& state)
 {
-    AppProbe probe { *window().app };
+    AppProbe probe { *window(static_cast<int>(state.range(0))).app };
     double position = 10.0;
     for (auto _ : state) {
         probe.move_slider(probe.sl_bright(), position);
@@ -58,7 +69,31 @@ void slider_change_to_painted_canvas(benchmark::State& state)
         position = position == 10.0 ? 11.0 : 10.0;
     }
 }
-BENCHMARK(slider_change_to_painted_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(slider_change_to_painted_canvas)
+    ->Arg(12)
+    ->Arg(48)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From "Obrir Imatge" accepting a 12-megapixel phone photo to its first picture painted: decode,
+// gray levels, proposal, working image, preview.
+void open_phone_photo_to_first_paint(benchmark::State& state)
+{
+    static const std::filesystem::path photo = [] {
+        const auto file = std::filesystem::temp_directory_path() / "plumvera-open-bench.jpg";
+        cv::Mat bgr;
+        cv::cvtColor(plumvera::testing::phone_photo(4000, 3000, 5), bgr, cv::COLOR_RGB2BGR);
+        cv::imwrite(file.string(), bgr,
+            { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
+        return file;
+    }();
+    AppProbe probe { *window().app };
+    for (auto _ : state) {
+        window().app->open_file(QString::fromStdString(photo.string()));
+        probe.canvas()->repaint();
+    }
+}
+BENCHMARK(open_phone_photo_to_first_paint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void part_rebuild_working_image(benchmark::State& state)
 {

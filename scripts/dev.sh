@@ -14,11 +14,11 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libopencv-dev
+  libopencv-dev libjpeg-dev
   qt6-base-dev fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick potrace time
   clang libclang-rt-14-dev clang-format
 )
 

@@ -8,6 +8,10 @@
 
 #include <opencv2/core/utils/logger.hpp>
 
+#ifdef PLUMVERA_STARTUP_PROBE
+#include "startup_probe.h"
+#endif
+
 int main(int argc, char** argv)
 {
     attach_to_parent_console();
@@ -18,6 +22,9 @@ int main(int argc, char** argv)
     apply_light_appearance();
     App window;
     window.show();
+#ifdef PLUMVERA_STARTUP_PROBE
+    report_first_paint_and_quit(window);
+#endif
     // "Open with", a photo dropped on the program, a file association: the photo's path is the
     // one argument, and it opens as Open does after its dialog.
     const QStringList arguments = QApplication::arguments();

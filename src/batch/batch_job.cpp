@@ -32,7 +32,8 @@ JobReport trace_and_write(
 {
     ToneSource source;
     try {
-        source = make_tone_source(read_rgb_image(input));
+        // The colour picture is not needed here: straight to gray, one buffer less.
+        source = tone_source_of_gray(read_gray_image(input));
     } catch (const ImageError& e) {
         // The input's name is already at the start of the batch command's line.
         throw JobError(e.reason());

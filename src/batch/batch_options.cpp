@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 const char* const USAGE
     = "usage: plumvera-trace [--brightness N] [--contrast N] [--crop X0,Y0,X1,Y1] [--size WxH]\n"
       "                      [--bitmap FILE.png] [--working FILE.png] INPUT OUTPUT.svg\n"
-      "       plumvera-trace [--brightness N] [--contrast N] [--size WxH] -d OUTDIR INPUT...\n"
+      "       plumvera-trace [--brightness N] [--contrast N] [--size WxH] [--jobs N] -d OUTDIR "
+      "INPUT...\n"
       "       plumvera-trace --help | --version\n"
       "\n"
       "Traces the ink of a signature photo into an SVG with one black even-odd path.\n"
@@ -27,7 +28,9 @@ const char* const USAGE
       "proportion)\n"
       "  --bitmap FILE.png             also write the traced black-and-white bitmap\n"
       "  --working FILE.png            also write the whole sharpened gray working image\n"
-      "  -d OUTDIR                     trace every INPUT into OUTDIR/<name>.svg, in parallel\n";
+      "  -d OUTDIR                     trace every INPUT into OUTDIR/<name>.svg, in parallel\n"
+      "  --jobs N                      with -d, at most N photos at a time (default: one per\n"
+      "                                core); each takes up to about five times its size\n";
 
 namespace {
 
@@ -124,6 +127,14 @@ CropBox parse_crop(const std::string& text)
     return box;
 }
 
+int parse_jobs(const std::string& text)
+{
+    const auto value = parse_int(text);
+    if (!value || *value < 1)
+        throw UsageError("--jobs takes a whole number of 1 or more, not '" + text + "'");
+    return *value;
+}
+
 OutputSize parse_size(const std::string& text)
 {
     const std::size_t x = text.find_first_of("xX");
@@ -168,7 +179,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             argument.resize(equals);
         } else {
             static const std::set<std::string> known { "--brightness", "--contrast", "--crop",
-                "--size", "--bitmap", "--working", "-d" };
+                "--size", "--bitmap", "--working", "-d", "--jobs" };
             if (!known.contains(argument))
                 throw UsageError("unknown option '" + argument + "'");
             if (i + 1 >= arguments.size())
@@ -189,6 +200,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             options.working_file = path_from_text(value);
         else if (argument == "-d")
             options.output_folder = path_from_text(value);
+        else if (argument == "--jobs")
+            options.jobs = parse_jobs(value);
         else
             throw UsageError("unknown option '" + argument + "'");
     }

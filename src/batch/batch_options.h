@@ -29,6 +29,7 @@ struct BatchOptions
     std::optional<std::filesystem::path> bitmap_file;
     std::optional<std::filesystem::path> working_file;
     std::optional<std::filesystem::path> output_folder; // the -d form
+    std::optional<int> jobs; // photos traced at once in the -d form
     std::vector<std::filesystem::path> inputs;
     std::filesystem::path output; // the single-file form
 };

@@ -83,9 +83,12 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
                 stderr_out.write(progress_bar(finished, total));
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Each worker holds one photo's images at a time, so the number of workers bounds the memory.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t jobs = std::min<std::size_t>(
+        options.jobs ? static_cast<std::size_t>(*options.jobs) : cores, total);
     std::vector<std::jthread> workers;
-    for (unsigned i = 0; i < std::min<std::size_t>(cores, total); ++i)
+    for (std::size_t i = 0; i < jobs; ++i)
         workers.emplace_back(worker);
     workers.clear();
     if (show_progress)

@@ -3,12 +3,17 @@
 #include "processing/error.h"
 #include "processing/path_text.h"
 
+#include "jpeg_reader.h"
+#include "opencv_codecs.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace plumvera {
 
@@ -137,7 +142,7 @@ cv::Mat decode(std::span<const std::uint8_t> bytes, int flags)
 
     cv::Mat decoded;
     try {
-        decoded = cv::imdecode(encoded_row(bytes), flags | cv::IMREAD_IGNORE_ORIENTATION);
+        decoded = opencv_imdecode(encoded_row(bytes), flags | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const cv::Exception&) {
         throw ImageError(size_failure_message(std::current_exception())
                              .value_or("the image data cannot be decoded"));
@@ -184,13 +189,58 @@ cv::Mat to_rgba(cv::Mat decoded)
     return rgba;
 }
 
+// OpenCV decodes to blue, green, red. Swapping in place keeps the one decoded buffer; OpenCV's
+// in-place colour conversion would first copy the whole image.
+void swap_red_and_blue(cv::Mat& image)
+{
+    CV_Assert(image.type() == CV_8UC3);
+    constexpr int ROWS_PER_BAND = 64;
+    cv::parallel_for_(
+        cv::Range(0, image.rows),
+        [&image](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                auto* pixel = image.ptr<std::uint8_t>(y);
+                for (int x = 0; x < image.cols; ++x, pixel += 3)
+                    std::swap(pixel[0], pixel[2]);
+            }
+        },
+        std::max(1, image.rows / ROWS_PER_BAND));
+}
+
+// A JPEG goes straight to RGB; everything else through OpenCV, whose order is then swapped.
+cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
+{
+    // Files over 2 GB go to OpenCV's route, which refuses them with its own message.
+    if (!bytes.empty() && bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())
+        && !is_truncated_jpeg(bytes)) {
+        try {
+            if (auto rgb = decode_jpeg_rgb(bytes))
+                return std::move(*rgb);
+        } catch (const cv::Exception&) {
+            throw ImageError(*size_failure_message(std::current_exception()));
+        } catch (const std::bad_alloc&) {
+            throw ImageError(*size_failure_message(std::current_exception()));
+        }
+    }
+    cv::Mat rgb = decode(bytes, cv::IMREAD_COLOR);
+    swap_red_and_blue(rgb);
+    return rgb;
+}
+
 } // namespace
 
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
 {
-    cv::Mat rgb = decode(bytes, cv::IMREAD_COLOR);
-    cv::cvtColor(rgb, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
+    return decode_rgb(bytes);
+}
+
+cv::Mat read_gray_image(const fs::path& file)
+{
+    return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
+        cv::Mat gray;
+        cv::cvtColor(decode_rgb(bytes), gray, cv::COLOR_RGB2GRAY);
+        return gray;
+    });
 }
 
 cv::Mat read_rgba_image(const fs::path& file)
@@ -204,7 +254,7 @@ std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1);
     std::vector<std::uint8_t> bytes;
-    if (!cv::imencode(".png", gray, bytes))
+    if (!opencv_encode_png(gray, bytes))
         throw Error("the image cannot be encoded as PNG");
     return bytes;
 }

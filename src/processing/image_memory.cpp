@@ -6,8 +6,11 @@
 #include <sys/mman.h>
 #endif
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace plumvera {
 
@@ -20,9 +23,20 @@ constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
 constexpr std::size_t SMALLEST_MAPPED = std::size_t(2) << 20;
 
 // OpenCV's standard allocator, but large buffers are mapped directly, aligned to a large page
-// and marked for large pages.
+// and marked for large pages. The last few freed ones are kept for the next image of their
+// size: a slider change replaces the working image with one of the same size, a trace makes the
+// same bitmaps again, and a batch of photos from one phone repeats its sizes. A kept buffer
+// costs no page faults and no zeroing.
 class LargePageAllocator : public cv::MatAllocator
 {
+    static constexpr std::size_t KEPT_BUFFERS = 3;
+
+    struct Kept
+    {
+        uchar* data = nullptr;
+        std::size_t length = 0;
+    };
+
 public:
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, std::size_t* step,
         cv::AccessFlag, cv::UMatUsageFlags) const override
@@ -45,7 +59,7 @@ public:
             block->data = block->origdata = static_cast<uchar*>(data);
             block->flags |= cv::UMatData::USER_ALLOCATED;
         } else if (total >= SMALLEST_MAPPED) {
-            block->data = block->origdata = map_large(total);
+            block->data = block->origdata = take_or_map(rounded(total));
             block->userdata = const_cast<LargePageAllocator*>(this); // marks a mapped block
         } else {
             block->data = block->origdata = static_cast<uchar*>(cv::fastMalloc(total));
@@ -65,7 +79,7 @@ public:
         CV_Assert(block->urefcount == 0 && block->refcount == 0);
         if (!(block->flags & cv::UMatData::USER_ALLOCATED)) {
             if (block->userdata == this)
-                ::munmap(block->origdata, rounded(block->size));
+                keep_or_unmap(block->origdata, rounded(block->size));
             else
                 cv::fastFree(block->origdata);
             block->origdata = nullptr;
@@ -74,15 +88,39 @@ public:
     }
 
 private:
+    uchar* take_or_map(std::size_t length) const
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            for (Kept& buffer : kept_)
+                if (buffer.data && buffer.length == length)
+                    return std::exchange(buffer.data, nullptr);
+        }
+        return map_large(length);
+    }
+
+    void keep_or_unmap(uchar* data, std::size_t length) const
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            for (Kept& buffer : kept_)
+                if (!buffer.data) {
+                    buffer = { data, length };
+                    return;
+                }
+            // Full: the oldest way out is simply to give this one back.
+        }
+        ::munmap(data, length);
+    }
+
     static std::size_t rounded(std::size_t size)
     {
         return (size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
     }
 
     // A mapping aligned to a large page: map one page more, then give back the unaligned ends.
-    static uchar* map_large(std::size_t size)
+    static uchar* map_large(std::size_t length)
     {
-        const std::size_t length = rounded(size);
         void* mapped = ::mmap(nullptr, length + LARGE_PAGE, PROT_READ | PROT_WRITE,
             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
@@ -99,6 +137,9 @@ private:
         (void)::madvise(aligned, length, MADV_HUGEPAGE);
         return aligned;
     }
+
+    mutable std::mutex mutex_;
+    mutable std::array<Kept, KEPT_BUFFERS> kept_ {};
 };
 
 } // namespace

@@ -8,7 +8,16 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+// The per-pixel loops are built twice on x86-64 Linux, for the baseline processor and for AVX2,
+// and the loader picks the one the processor runs: twice the lanes where they exist.
+#if defined(__linux__) && defined(__x86_64__) && !defined(PLUMVERA_SANITIZED)
+#define PLUMVERA_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define PLUMVERA_WIDE_VECTORS
+#endif
 
 namespace plumvera {
 
@@ -54,9 +63,14 @@ Histogram histogram_of(const cv::Mat& gray)
 
 ToneSource make_tone_source(const cv::Mat& rgb)
 {
+    return tone_source_of_gray(to_gray(rgb));
+}
+
+ToneSource tone_source_of_gray(cv::Mat gray)
+{
     ToneSource source;
-    source.gray = to_gray(rgb);
-    source.histogram = histogram_of(source.gray);
+    source.histogram = histogram_of(gray);
+    source.gray = std::move(gray);
     return source;
 }
 
@@ -118,7 +132,7 @@ constexpr int RADIUS = 2;
 // unsharp_level over one row, written in 16-bit lanes so the compiler can vectorise it: the
 // weighted sums fit in 16 bits (at most 65280) and the division by 5 is a multiply by
 // 13108 / 65536, exact for every numerator up to 1022.
-void sharpen_row(
+PLUMVERA_WIDE_VECTORS void sharpen_row(
     const std::uint16_t* vertical, const std::uint8_t* centre, std::uint8_t* dst, int width)
 {
     for (int x = 0; x < width; ++x) {
@@ -139,6 +153,15 @@ void sharpen_row(
 }
 
 namespace {
+
+// The binomial column sums (1 4 6 4 1) of five mapped rows.
+PLUMVERA_WIDE_VECTORS void column_sums(const std::uint8_t* r0, const std::uint8_t* r1,
+    const std::uint8_t* r2, const std::uint8_t* r3, const std::uint8_t* r4, std::uint16_t* sums,
+    int count)
+{
+    for (int i = 0; i < count; ++i)
+        sums[i] = static_cast<std::uint16_t>(r0[i] + r4[i] + 4 * (r1[i] + r3[i]) + 6 * r2[i]);
+}
 
 // Sharpens the rows [first, last) of the mapped image; rows above and below are mapped again
 // so each band stands alone.
@@ -192,8 +215,7 @@ public:
             const std::uint8_t* r3 = mapped_row(y + 1);
             const std::uint8_t* r4 = mapped_row(y + 2);
             std::uint16_t* v = vertical.data();
-            for (int i = 0; i < padded; ++i)
-                v[i] = static_cast<std::uint16_t>(r0[i] + r4[i] + 4 * (r1[i] + r3[i]) + 6 * r2[i]);
+            column_sums(r0, r1, r2, r3, r4, v, padded);
 
             std::uint8_t* dst = out_.ptr<std::uint8_t>(y);
             const std::uint8_t* centre = r2 + RADIUS;

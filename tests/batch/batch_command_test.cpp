@@ -154,6 +154,8 @@ TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)
         { "--brightness", " 5", input, at("a.svg") },
         { "--crop", "+-0,0,5,5", input, at("a.svg") },
         { "--crop", "0,0,5,++5", input, at("a.svg") },
+        { "--jobs", "0", "-d", at("out"), input },
+        { "--jobs", "two", "-d", at("out"), input },
         { "--contrast", "1.5", input, at("a.svg") },
         { "--size", "0x10", input, at("a.svg") },
         { "--size", "10x-1", input, at("a.svg") },
@@ -224,6 +226,13 @@ TEST_F(BatchCommand, FolderFormTracesEveryInputAndReportsEachFailure)
     EXPECT_NE(read_text(at("out/una.svg")).find("width=\"500\" height=\"200\""), std::string::npos);
     EXPECT_NE(read_text(at("out/dues.svg")).find("viewBox=\"0 0 200 300\""), std::string::npos);
     EXPECT_EQ(entries_in(at("out")), 2);
+
+    // One photo at a time gives the same documents.
+    const CommandResult one_by_one = run(
+        { "--jobs", "1", "--size", "500x200", "-d", at("out1"), first, at("tres.jpg"), second });
+    EXPECT_EQ(one_by_one.exit_code, 1);
+    EXPECT_EQ(read_text(at("out1/una.svg")), read_text(at("out/una.svg")));
+    EXPECT_EQ(read_text(at("out1/dues.svg")), read_text(at("out/dues.svg")));
 }
 
 TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)

@@ -1,5 +1,6 @@
-// Writes the synthetic signature photo used as the shipped sample and as a benchmark input:
-//   plumvera-make-sample OUT.jpg [WIDTH HEIGHT [SEED]]
+// Writes the synthetic signature photos used as the shipped sample and as benchmark inputs:
+//   plumvera-make-sample OUT.jpg [WIDTH HEIGHT [SEED]]           smooth, JPEG quality 90
+//   plumvera-make-sample --phone OUT.jpg [WIDTH HEIGHT [SEED]]   as a phone takes it, quality 88
 #include "synthetic_images.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -7,20 +8,28 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4 && argc != 5) {
-        std::cerr << "usage: plumvera-make-sample OUT.jpg [WIDTH HEIGHT [SEED]]\n";
+    const bool phone = argc > 1 && std::string(argv[1]) == "--phone";
+    const int first = phone ? 2 : 1;
+    const int given = argc - first;
+    if (given != 1 && given != 3 && given != 4) {
+        std::cerr << "usage: plumvera-make-sample [--phone] OUT.jpg [WIDTH HEIGHT [SEED]]\n";
         return 2;
     }
-    const int width = argc >= 4 ? std::atoi(argv[2]) : 1600;
-    const int height = argc >= 4 ? std::atoi(argv[3]) : 1000;
-    const unsigned seed = argc == 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1;
+    const char* out = argv[first];
+    const int width = given >= 3 ? std::atoi(argv[first + 1]) : 1600;
+    const int height = given >= 3 ? std::atoi(argv[first + 2]) : 1000;
+    const unsigned seed = given == 4 ? static_cast<unsigned>(std::atoi(argv[first + 3])) : 1;
+    const cv::Mat rgb = phone ? plumvera::testing::phone_photo(width, height, seed)
+                              : plumvera::testing::signature_photo(width, height, seed);
     cv::Mat bgr;
-    cv::cvtColor(plumvera::testing::signature_photo(width, height, seed), bgr, cv::COLOR_RGB2BGR);
-    if (!cv::imwrite(argv[1], bgr, { cv::IMWRITE_JPEG_QUALITY, 90 })) {
-        std::cerr << "plumvera-make-sample: cannot write " << argv[1] << "\n";
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    const int quality = phone ? plumvera::testing::PHONE_JPEG_QUALITY : 90;
+    if (!cv::imwrite(out, bgr, { cv::IMWRITE_JPEG_QUALITY, quality })) {
+        std::cerr << "plumvera-make-sample: cannot write " << out << "\n";
         return 1;
     }
     return 0;

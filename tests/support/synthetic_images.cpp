@@ -81,6 +81,34 @@ cv::Mat signature_photo(int width, int height, unsigned seed)
     return photo;
 }
 
+cv::Mat phone_photo(int width, int height, unsigned seed)
+{
+    const cv::Mat page = signature_photo(width, height, seed);
+    // The camera held a little to one side and tilted: the page's corners move by a few per cent.
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const cv::Point2f flat[] = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+    const cv::Point2f seen[] = { { 0.03f * w, 0.05f * h }, { 0.98f * w, 0.0f },
+        { 0.95f * w, 0.97f * h }, { 0.0f, 0.93f * h } };
+    cv::Mat photo;
+    cv::warpPerspective(page, photo, cv::getPerspectiveTransform(flat, seen), page.size(),
+        cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(70, 66, 60)); // the desk around it
+    cv::GaussianBlur(photo, photo, cv::Size(0, 0), 1.1); // slightly out of focus
+
+    // Sensor noise: fine grain in every channel and blotchy colour noise, as in dim offices.
+    cv::RNG random(seed * 7919u + 17u);
+    cv::Mat grain(photo.size(), CV_16SC3);
+    random.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(5));
+    cv::Mat blotches(photo.rows / 4 + 1, photo.cols / 4 + 1, CV_16SC3);
+    random.fill(blotches, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(4));
+    cv::resize(blotches, blotches, photo.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat noisy;
+    photo.convertTo(noisy, CV_16SC3);
+    noisy += grain + blotches;
+    noisy.convertTo(photo, CV_8UC3);
+    return photo;
+}
+
 cv::Mat random_rgb(int width, int height, unsigned seed)
 {
     cv::RNG random(seed);

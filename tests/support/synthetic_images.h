@@ -8,6 +8,15 @@ namespace plumvera::testing {
 // width with loops and holes, and a faint printed line. 8-bit RGB.
 cv::Mat signature_photo(int width, int height, unsigned seed = 1);
 
+// A signature as a phone camera takes it: the page seen slightly from one side (perspective), a
+// little out of focus, uneven light, stronger sensor noise in luminance and colour, as 8-bit RGB.
+// Saved as JPEG at quality 88 with 4:2:0 chroma it decodes and traces as users' photos do,
+// unlike the smooth picture above.
+cv::Mat phone_photo(int width, int height, unsigned seed = 1);
+
+// The JPEG settings of a phone photo: quality 88; OpenCV's encoder halves the chroma both ways.
+inline constexpr int PHONE_JPEG_QUALITY = 88;
+
 // Random 8-bit RGB pixels.
 cv::Mat random_rgb(int width, int height, unsigned seed);
 

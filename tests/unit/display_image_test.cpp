@@ -21,6 +21,19 @@ TEST(DisplayImage, ComesOutAtTheAskedSizeAndKeepsFlatLevels)
     }
 }
 
+TEST(DisplayImage, LargeReductionsAverageWholeBlocksAsOpenCVDoes)
+{
+    cv::Mat noise(3000, 4000, CV_8UC1);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    const cv::Size size(430, 323); // a factor of 9 first, then Lanczos
+    cv::Mat blocks;
+    cv::resize(noise(cv::Rect(0, 0, 444 * 9, 333 * 9)), blocks, { 444, 333 }, 0, 0, cv::INTER_AREA);
+    cv::Mat expected;
+    cv::resize(blocks, expected, size, 0, 0, cv::INTER_LANCZOS4);
+    // Halves may round the other way before the Lanczos pass.
+    EXPECT_LE(cv::norm(resize_for_display(noise, size), expected, cv::NORM_INF), 1);
+}
+
 TEST(DisplayImage, IsACopy)
 {
     cv::Mat image(10, 10, CV_8UC1, cv::Scalar(5));

@@ -1,11 +1,18 @@
 #include "processing/image_file.h"
 #include "processing/path_text.h"
+#include "processing/working_image.h"
 
 #include "file_util.h"
 #include "hostile_files.h"
 #include "temp_dir.h"
 
+#include "synthetic_images.h"
+
 #include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -69,7 +76,47 @@ TEST(ReadImage, EveryFormatAndPixelLayoutComesBackAsRgb)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        expect_pattern(read_rgb_image(FIXTURES / c.file), c.scale, c.tolerance, c.gray);
+        const cv::Mat rgb = read_rgb_image(FIXTURES / c.file);
+        expect_pattern(rgb, c.scale, c.tolerance, c.gray);
+        // Straight to gray gives exactly the gray of the colour picture.
+        EXPECT_EQ(cv::norm(read_gray_image(FIXTURES / c.file), to_gray(rgb), cv::NORM_INF), 0);
+    }
+}
+
+// JPEG files skip OpenCV's codecs: the pixels must be the ones OpenCV's decoder gives.
+TEST(ReadImage, JpegPixelsAreOpenCVsPixels)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const char* name : { "rgb.jpg", "progressive.jpg", "cmyk.jpg", "rotated.jpg" })
+        files.emplace_back(name, read_file_bytes(FIXTURES / name));
+    cv::Mat photo = plumvera::testing::phone_photo(331, 217, 3);
+    cv::cvtColor(photo, photo, cv::COLOR_RGB2BGR);
+    cv::Mat gray;
+    cv::cvtColor(photo, gray, cv::COLOR_BGR2GRAY);
+    const std::pair<const char*, std::vector<int>> settings[] = {
+        { "quality 88", { cv::IMWRITE_JPEG_QUALITY, 88 } },
+        { "quality 30", { cv::IMWRITE_JPEG_QUALITY, 30 } },
+        { "progressive", { cv::IMWRITE_JPEG_PROGRESSIVE, 1 } },
+        { "restart markers", { cv::IMWRITE_JPEG_RST_INTERVAL, 3 } },
+    };
+    for (const auto& [what, parameters] : settings) {
+        std::vector<std::uint8_t> bytes;
+        cv::imencode(".jpg", photo, bytes, parameters);
+        files.emplace_back(what, bytes);
+    }
+    std::vector<std::uint8_t> gray_bytes, tiny_bytes;
+    cv::imencode(".jpg", gray, gray_bytes);
+    files.emplace_back("gray", gray_bytes);
+    cv::imencode(".jpg", cv::Mat(1, 1, CV_8UC3, cv::Scalar(10, 200, 90)), tiny_bytes);
+    files.emplace_back("one pixel", tiny_bytes);
+
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        cv::Mat expected = cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        cv::cvtColor(expected, expected, cv::COLOR_BGR2RGB);
+        const cv::Mat rgb = decode_rgb_image(bytes);
+        ASSERT_EQ(rgb.size(), expected.size());
+        EXPECT_EQ(cv::norm(rgb, expected, cv::NORM_INF), 0);
     }
 }
 

@@ -41,6 +41,10 @@ bool has_image_extension(const std::filesystem::path& file);
 // Reads and decodes an image file to 8-bit RGB.
 cv::Mat read_rgb_image(const std::filesystem::path& file);
 
+// Reads an image file straight to its 8-bit gray levels (BT.601), exactly as to_gray of
+// read_rgb_image gives them, without keeping the colour picture.
+cv::Mat read_gray_image(const std::filesystem::path& file);
+
 // Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.
 cv::Mat read_rgba_image(const std::filesystem::path& file);
 

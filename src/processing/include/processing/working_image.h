@@ -22,6 +22,7 @@ struct ToneSource
 cv::Mat to_gray(const cv::Mat& rgb);
 Histogram histogram_of(const cv::Mat& gray);
 ToneSource make_tone_source(const cv::Mat& rgb);
+ToneSource tone_source_of_gray(cv::Mat gray);
 
 // A slider position as a tone offset: truncated toward zero.
 int truncate_offset(double position);

@@ -1,0 +1,174 @@
+// The whole batch command on phone photos, as separate processes, next to Potrace on the ready
+// bitmap of the same photo. Runs alternate so that both meet the same machine.
+//   build/bench/plumvera_bench_batch [RUNS]
+// Needs potrace (a Debian package) on the PATH; it is a yardstick, not a dependency.
+#include "processing/image_file.h"
+#include "processing/image_memory.h"
+#include "processing/tone_proposal.h"
+#include "processing/trace.h"
+#include "processing/working_image.h"
+
+#include "synthetic_images.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int WIDTH = 4000;
+constexpr int HEIGHT = 3000;
+constexpr int FOLDER_PHOTOS = 20;
+
+struct Run
+{
+    double seconds = 0;
+};
+
+Run run(const std::vector<std::string>& command)
+{
+    std::vector<char*> arguments;
+    for (const auto& word : command)
+        arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot run %s\n", arguments[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", arguments[0]);
+        std::exit(1);
+    }
+    return { seconds };
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void write_phone_photo(const fs::path& file, unsigned seed)
+{
+    cv::Mat bgr;
+    cv::cvtColor(plumvera::testing::phone_photo(WIDTH, HEIGHT, seed), bgr, cv::COLOR_RGB2BGR);
+    cv::imwrite(
+        file.string(), bgr, { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    plumvera::use_large_pages_for_images();
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const fs::path trace_exe = PLUMVERA_TRACE_EXE;
+    const fs::path folder = fs::temp_directory_path() / "plumvera-bench-batch";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "photos");
+
+    std::printf("making %d phone photos of %d x %d...\n", FOLDER_PHOTOS, WIDTH, HEIGHT);
+    std::vector<std::string> photos;
+    for (int i = 1; i <= FOLDER_PHOTOS; ++i) {
+        const fs::path photo = folder / "photos" / ("firma" + std::to_string(i) + ".jpg");
+        write_phone_photo(photo, static_cast<unsigned>(i));
+        photos.push_back(photo.string());
+    }
+    const std::string photo = photos.front();
+
+    // Potrace's input: the bitmap this photo traces to, as Potrace reads it.
+    const plumvera::ToneSource source
+        = plumvera::tone_source_of_gray(plumvera::read_gray_image(photo));
+    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source.histogram);
+    const cv::Mat bitmap
+        = plumvera::trace(plumvera::working_image(source, offsets.brightness, offsets.contrast))
+              .bitmap;
+    const std::string pbm = (folder / "bitmap.pbm").string();
+    cv::imwrite(pbm, bitmap);
+
+    std::vector<double> ours, potrace, start_up, decode;
+    const std::string svg = (folder / "out.svg").string();
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(run({ trace_exe.string(), photo, svg }).seconds);
+        potrace.push_back(
+            run({ "potrace", "-s", pbm, "-o", (folder / "potrace.svg").string() }).seconds);
+        start_up.push_back(run({ trace_exe.string(), "--version" }).seconds);
+        const auto start = Clock::now();
+        const cv::Mat gray = plumvera::read_gray_image(photo);
+        decode.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    const double ours_median = median(ours);
+    const double potrace_median = median(potrace);
+    std::printf("one photo, medians of %d alternating runs:\n", runs);
+    std::printf("  plumvera-trace PHOTO OUT.svg   %7.1f ms\n", 1000 * ours_median);
+    std::printf("  potrace -s BITMAP.pbm          %7.1f ms\n", 1000 * potrace_median);
+    std::printf("  ratio                          %7.2f  (target at most 0.8)\n",
+        ours_median / potrace_median);
+    std::printf("  start-up (--version)           %7.1f ms, %4.1f %% of the run\n",
+        1000 * median(start_up), 100 * median(start_up) / ours_median);
+    std::printf("  decoding to gray (in process)  %7.1f ms, %4.1f %% of the run\n",
+        1000 * median(decode), 100 * median(decode) / ours_median);
+
+    std::vector<std::string> folder_command
+        = { trace_exe.string(), "-d", (folder / "out").string() };
+    folder_command.insert(folder_command.end(), photos.begin(), photos.end());
+    std::vector<double> folder_seconds;
+    for (int i = 0; i < 3; ++i)
+        folder_seconds.push_back(run(folder_command).seconds);
+    // A child started from this process counts this process's own peak as its own, so the
+    // peak is read by GNU time, a small process of its own.
+    const std::string peak_file = (folder / "peak.txt").string();
+    std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
+    timed.insert(timed.end(), folder_command.begin(), folder_command.end());
+    run(timed);
+    long peak_kb = 0;
+    if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &peak_kb) != 1)
+            peak_kb = 0;
+        std::fclose(peak);
+    }
+    const auto single_start = Clock::now();
+    for (const auto& each : photos)
+        run({ trace_exe.string(), each, svg });
+    const double single_seconds
+        = std::chrono::duration<double>(Clock::now() - single_start).count();
+    const long workers = std::min<long>(FOLDER_PHOTOS, sysconf(_SC_NPROCESSORS_ONLN));
+    const double rgb_mb = WIDTH * HEIGHT * 3 / 1e6;
+    std::printf("%d photos:\n", FOLDER_PHOTOS);
+    std::printf("  -d, median of 3                %7.2f photos/s\n",
+        FOLDER_PHOTOS / median(folder_seconds));
+    std::printf(
+        "  one run per photo              %7.2f photos/s\n", FOLDER_PHOTOS / single_seconds);
+    std::printf("  -d peak memory                 %7.1f MB for %ld workers: %.1f RGB images each"
+                " (target at most 5)\n",
+        peak_kb / 1000.0, workers, peak_kb / 1000.0 / rgb_mb / workers);
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "jpeg_reader.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace plumvera {
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void say_nothing(j_common_ptr) { }
+
+// OpenCV's limits on decoded sizes; beyond them OpenCV refuses the file with its own message.
+constexpr long long LARGEST_SIDE = 1 << 20;
+constexpr long long MOST_PIXELS = 1LL << 30;
+
+bool has_own_tables(const jpeg_decompress_struct& info)
+{
+    return info.ac_huff_tbl_ptrs[0] || info.ac_huff_tbl_ptrs[1] || info.dc_huff_tbl_ptrs[0]
+        || info.dc_huff_tbl_ptrs[1];
+}
+
+class Decompressor
+{
+public:
+    Decompressor()
+    {
+        info_.err = jpeg_std_error(&errors_.manager);
+        errors_.manager.error_exit = leave;
+        errors_.manager.output_message = say_nothing;
+        jpeg_create_decompress(&info_);
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info_); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    // Each step returns false where libjpeg gave up; the longjmp lands in the step's own frame.
+    bool read_header(std::span<const std::uint8_t> bytes)
+    {
+        if (setjmp(errors_.jump))
+            return false;
+        jpeg_mem_src(&info_, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        return jpeg_read_header(&info_, TRUE) == JPEG_HEADER_OK;
+    }
+
+    bool read_rgb(cv::Mat& rgb)
+    {
+        std::vector<JSAMPROW> rows(static_cast<std::size_t>(rgb.rows));
+        for (int y = 0; y < rgb.rows; ++y)
+            rows[static_cast<std::size_t>(y)] = rgb.ptr<JSAMPLE>(y);
+        if (setjmp(errors_.jump))
+            return false;
+        info_.out_color_space = JCS_RGB;
+        info_.out_color_components = 3;
+        jpeg_start_decompress(&info_);
+        while (info_.output_scanline < info_.output_height)
+            jpeg_read_scanlines(&info_, rows.data() + info_.output_scanline,
+                info_.output_height - info_.output_scanline);
+        jpeg_finish_decompress(&info_);
+        return true;
+    }
+
+    const jpeg_decompress_struct& info() const { return info_; }
+
+private:
+    jpeg_decompress_struct info_ {};
+    ErrorManager errors_ {};
+};
+
+} // namespace
+
+std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return std::nullopt;
+    Decompressor jpeg;
+    if (!jpeg.read_header(bytes))
+        return std::nullopt;
+    const jpeg_decompress_struct& info = jpeg.info();
+    const long long width = info.image_width;
+    const long long height = info.image_height;
+    if (info.num_components == 4 || !has_own_tables(info) || width <= 0 || height <= 0
+        || width > LARGEST_SIDE || height > LARGEST_SIDE || width * height > MOST_PIXELS)
+        return std::nullopt;
+    cv::Mat rgb(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
+    if (!jpeg.read_rgb(rgb))
+        return std::nullopt;
+    return rgb;
+}
+
+} // namespace plumvera

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace plumvera {
+
+// Decodes a baseline or progressive JPEG with the system's libjpeg straight into 8-bit RGB,
+// pixel for pixel as OpenCV's decoder gives it (the same library, settings and colour
+// conversion), but without loading OpenCV's image codecs and their hundred-odd libraries, and
+// without a colour swap. None for what it leaves to OpenCV: CMYK files, motion-JPEG frames
+// without their own tables, and anything it cannot decode. Its messages go nowhere.
+std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes);
+
+} // namespace plumvera
