@@ -1,16 +1,12 @@
 #include "processing/display_image.h"
 
+#include "wide_vectors.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#if defined(__linux__) && defined(__x86_64__) && !defined(PLUMVERA_SANITIZED)
-#define PLUMVERA_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define PLUMVERA_WIDE_VECTORS
-#endif
 
 namespace plumvera {
 

@@ -1,6 +1,7 @@
 #include "processing/working_image.h"
 
 #include "processing/tone_steps.h"
+#include "wide_vectors.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -10,14 +11,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-
-// The per-pixel loops are built twice on x86-64 Linux, for the baseline processor and for AVX2,
-// and the loader picks the one the processor runs: twice the lanes where they exist.
-#if defined(__linux__) && defined(__x86_64__) && !defined(PLUMVERA_SANITIZED)
-#define PLUMVERA_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define PLUMVERA_WIDE_VECTORS
-#endif
 
 namespace plumvera {
 
