@@ -13,14 +13,12 @@ template <typename Body> void guarded(const char* handler, Body&& body) noexcept
     try {
         body();
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        std::string message = plumvera::size_failure_message(failure).value_or("unknown error");
+        // Memory and image-size failures in the user's words, everything else as it says.
+        std::string message = "unknown error";
         try {
-            std::rethrow_exception(failure);
-        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& e) {
-            if (!plumvera::size_failure_message(failure))
-                message = e.what();
+            message = plumvera::size_failure_message(std::current_exception()).value_or(e.what());
         } catch (...) { }
         for (char& c : message)
             if (c == '\n' || c == '\r')

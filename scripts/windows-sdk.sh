@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Builds, from Debian's own source packages at pinned versions, a MinGW-w64 prefix holding what
+# the Windows build of Plumvera needs: zlib, libpng, libjpeg-turbo, libwebp, libtiff, OpenCV
+# (core, imgproc, imgcodecs), a minimal Qt (Core, Gui, Widgets, the Windows platform plugin) and
+# GoogleTest. The prefix lives in a cache folder outside the checkout, named after the versions
+# and flags, so a second run finds it and does nothing.
+#   scripts/windows-sdk.sh            prints the prefix's path on its last line
+# Environment: PLUMVERA_WINDOWS_CACHE (default ~/.cache/plumvera-windows), PLUMVERA_JOBS.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${PLUMVERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+cache="${PLUMVERA_WINDOWS_CACHE:-$HOME/.cache/plumvera-windows}"
+toolchain="$here/scripts/windows/mingw-toolchain.cmake"
+
+# The pinned sources. The newest security updates are not always on the source mirrors, so the
+# versions are the ones that are.
+sources=(
+  zlib=1:1.2.13.dfsg-1
+  libpng1.6=1.6.39-2+deb12u5
+  libjpeg-turbo=1:2.1.5-2
+  libwebp=1.2.4-0.2+deb12u1
+  tiff=4.5.0-6+deb12u4
+  opencv=4.6.0+dfsg-12
+  qt6-base=6.4.2+dfsg-10
+  googletest=1.12.1-0.2
+)
+# A change of versions, of the toolchain or of the recipes (raise RECIPES when a build's flags
+# change) makes a new prefix.
+RECIPES=1
+key="$(printf '%s\n' "${sources[@]}" "recipes $RECIPES" | cat - "$toolchain" | sha256sum | cut -c1-16)"
+prefix="$cache/prefix-$key"
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work="$cache/work-$key"
+mkdir -p "$work/src" "$work/build" "$prefix"
+log() { echo "windows-sdk: $*" >&2; }
+
+# Debian's source lines, kept apart from the machine's own apt configuration.
+apt_options=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=-
+  -o "Dir::State::Lists=$work/lists" -o APT::Sandbox::User=root)
+fetch_sources() {
+  mkdir -p "$work/lists/partial"
+  cat > "$work/sources.list" <<LIST
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian bookworm-updates main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+LIST
+  apt-get "${apt_options[@]}" update -qq
+  (cd "$work/src" && for source in "${sources[@]}"; do
+    [ -n "$(find . -maxdepth 1 -name "${source%%=*}_*.dsc" -print -quit)" ] && continue
+    apt-get "${apt_options[@]}" source --download-only "$source" >&2
+  done)
+}
+
+# Unpacks a source package once; prints its folder.
+unpacked() {
+  local name="$1" dsc folder
+  dsc="$(find "$work/src" -maxdepth 1 -name "${name}_*.dsc" | head -n 1)"
+  folder="$work/src/$name"
+  if [ ! -d "$folder" ]; then
+    dpkg-source --no-check -x "$dsc" "$folder" >&2
+  fi
+  echo "$folder"
+}
+
+cmake_cross() {
+  cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPLUMVERA_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+}
+
+build_qt() {
+  [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return
+  log "Qt (the longest part: about an hour of processor time)"
+  local source
+  source="$(unpacked qt6-base)"
+  cmake_cross -S "$source" -B "$work/build/qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF -DFEATURE_testlib=ON \
+    -DFEATURE_tabletevent=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_pcre2=OFF -DFEATURE_icu=OFF -DFEATURE_opengl=ON >&2
+  [ -n "${PLUMVERA_CONFIGURE_ONLY:-}" ] && return
+  cmake --build "$work/build/qt" --parallel "$jobs" >&2
+  cmake --install "$work/build/qt" >&2
+}
+
+# Each library: configure, build and install into the prefix, once.
+build_library() {
+  local name="$1" marker="$2"
+  shift 2
+  [ -e "$prefix/$marker" ] && return
+  log "$name"
+  local source
+  source="$(unpacked "$name")"
+  if [ "$name" = zlib ] && [ ! -f "$source/win32/zlib1.rc" ]; then
+    mkdir -p "$source/win32"
+    cp "$here/scripts/windows/zlib1.rc" "$source/win32/zlib1.rc"
+  fi
+  cmake_cross -S "$source" -B "$work/build/$name" "$@" >&2
+  cmake --build "$work/build/$name" --parallel "$jobs" >&2
+  cmake --install "$work/build/$name" >&2
+}
+
+build_libraries() {
+  build_library zlib bin/libzlib.dll
+  build_library libpng1.6 bin/libpng16.dll -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_ROOT="$prefix"
+  build_library libjpeg-turbo bin/libjpeg-62.dll -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF
+  build_library libwebp bin/libwebp.dll -DBUILD_SHARED_LIBS=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
+    -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  build_library tiff bin/libtiff.dll -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF \
+    -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF \
+    -Dwebp=OFF -Dlibdeflate=OFF
+  build_library googletest lib/libgtest.a -DBUILD_GMOCK=OFF -Dgtest_force_shared_crt=ON
+}
+
+build_opencv() {
+  [ -f "$prefix/lib/cmake/opencv4/OpenCVConfig.cmake" ] || [ -f "$prefix/OpenCVConfig.cmake" ] \
+    && return
+  log "OpenCV core, imgproc, imgcodecs"
+  local source
+  source="$(unpacked opencv)"
+  # Nothing is downloaded: every optional part that would fetch a binary is off.
+  cmake_cross -S "$source" -B "$work/build/opencv" -DBUILD_LIST=core,imgproc,imgcodecs \
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_opencv_apps=OFF -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF \
+    -DBUILD_ZLIB=OFF -DBUILD_PNG=OFF -DBUILD_JPEG=OFF -DBUILD_TIFF=OFF -DBUILD_WEBP=OFF \
+    -DBUILD_OPENJPEG=OFF -DBUILD_JASPER=OFF -DBUILD_OPENEXR=OFF -DWITH_OPENJPEG=OFF \
+    -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_IPP=OFF -DWITH_ITT=OFF -DWITH_ADE=OFF \
+    -DWITH_OPENCL=OFF -DWITH_PROTOBUF=OFF -DWITH_FFMPEG=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF \
+    -DWITH_IMGCODEC_HDR=ON -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=ON \
+    -DWITH_IMGCODEC_PFM=OFF -DWITH_MSMF=OFF -DWITH_DSHOW=OFF -DWITH_QT=OFF -DWITH_WIN32UI=OFF \
+    -DWITH_VTK=OFF -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF -DWITH_TBB=OFF -DWITH_OPENMP=OFF \
+    -DWITH_PNG=ON -DWITH_JPEG=ON -DWITH_TIFF=ON -DWITH_WEBP=ON -DOPENCV_GENERATE_PKGCONFIG=OFF \
+    -DCV_TRACE=OFF -DENABLE_PRECOMPILED_HEADERS=OFF -DZLIB_ROOT="$prefix" >&2
+  cmake --build "$work/build/opencv" --parallel "$jobs" >&2
+  cmake --install "$work/build/opencv" >&2
+}
+
+case "${1:-all}" in
+  qt) fetch_sources; build_qt ;;
+  libraries) fetch_sources; build_libraries ;;
+  opencv) fetch_sources; build_libraries; build_opencv ;;
+  all)
+    fetch_sources
+    build_libraries
+    build_opencv
+    build_qt
+    touch "$prefix/.complete"
+    ;;
+  *) echo "usage: scripts/windows-sdk.sh [all|libraries|opencv|qt]" >&2; exit 2 ;;
+esac
+echo "$prefix"
