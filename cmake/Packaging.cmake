@@ -8,20 +8,38 @@ endif()
 if(NOT WIN32)
   install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION .)
 else()
-  # The DLLs the executables need (OpenCV and its codecs), taken from the package manager's folders.
-  install(TARGETS plumvera plumvera-trace
-    RUNTIME_DEPENDENCIES
-      PRE_EXCLUDE_REGEXES "api-ms-.*" "ext-ms-.*" "^Qt6.*"
-      POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll"
-      DIRECTORIES $ENV{PATH}
-    RUNTIME DESTINATION .)
-  # Qt's own libraries, plugins and the platform integration.
+  # Every DLL the executables import, found from their import tables in these folders; the
+  # system's own DLLs stay out.
+  set(PLUMVERA_RUNTIME_DIRS "$ENV{PATH}" CACHE STRING "Folders holding the DLLs the programs import")
   find_program(PLUMVERA_WINDEPLOYQT windeployqt HINTS "${Qt6_DIR}/../../../bin" "${Qt6_DIR}/../../../tools/Qt6/bin")
   if(PLUMVERA_WINDEPLOYQT)
+    # Qt's own libraries, plugins and the platform integration come from windeployqt.
+    install(TARGETS plumvera plumvera-trace
+      RUNTIME_DEPENDENCIES
+        PRE_EXCLUDE_REGEXES "api-ms-.*" "ext-ms-.*" "^Qt6.*"
+        POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll"
+        DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
+      RUNTIME DESTINATION .)
     install(CODE "execute_process(COMMAND \"${PLUMVERA_WINDEPLOYQT}\" --release --no-translations
       --no-system-d3d-compiler --no-opengl-sw \"\${CMAKE_INSTALL_PREFIX}/plumvera.exe\")")
   else()
-    message(WARNING "windeployqt not found: the installed program will lack Qt's DLLs")
+    # A cross build: Qt's DLLs by the import tables like the rest, and its Windows platform
+    # plugin, with its own imports, where Qt looks for it beside the program.
+    set(PLUMVERA_OWN_DLLS "^(lib|Qt6|opencv).*\\.dll$")
+    install(TARGETS plumvera plumvera-trace
+      RUNTIME_DEPENDENCIES
+        PRE_INCLUDE_REGEXES "${PLUMVERA_OWN_DLLS}"
+        PRE_EXCLUDE_REGEXES ".*"
+        DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
+      RUNTIME DESTINATION .)
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
+      RUNTIME_DEPENDENCY_SET plumvera_plugin_dlls
+      LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
+    install(RUNTIME_DEPENDENCY_SET plumvera_plugin_dlls
+      PRE_INCLUDE_REGEXES "${PLUMVERA_OWN_DLLS}"
+      PRE_EXCLUDE_REGEXES ".*"
+      DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
+      RUNTIME DESTINATION .)
   endif()
 endif()
 

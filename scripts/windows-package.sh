@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Cross-builds plumvera.exe, plumvera-trace.exe and the test programs with the MinGW-w64 prefix
+# of scripts/windows-sdk.sh, and packs the programs with every DLL they import into a ZIP.
+#   scripts/windows-package.sh          the ZIP lands in build-windows/
+# The test programs run under Wine through CTest (scripts/windows/wine-run.sh).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${PLUMVERA_WINDOWS_BUILD_DIR:-$here/build-windows}"
+jobs="${PLUMVERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+prefix="$(bash "$here/scripts/windows-sdk.sh" all | tail -n 1)"
+export PLUMVERA_WINDOWS_PREFIX="$prefix"
+export PLUMVERA_WINE_PREFIX="$build/wine"
+
+runtime_dirs="$prefix/bin;$prefix/x64/mingw/bin"
+for folder in /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib; do
+  runtime_dirs="$runtime_dirs;$folder"
+done
+
+cmake -S "$here" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/mingw-toolchain.cmake" \
+  -DPLUMVERA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DPLUMVERA_EMBED_RESOURCES=ON -DBUILD_TESTING=ON \
+  -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/windows/wine-run.sh"
+cmake --build "$build" --parallel "$jobs"
+(cd "$build" && cpack -G ZIP)
+ls "$build"/Plumvera-*.zip
