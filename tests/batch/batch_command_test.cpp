@@ -1,5 +1,6 @@
 // Runs the plumvera-trace executable as a user would and checks its outputs, exit codes and files.
 #include "processing/image_file.h"
+#include "processing/path_text.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
@@ -35,6 +36,25 @@ struct CommandResult
     std::string err;
 };
 
+#ifdef _WIN32
+// Command lines for cmd.exe: every part in double quotes, the whole line in one more pair, as
+// cmd.exe strips the outer ones.
+std::wstring quoted(const std::string& argument)
+{
+    return L"\"" + path_from_text(argument).wstring() + L"\"";
+}
+
+int run_command(
+    const std::vector<std::string>& arguments, const std::string& out, const std::string& err)
+{
+    std::wstring command = quoted(PLUMVERA_TRACE_EXE);
+    for (const auto& argument : arguments)
+        command.append(L" ").append(quoted(argument));
+    command.append(L" > ").append(quoted(out)).append(L" 2> ").append(quoted(err));
+    command.append(L" < NUL");
+    return _wsystem((L"\"" + command + L"\"").c_str());
+}
+#else
 std::string quoted(const std::string& argument)
 {
     std::string text = "'";
@@ -43,23 +63,27 @@ std::string quoted(const std::string& argument)
     return text + "'";
 }
 
+int run_command(
+    const std::vector<std::string>& arguments, const std::string& out, const std::string& err)
+{
+    std::string command = quoted(PLUMVERA_TRACE_EXE);
+    for (const auto& argument : arguments)
+        command.append(1, ' ').append(quoted(argument));
+    command.append(" > ").append(quoted(out)).append(" 2> ").append(quoted(err));
+    command.append(" < /dev/null");
+    return WEXITSTATUS(std::system(command.c_str()));
+}
+#endif
+
 class BatchCommand : public ::testing::Test
 {
 protected:
     CommandResult run(const std::vector<std::string>& arguments)
     {
-        std::string command = quoted(PLUMVERA_TRACE_EXE);
-        for (const auto& argument : arguments)
-            command.append(1, ' ').append(quoted(argument));
         const auto out = scratch_ / "stdout.txt";
         const auto err = scratch_ / "stderr.txt";
-        command.append(" > ")
-            .append(quoted(out.string()))
-            .append(" 2> ")
-            .append(quoted(err.string()));
-        command.append(" < /dev/null");
-        const int status = std::system(command.c_str());
-        return { WEXITSTATUS(status), read_text(out), read_text(err) };
+        const int status = run_command(arguments, out.string(), err.string());
+        return { status, read_text(out), read_text(err) };
     }
 
     std::string photo(const std::string& name, int width = 320, int height = 200, unsigned seed = 3)

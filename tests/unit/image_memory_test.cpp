@@ -21,7 +21,9 @@ constexpr std::uintptr_t LARGE_PAGE = 2u << 20;
 TEST(ImageMemory, LargeImagesStartOnALargePageAndBehaveAsAnyOther)
 {
     cv::Mat large(3000, 4000, CV_8UC3);
+#ifdef __linux__
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data) % LARGE_PAGE, 0u);
+#endif
     large.setTo(cv::Scalar(1, 2, 3));
     large.at<cv::Vec3b>(2999, 3999) = cv::Vec3b(7, 8, 9);
 
