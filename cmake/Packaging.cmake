@@ -23,23 +23,17 @@ else()
     install(CODE "execute_process(COMMAND \"${PLUMVERA_WINDEPLOYQT}\" --release --no-translations
       --no-system-d3d-compiler --no-opengl-sw \"\${CMAKE_INSTALL_PREFIX}/plumvera.exe\")")
   else()
-    # A cross build: Qt's DLLs by the import tables like the rest, and its Windows platform
-    # plugin, with its own imports, where Qt looks for it beside the program.
-    set(PLUMVERA_OWN_DLLS "^(lib|Qt6|opencv).*\\.dll$")
-    install(TARGETS plumvera plumvera-trace
-      RUNTIME_DEPENDENCIES
-        PRE_INCLUDE_REGEXES "${PLUMVERA_OWN_DLLS}"
-        PRE_EXCLUDE_REGEXES ".*"
-        DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
-      RUNTIME DESTINATION .)
+    # A cross build (CMake cannot resolve runtime dependencies there): the DLLs come from the
+    # import tables of the programs and of Qt's Windows platform plugin, which goes where Qt
+    # looks for it beside the program.
+    install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION .)
+    find_package(Qt6 REQUIRED COMPONENTS Gui)
     install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
-      RUNTIME_DEPENDENCY_SET plumvera_plugin_dlls
       LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
-    install(RUNTIME_DEPENDENCY_SET plumvera_plugin_dlls
-      PRE_INCLUDE_REGEXES "${PLUMVERA_OWN_DLLS}"
-      PRE_EXCLUDE_REGEXES ".*"
-      DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
-      RUNTIME DESTINATION .)
+    install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOBJDUMP=${CMAKE_OBJDUMP}\"
+      \"-DDIRECTORIES=${PLUMVERA_RUNTIME_DIRS}\" \"-DDESTINATION=\${CMAKE_INSTALL_PREFIX}\"
+      \"-DFILES=\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
+      -P \"${PROJECT_SOURCE_DIR}/cmake/CopyImportedDlls.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endif()
 

@@ -21,6 +21,7 @@ done
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/mingw-toolchain.cmake" \
   -DPLUMVERA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DPLUMVERA_EMBED_RESOURCES=ON -DBUILD_TESTING=ON \
   -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/windows/wine-run.sh"

@@ -1,4 +1,5 @@
 // plumvera-trace: the window's road from photo to SVG, for many files at once.
+#include "batch/arguments.h"
 #include "batch/batch_job.h"
 #include "batch/batch_options.h"
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     BatchOptions options;
     std::vector<std::filesystem::path> folder_targets;
     try {
-        options = parse_batch_options(std::vector<std::string>(argv + 1, argv + argc));
+        options = parse_batch_options(utf8_arguments(argc, argv));
         if (options.output_folder && !options.help && !options.version)
             folder_targets = folder_outputs(options);
     } catch (const UsageError& e) {

@@ -83,7 +83,14 @@ protected:
         const auto out = scratch_ / "stdout.txt";
         const auto err = scratch_ / "stderr.txt";
         const int status = run_command(arguments, out.string(), err.string());
-        return { status, read_text(out), read_text(err) };
+        return { status, unix_lines(read_text(out)), unix_lines(read_text(err)) };
+    }
+
+    // A Windows console program writes CR LF, as it should; the expectations are written with LF.
+    static std::string unix_lines(std::string text)
+    {
+        std::erase(text, '\r');
+        return text;
     }
 
     std::string photo(const std::string& name, int width = 320, int height = 200, unsigned seed = 3)
@@ -91,12 +98,18 @@ protected:
         cv::Mat bgr;
         cv::cvtColor(
             plumvera::testing::signature_photo(width, height, seed), bgr, cv::COLOR_RGB2BGR);
-        const auto file = folder_ / name;
-        cv::imwrite(file.string(), bgr);
-        return file.string();
+        // Through the path, so that names in other scripts work on Windows too.
+        const auto file = folder_.path() / path_from_text(name);
+        std::vector<std::uint8_t> bytes;
+        cv::imencode(file.extension().string(), bgr, bytes);
+        write_text(file, std::string(bytes.begin(), bytes.end()));
+        return path_text(file);
     }
 
-    std::string at(const std::string& name) const { return (folder_ / name).string(); }
+    std::string at(const std::string& name) const
+    {
+        return path_text(folder_.path() / path_from_text(name));
+    }
 
     TempDir folder_;
     TempDir scratch_;
@@ -294,6 +307,8 @@ TEST_F(BatchCommand, WriteProtectedOutputIsRefusedAndKept)
     EXPECT_EQ(entries_in(folder_.path()), 2);
 }
 
+// The shell's memory limit and a terminal made by script(1) exist on Unix only.
+#ifndef _WIN32
 TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
 {
 #ifdef PLUMVERA_SANITIZED
@@ -326,6 +341,7 @@ TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
     EXPECT_NE(terminal.find("] 2/2"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("#"), std::string::npos) << terminal;
 }
+#endif
 
 TEST_F(BatchCommand, HelpAndVersion)
 {

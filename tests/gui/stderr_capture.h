@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 // Collects everything written to the standard error stream while it lives, from std::cerr and
 // from C libraries alike.
@@ -18,7 +22,7 @@ public:
         std::fflush(stderr);
         saved_ = dup(2);
         const int file
-            = ::open((folder_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            = ::open((folder_ / "stderr.txt").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(file, 2);
         ::close(file);
     }
