@@ -116,7 +116,8 @@ std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
 
     std::vector<InkOutline> outlines(contours.size());
     for (std::size_t i = 0; i < contours.size(); ++i) {
-        outlines[i].outline = pixel_edge_outline(ink, chains[i].front(), depth[i] % 2 == 1);
+        outlines[i].start = chains[i].front();
+        outlines[i].hole = depth[i] % 2 == 1;
         outlines[i].area = cv::contourArea(contours[i]);
         outlines[i].perimeter = cv::arcLength(contours[i], true);
     }

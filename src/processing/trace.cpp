@@ -159,7 +159,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     for (const InkOutline& shape : ink_outlines(ink)) {
         if (shape.area < area_limit)
             continue;
-        cv::approxPolyDP(shape.outline, simplified,
+        cv::approxPolyDP(outline(ink, shape), simplified,
             std::min(SIMPLIFICATION * shape.perimeter, LARGEST_TOLERANCE), true);
         if (simplified.size() < 2)
             continue;

@@ -19,7 +19,7 @@ cv::Mat filled_by_outlines(const cv::Mat& ink)
     std::vector<Polygon> polygons;
     for (const InkOutline& shape : ink_outlines(ink)) {
         Polygon polygon;
-        for (const cv::Point& corner : shape.outline)
+        for (const cv::Point& corner : outline(ink, shape))
             polygon.emplace_back(corner.x, corner.y);
         polygons.push_back(polygon);
     }
@@ -104,7 +104,7 @@ TEST(PixelOutlines, TurnOnlyAtPixelCornersOfTheShape)
     ink(cv::Rect(10, 5, 20, 10)).setTo(cv::Scalar(255));
     const std::vector<InkOutline> shapes = ink_outlines(ink);
     ASSERT_EQ(shapes.size(), 1u);
-    std::vector<cv::Point> corners = shapes[0].outline;
+    std::vector<cv::Point> corners = outline(ink, shapes[0]);
     std::sort(corners.begin(), corners.end(),
         [](cv::Point a, cv::Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     EXPECT_EQ(corners, (std::vector<cv::Point> { { 10, 5 }, { 30, 5 }, { 10, 15 }, { 30, 15 } }));

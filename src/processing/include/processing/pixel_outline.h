@@ -18,10 +18,12 @@ namespace plumvera {
 std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole);
 
 // One boundary of the ink, outer or hole, as OpenCV's contour finder (RETR_TREE,
-// CHAIN_APPROX_TC89_KCOS) measures it, with its outline along the pixel edges.
+// CHAIN_APPROX_TC89_KCOS) measures it, and where its outline along the pixel edges begins. The
+// outline itself is followed only for the shapes that are kept (outline()).
 struct InkOutline
 {
-    std::vector<cv::Point> outline; // pixel corners where it turns
+    cv::Point start; // the finder's first pixel of this boundary
+    bool hole = false;
     double area = 0; // of the contour finder's polygon, unsigned
     double perimeter = 0; // of the contour finder's polygon
 };
@@ -29,5 +31,11 @@ struct InkOutline
 // Every outer boundary and hole of the ink (non-zero), at every depth, in the contour finder's
 // order.
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink);
+
+// The shape's outline along the pixel edges of the ink it was found in.
+inline std::vector<cv::Point> outline(const cv::Mat& ink, const InkOutline& shape)
+{
+    return pixel_edge_outline(ink, shape.start, shape.hole);
+}
 
 } // namespace plumvera
