@@ -2,7 +2,8 @@
 # Cross-builds plumvera.exe, plumvera-trace.exe and the test programs with the MinGW-w64 prefix
 # of scripts/windows-sdk.sh, and packs the programs with every DLL they import into a ZIP.
 #   scripts/windows-package.sh          the ZIP lands in build-windows/
-# The test programs run under Wine through CTest (scripts/windows/wine-run.sh).
+# The test programs run under Wine through CTest (scripts/windows/wine-run.sh, with the SDK and
+# the build's own Wine prefix written into the build).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,7 +25,7 @@ cmake -S "$here" -B "$build" -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DPLUMVERA_EMBED_RESOURCES=ON -DBUILD_TESTING=ON \
   -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/windows/wine-run.sh"
+  -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;PLUMVERA_WINDOWS_PREFIX=$prefix;PLUMVERA_WINE_PREFIX=$PLUMVERA_WINE_PREFIX;bash;$here/scripts/windows/wine-run.sh"
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && cpack -G ZIP)
 ls "$build"/Plumvera-*.zip
