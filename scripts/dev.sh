@@ -3,6 +3,8 @@
 # every test. Run as root (or with sudo available): packages are installed only when missing.
 #   scripts/dev.sh run     build and start the program (it needs a display)
 #   scripts/dev.sh test    build and run every test
+#   scripts/dev.sh windows build the Windows package (a ZIP, cross-built with MinGW-w64) and run
+#                          its tests under Wine; the first run builds the libraries it needs
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,6 +23,8 @@ packages=(
   xvfb xauth xdotool imagemagick potrace time
   clang libclang-rt-14-dev clang-format
 )
+# The Windows package: Wine to run it, nasm and Debian's source tools to build its libraries.
+windows_packages=(wine wine64 nasm dpkg-dev unzip x11-utils librsvg2-bin)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -28,7 +32,7 @@ as_root() {
 
 install_missing_packages() {
   local missing=()
-  for package in "${packages[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
@@ -96,12 +100,12 @@ run_fuzzer() {
 
 case "${1:-}" in
   run)
-    install_missing_packages
+    install_missing_packages "${packages[@]}"
     build
     run_program
     ;;
   test)
-    install_missing_packages
+    install_missing_packages "${packages[@]}"
     build
     run_tests
     run_sanitized_tests
@@ -109,8 +113,14 @@ case "${1:-}" in
     # Every step above stops the script on a failure; reaching here means all passed.
     echo "tests: $(($(ctest_count "$build_dir") + $(ctest_count "$sanitizer_build_dir") + 1)) passed, 0 failed"
     ;;
+  windows)
+    install_missing_packages "${packages[@]}" "${windows_packages[@]}"
+    build
+    bash "$here/scripts/windows-package.sh"
+    bash "$here/scripts/windows-test.sh" "$build_dir"
+    ;;
   *)
-    echo "usage: scripts/dev.sh run|test" >&2
+    echo "usage: scripts/dev.sh run|test|windows" >&2
     exit 2
     ;;
 esac

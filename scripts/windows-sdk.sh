@@ -27,7 +27,7 @@ sources=(
 )
 # A change of versions, of the toolchain or of the recipes (raise RECIPES when a build's flags
 # change) makes a new prefix.
-RECIPES=1
+RECIPES=2
 key="$(printf '%s\n' "${sources[@]}" "recipes $RECIPES" | cat - "$toolchain" | sha256sum | cut -c1-16)"
 prefix="$cache/prefix-$key"
 if [ -f "$prefix/.complete" ]; then
@@ -74,7 +74,9 @@ cmake_cross() {
 
 build_qt() {
   [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return
-  log "Qt (the longest part: about an hour of processor time)"
+  # The Direct2D platform plugin is a second build of the Windows one that nothing here loads;
+  # Direct2D itself stays on for DirectWrite's font rendering.
+  log "Qt (the longest part: about 35 minutes on two cores)"
   local source
   source="$(unpacked qt6-base)"
   cmake_cross -S "$source" -B "$work/build/qt" \
@@ -84,7 +86,8 @@ build_qt() {
     -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF -DFEATURE_testlib=ON \
     -DFEATURE_tabletevent=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_pcre2=OFF -DFEATURE_icu=OFF -DFEATURE_opengl=ON >&2
+    -DFEATURE_system_pcre2=OFF -DFEATURE_icu=OFF -DFEATURE_opengl=ON \
+    -DFEATURE_direct2d1_1=OFF >&2
   [ -n "${PLUMVERA_CONFIGURE_ONLY:-}" ] && return
   cmake --build "$work/build/qt" --parallel "$jobs" >&2
   cmake --install "$work/build/qt" >&2

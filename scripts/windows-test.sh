@@ -2,7 +2,8 @@
 # Tries the cross-built Windows programs under Wine, in a Wine prefix of the build's own:
 # the unit and batch tests through CTest, then plumvera-trace.exe on the sample photos, which must
 # give the same documents as the Linux build (line endings aside) and the same bitmaps, with file
-# names in other scripts, over an existing file, and refusing a file with the read-only attribute.
+# names in other scripts, over an existing file, and refusing a file with the read-only attribute;
+# last, the packaged program in a real window (tests/window/wine_window_test.sh).
 #   scripts/windows-test.sh LINUX_BUILD_DIR     after scripts/windows-package.sh
 set -euo pipefail
 
@@ -14,7 +15,19 @@ export PLUMVERA_WINDOWS_PREFIX="$prefix" PLUMVERA_WINE_PREFIX="$build/wine"
 wine_run() { bash "$here/scripts/windows/wine-run.sh" "$@"; }
 fail() { echo "windows test: $*" >&2; exit 1; }
 
-(cd "$build" && ctest --output-on-failure -L "unit|batch")
+# Every test case is a program start under Wine: one Wine server, started once the prefix is
+# made and kept up for all of them, makes each start take a fraction of a second.
+wine_run cmd /c exit
+export WINEPREFIX="$PLUMVERA_WINE_PREFIX"
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# The prefix's services start with the first program and live as long as the server: started
+# here, they hold no test's output open, which CTest would wait on.
+wine_run cmd /c exit </dev/null >/dev/null 2>&1
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L "unit|batch" 2>&1 |
+  tee ctest-output.log)
+unit_and_batch="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$build/ctest-output.log" | tail -n 1)"
 
 out="$build/wine-trace"
 rm -rf "$out"
@@ -46,3 +59,10 @@ fi
 grep -q "write-protected" "$out/refusal.txt" || fail "no clear refusal: $(cat "$out/refusal.txt")"
 cmp -s "$out/kept.svg" "$out/signatura-windows.svg" || fail "the read-only file was changed"
 echo "windows test: plumvera-trace.exe under Wine matches the Linux build"
+
+package="$(ls -t "$build"/Plumvera-*-win64.zip | head -n 1)"
+bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/samples/signatura.jpg" \
+  "$build/window-test"
+
+# CTest's cases, then this script's two parts: plumvera-trace.exe and the real window.
+echo "windows tests: $((unit_and_batch + 2)) passed, 0 failed"

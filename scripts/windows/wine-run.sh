@@ -15,7 +15,9 @@ fi
 runtime=()
 for folder in "$PLUMVERA_WINDOWS_PREFIX/bin" "$PLUMVERA_WINDOWS_PREFIX"/x64/mingw/bin \
   /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib; do
-  [ -d "$folder" ] && runtime+=("$(winepath -w "$folder" 2>/dev/null)")
+  # A new prefix maps the whole file system to drive Z:, so the Windows path needs no winepath
+  # (a Wine process of its own, at every start).
+  [ -d "$folder" ] && runtime+=("Z:${folder//\//\\}")
 done
 WINEPATH="$(IFS=';'; echo "${runtime[*]}")"
 export WINEPATH
