@@ -43,53 +43,7 @@ accented="signatura de l'Àngela"
 cp "$photo" "$photos/$accented.jpg"
 windows_path() { winepath -w "$1"; }
 
-# Waits until a window with this title is shown, and prints its id. Wine makes and drops helper
-# windows while a program starts, and a search that meets one dropped under it fails: try again.
-window_named() {
-  local found
-  for _ in $(seq 1 600); do
-    found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-}
-
-window_gone() {
-  for _ in $(seq 1 300); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window '$1' did not close"
-}
-
-wait_for_file() {
-  for _ in $(seq 1 300); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$1 was not written"
-}
-
-shot() {
-  xdotool sync >/dev/null 2>&1 || true
-  sleep 0.5 # let the last repaint reach the screen; nothing waits on this
-  import -window root "$out/step-$1.png"
-}
-
-# Wine's file dialogs open with the focus in the name field, a classic edit box without Ctrl+A.
-answer_dialog() {
-  local dialog
-  dialog="$(window_named "$1")"
-  [ -n "$dialog" ] || fail "no dialog '$1'"
-  xdotool windowfocus --sync "$dialog"
-  xdotool key End shift+Home Delete
-  xdotool type --delay 10 "$2"
-  shot "$3"
-  xdotool key Return
-  window_gone "$1"
-}
-
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+source "$here/tests/window/window_steps.sh"
 
 # Closes the window as a person does, and checks that the program ended well.
 close_program() {
@@ -133,50 +87,29 @@ check_icon() {
 }
 
 start_program
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 620 ] || fail "window is ${WIDTH}x${HEIGHT}, not 960x620"
+check_window_size
 check_icon
 shot 1-started
 
-# Positions in the 960 x 620 window: the control row is centred 535 pixels down.
-row=535
-click 66 "$row" # Obrir Imatge
+press_open
 answer_dialog "Selecciona la foto de signatura" "$(windows_path "$photos/signatura.jpg")" 2-open-dialog
 shot 3-opened
 
-xdotool mousemove --window "$window" 90 230 mousedown 1 \
-  mousemove --window "$window" 250 300 mousemove --window "$window" 420 390 mouseup 1
-shot 4-selected
-
-click 519 "$row" # Vectoritzar
-shot 5-vectorized
-
-click 707 "$row" # width
-xdotool key ctrl+a
-xdotool type "800"
-click 783 "$row" # height
-xdotool key ctrl+a
-xdotool type "320"
+select_and_vectorize 4-selected 5-vectorized
+type_size 800 320
 shot 6-size-typed
 
-click 890 "$row" # Guardar SVG
+press_save
 # Without an extension: the dialog adds ".svg".
 answer_dialog "Desa el fitxer SVG" "$(windows_path "$photos")\\desat" 7-save-dialog
 svg="$photos/desat.svg"
 wait_for_file "$svg"
 shot 8-saved
 cp "$svg" "$out/"
-
-head -n 1 "$svg" | tr -d '\r' |
-  grep -q '^<svg width="800" height="320" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 [0-9]* [0-9]*">$' \
-  || fail "unexpected opening tag: $(head -n 1 "$svg")"
-[ "$(grep -c '<path ' "$svg")" = 1 ] || fail "the SVG should hold exactly one path"
-read -r box_w box_h < <(head -n 1 "$svg" | sed 's/.*viewBox="0 0 \([0-9]*\) \([0-9]*\)".*/\1 \2/')
-[ "$box_w" -lt 1600 ] && [ "$box_h" -lt 1000 ] || fail "the selection was not used: viewBox $box_w x $box_h"
-[ "$(tail -n 1 "$svg" | tr -d '\r')" = "</svg>" ] || fail "the SVG does not end with its closing tag"
+box="$(check_selection_document "$svg" 800 320)"
 rsvg-convert "$svg" -o "$out/desat.png" || fail "the saved SVG does not render"
 close_program
-echo "wine window test: saved through the dialogs with viewBox $box_w x $box_h"
+echo "wine window test: saved through the dialogs with viewBox $box"
 
 start_program "$(windows_path "$photos/$accented.jpg")"
 xdotool windowfocus --sync "$window"
