@@ -1,9 +1,21 @@
 # Run at install time (cmake -P): copies into DESTINATION every DLL that the given programs and
 # plugins import, directly or through each other, when it is found in one of DIRECTORIES; the
 # system's own DLLs are not there and stay out. The names come from the import tables, read with
-# OBJDUMP, not from a list kept by hand.
-#   -DOBJDUMP=... -DDIRECTORIES="a;b" -DDESTINATION=... -DFILES="x.exe;y.dll"
+# OBJDUMP, not from a list kept by hand. With STRIP, the copies and the installed FILES lose
+# the symbols and debugging sections that loading them never reads, most of their size (MinGW's
+# own libstdc++ DLL is 24 MB).
+#   -DOBJDUMP=... [-DSTRIP=...] -DDIRECTORIES="a;b" -DDESTINATION=... -DFILES="x.exe;y.dll"
 cmake_minimum_required(VERSION 3.22)
+
+function(strip_debugging file)
+  if(STRIP)
+    execute_process(COMMAND "${STRIP}" --strip-unneeded "${file}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endfunction()
+
+foreach(file IN LISTS FILES)
+  strip_debugging("${file}")
+endforeach()
 set(pending ${FILES})
 set(seen "")
 while(pending)
@@ -23,6 +35,7 @@ while(pending)
     foreach(folder IN LISTS DIRECTORIES)
       if(EXISTS "${folder}/${name}")
         file(COPY "${folder}/${name}" DESTINATION "${DESTINATION}")
+        strip_debugging("${DESTINATION}/${name}")
         list(APPEND pending "${folder}/${name}")
         break()
       endif()

@@ -31,6 +31,7 @@ else()
     install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
       LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
     install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOBJDUMP=${CMAKE_OBJDUMP}\"
+      \"-DSTRIP=${CMAKE_STRIP}\"
       \"-DDIRECTORIES=${PLUMVERA_RUNTIME_DIRS}\" \"-DDESTINATION=\${CMAKE_INSTALL_PREFIX}\"
       \"-DFILES=\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
       -P \"${PROJECT_SOURCE_DIR}/cmake/CopyImportedDlls.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
