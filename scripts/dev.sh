@@ -9,6 +9,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${PLUMVERA_BUILD_DIR:-$here/build}"
+windows_build_dir="${PLUMVERA_WINDOWS_BUILD_DIR:-$here/build-windows}"
 sanitizer_build_dir="$here/build-asan"
 fuzz_build_dir="$here/build-fuzz"
 fuzz_seconds="${PLUMVERA_FUZZ_SECONDS:-60}"
@@ -118,6 +119,8 @@ case "${1:-}" in
     build
     bash "$here/scripts/windows-package.sh"
     bash "$here/scripts/windows-test.sh" "$build_dir"
+    # CTest's cases under Wine, then the script's two parts: plumvera-trace.exe and the window.
+    echo "windows tests: $(($(ctest_count "$windows_build_dir") + 2)) passed, 0 failed"
     ;;
   *)
     echo "usage: scripts/dev.sh run|test|windows" >&2

@@ -76,7 +76,7 @@ build_qt() {
   [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return
   # The Direct2D platform plugin is a second build of the Windows one that nothing here loads;
   # Direct2D itself stays on for DirectWrite's font rendering.
-  log "Qt (the longest part: about 35 minutes on two cores)"
+  log "Qt (the longest part: about 40 minutes on two cores)"
   local source
   source="$(unpacked qt6-base)"
   cmake_cross -S "$source" -B "$work/build/qt" \

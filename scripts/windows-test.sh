@@ -27,7 +27,6 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wine_run cmd /c exit </dev/null >/dev/null 2>&1
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L "unit|batch" 2>&1 |
   tee ctest-output.log)
-unit_and_batch="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$build/ctest-output.log" | tail -n 1)"
 
 out="$build/wine-trace"
 rm -rf "$out"
@@ -63,6 +62,3 @@ echo "windows test: plumvera-trace.exe under Wine matches the Linux build"
 package="$(ls -t "$build"/Plumvera-*-win64.zip | head -n 1)"
 bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/samples/signatura.jpg" \
   "$build/window-test"
-
-# CTest's cases, then this script's two parts: plumvera-trace.exe and the real window.
-echo "windows tests: $((unit_and_batch + 2)) passed, 0 failed"
