@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
@@ -23,9 +24,17 @@ struct ErrorManager
 
 void say_nothing(j_common_ptr) { }
 
-// OpenCV's limits on decoded sizes; beyond them OpenCV refuses the file with its own message.
-constexpr long long LARGEST_SIDE = 1 << 20;
-constexpr long long MOST_PIXELS = 1LL << 30;
+// OpenCV's limits on decoded sizes, which its environment variables may lower (the fuzz run
+// does); beyond them OpenCV refuses the file with its own message, so such files go its way.
+long long opencv_limit(const char* variable, long long fallback)
+{
+    const char* text = std::getenv(variable);
+    if (text == nullptr)
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 ? value : fallback;
+}
 
 bool has_own_tables(const jpeg_decompress_struct& info)
 {
@@ -93,7 +102,9 @@ std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
     const long long width = info.image_width;
     const long long height = info.image_height;
     if (info.num_components == 4 || !has_own_tables(info) || width <= 0 || height <= 0
-        || width > LARGEST_SIDE || height > LARGEST_SIDE || width * height > MOST_PIXELS)
+        || width > opencv_limit("OPENCV_IO_MAX_IMAGE_WIDTH", 1 << 20)
+        || height > opencv_limit("OPENCV_IO_MAX_IMAGE_HEIGHT", 1 << 20)
+        || width * height > opencv_limit("OPENCV_IO_MAX_IMAGE_PIXELS", 1LL << 30))
         return std::nullopt;
     cv::Mat rgb(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
     if (!jpeg.read_rgb(rgb))
