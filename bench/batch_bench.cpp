@@ -2,8 +2,8 @@
 // bitmap of the same photo. Runs alternate so that both meet the same machine.
 //   build/bench/plumvera_bench_batch [RUNS]
 // Needs potrace (a Debian package) on the PATH; it is a yardstick, not a dependency.
-#include "processing/image_file.h"
-#include "processing/image_memory.h"
+#include "files/image_file.h"
+#include "platform/image_memory.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"

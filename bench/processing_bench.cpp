@@ -1,7 +1,7 @@
 // Speed of the image work on a 12-megapixel photo-like picture.
 //   build/bench/plumvera_bench_processing --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
-#include "processing/image_memory.h"
+#include "platform/image_memory.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"

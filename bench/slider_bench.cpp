@@ -4,9 +4,9 @@
 //   --benchmark_report_aggregates_only=true
 #include "app/look.h"
 #include "app_probe.h"
+#include "platform/image_memory.h"
 #include "preview/qt_image.h"
 #include "processing/display_image.h"
-#include "processing/image_memory.h"
 #include "synthetic_images.h"
 
 #include <QApplication>

@@ -1,4 +1,7 @@
-#include "startup_probe.h"
+// The window program, built to report when its window is first painted, then quit: the start-up
+// benchmark (startup_bench.cpp) starts it as the user's desktop would start the program.
+#include "app/app.h"
+#include "app/window_program.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -46,7 +49,11 @@ private:
 
 } // namespace
 
-void report_first_paint_and_quit(QWidget& window)
+// Once the window has been painted, prints the milliseconds since the moment in
+// PLUMVERA_SPAWNED_AT_NS (CLOCK_MONOTONIC, written by the benchmark as it started this process)
+// and ends the program.
+int main(int argc, char** argv)
 {
-    window.installEventFilter(new FirstPaint(&window));
+    return run_window_program(
+        argc, argv, [](App& window) { window.installEventFilter(new FirstPaint(&window)); });
 }

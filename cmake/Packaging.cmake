@@ -5,8 +5,9 @@ if(NOT PLUMVERA_EMBED_RESOURCES)
   install(FILES ${PLUMVERA_RESOURCE_FILES} DESTINATION .)
 endif()
 
+# The codecs module goes beside the programs, where they load it from.
 if(NOT WIN32)
-  install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION .)
+  install(TARGETS plumvera plumvera-trace plumvera_codecs RUNTIME DESTINATION . LIBRARY DESTINATION .)
 else()
   # Every DLL the executables import, found from their import tables in these folders; the
   # system's own DLLs stay out.
@@ -14,26 +15,26 @@ else()
   find_program(PLUMVERA_WINDEPLOYQT windeployqt HINTS "${Qt6_DIR}/../../../bin" "${Qt6_DIR}/../../../tools/Qt6/bin")
   if(PLUMVERA_WINDEPLOYQT)
     # Qt's own libraries, plugins and the platform integration come from windeployqt.
-    install(TARGETS plumvera plumvera-trace
+    install(TARGETS plumvera plumvera-trace plumvera_codecs
       RUNTIME_DEPENDENCIES
         PRE_EXCLUDE_REGEXES "api-ms-.*" "ext-ms-.*" "^Qt6.*"
         POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll"
         DIRECTORIES ${PLUMVERA_RUNTIME_DIRS}
-      RUNTIME DESTINATION .)
+      RUNTIME DESTINATION . LIBRARY DESTINATION .)
     install(CODE "execute_process(COMMAND \"${PLUMVERA_WINDEPLOYQT}\" --release --no-translations
       --no-system-d3d-compiler --no-opengl-sw \"\${CMAKE_INSTALL_PREFIX}/plumvera.exe\")")
   else()
     # A cross build (CMake cannot resolve runtime dependencies there): the DLLs come from the
     # import tables of the programs and of Qt's Windows platform plugin, which goes where Qt
     # looks for it beside the program.
-    install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION .)
+    install(TARGETS plumvera plumvera-trace plumvera_codecs RUNTIME DESTINATION . LIBRARY DESTINATION .)
     find_package(Qt6 REQUIRED COMPONENTS Gui)
     install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
       LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
     install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOBJDUMP=${CMAKE_OBJDUMP}\"
       \"-DSTRIP=${CMAKE_STRIP}\"
       \"-DDIRECTORIES=${PLUMVERA_RUNTIME_DIRS}\" \"-DDESTINATION=\${CMAKE_INSTALL_PREFIX}\"
-      \"-DFILES=\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
+      \"-DFILES=\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:plumvera_codecs>;\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
       -P \"${PROJECT_SOURCE_DIR}/cmake/CopyImportedDlls.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endif()

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as an image file, then everything the window and the batch command
 // do with it. A crash, a hang, a sanitizer report or a broken invariant is a finding.
-#include "processing/image_file.h"
+#include "files/image_file.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"

@@ -51,7 +51,7 @@ build() {
 }
 
 run_program() {
-  exec "$build_dir/src/app/plumvera"
+  exec "$build_dir/src/plumvera"
 }
 
 # Runs ctest in a build folder, keeping its output to count the tests at the end.

@@ -1,10 +1,10 @@
-#include "app.h"
+#include "app/app.h"
 
-#include "handler_guard.h"
-#include "look.h"
-#include "resource_path.h"
-#include "window_geometry.h"
-#include "window_icon.h"
+#include "app/handler_guard.h"
+#include "app/look.h"
+#include "app/resource_path.h"
+#include "app/window_geometry.h"
+#include "platform/window_icon.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,15 +15,22 @@
 
 #include <system_error>
 
-App::App(FileDialogs dialogs, QWidget* parent)
+ImageWork library_image_work()
+{
+    return {
+        [](const plumvera::ToneSource& source, int brightness, int contrast) {
+            return plumvera::working_image(source, brightness, contrast);
+        },
+        [](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
+            return plumvera::trace(working, box);
+        },
+    };
+}
+
+App::App(FileDialogs dialogs, ImageWork work, QWidget* parent)
     : QWidget(parent)
     , _dialogs(std::move(dialogs))
-    , _make_working_image([](const plumvera::ToneSource& source, int brightness, int contrast) {
-        return plumvera::working_image(source, brightness, contrast);
-    })
-    , _trace([](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
-        return plumvera::trace(working, box);
-    })
+    , _work(std::move(work))
 {
     setWindowTitle(QString::fromUtf8(WINDOW_TITLE));
     QPalette background = palette();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "file_dialogs.h"
+#include "app/file_dialogs.h"
+#include "app/image_work.h"
 #include "preview/canvas.h"
 #include "processing/geometry.h"
 #include "processing/preview_geometry.h"
 #include "processing/tone_proposal.h"
-#include "processing/trace.h"
 #include "processing/working_image.h"
 
 #include <QImage>
@@ -13,7 +13,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,7 +32,8 @@ class QSlider;
 class App : public QWidget
 {
 public:
-    explicit App(FileDialogs dialogs = native_file_dialogs(), QWidget* parent = nullptr);
+    explicit App(FileDialogs dialogs = native_file_dialogs(), ImageWork work = library_image_work(),
+        QWidget* parent = nullptr);
 
     // Opens an image file as the Open action does after its dialog; false when it cannot be read,
     // in which case nothing has changed.
@@ -79,7 +79,8 @@ private:
     // The one answer to "is an image open": the record holds the opened image and its working
     // image together, or neither.
     bool _image_open() const { return !_orig_image.empty(); }
-    // The left pane's picture of a gray image: where it goes and the scaled copy. Changes nothing.
+    // The left pane's picture of a gray image: where it goes and the scaled copy. Changes no
+    // field, though it first lets pending layout finish so that the canvas's size is current.
     std::pair<plumvera::Thumbnail, QImage> _left_picture(const cv::Mat& gray);
     void _place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture);
     void _set_status(const QString& text, const char* colour);
@@ -88,10 +89,7 @@ private:
     void _draw_outline(QPointF corner, QPointF opposite);
 
     FileDialogs _dialogs;
-    // Build the working image and trace it; tests put failing or watching ones in their place.
-    std::function<cv::Mat(const plumvera::ToneSource&, int, int)> _make_working_image;
-    std::function<plumvera::TraceResult(const cv::Mat&, const std::optional<plumvera::CropBox>&)>
-        _trace;
+    ImageWork _work;
 
     // The workspace record.
     cv::Mat _orig_image; // 8-bit RGB; empty until an image is open

@@ -1,12 +1,12 @@
 // The window's widgets, their arrangement and look.
-#include "app.h"
+#include "app/app.h"
 
-#include "look.h"
+#include "app/look.h"
+#include "app/resource_path.h"
+#include "files/image_file.h"
 #include "preview/qt_image.h"
 #include "processing/display_image.h"
-#include "processing/image_file.h"
 #include "processing/value_text.h"
-#include "resource_path.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -118,9 +118,10 @@ QFrame* card(const QString& name)
     return frame;
 }
 
-QPushButton* button(const QString& text, const char* colour, const char* hover)
+QPushButton* button(const QString& name, const QString& text, const char* colour, const char* hover)
 {
     auto* push = new QPushButton(text);
+    push->setObjectName(name);
     push->setFixedSize(BUTTON_WIDTH, BUTTON_HEIGHT);
     push->setFont(make_font(FONT_BTN));
     push->setCursor(Qt::PointingHandCursor);
@@ -170,6 +171,7 @@ void App::_build()
 void App::_build_header(QBoxLayout* root)
 {
     _header = band(HEADER_HEIGHT, C_HEADER);
+    _header->setObjectName(QStringLiteral("header"));
     auto* row = bare_row(_header);
 
     if (const auto logo = load_logo(devicePixelRatioF())) {
@@ -178,6 +180,7 @@ void App::_build_header(QBoxLayout* root)
     } else {
         _logo = text_label(QStringLiteral("TERVASK"), FONT_HEADER_FALLBACK, C_TEXT);
     }
+    _logo->setObjectName(QStringLiteral("logo"));
     _logo->setContentsMargins(16, 10, 16, 10);
     row->addWidget(_logo, 0, Qt::AlignVCenter);
 
@@ -197,6 +200,7 @@ void App::_build_header(QBoxLayout* root)
 void App::_build_footer(QBoxLayout* root)
 {
     _footer = band(FOOTER_HEIGHT, C_FOOTER);
+    _footer->setObjectName(QStringLiteral("footer"));
     bare_row(_footer)->addWidget(
         text_label(qs(PEU), FONT_FOOTER, C_FOOTER_TEXT), 0, Qt::AlignCenter);
     root->addWidget(_footer);
@@ -206,6 +210,7 @@ void App::_build_main(QBoxLayout* root)
 {
     // The main area sits between the header and the footer, above the control bar.
     _main_area = new QWidget;
+    _main_area->setObjectName(QStringLiteral("main_area"));
     set_background(_main_area, C_BG);
     auto* grid = new QGridLayout(_main_area);
     grid->setContentsMargins(EDGE_INSET, 10, EDGE_INSET, 0);
@@ -222,6 +227,7 @@ void App::_build_main(QBoxLayout* root)
     left_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     left->addWidget(left_title, 0, Qt::AlignLeft | Qt::AlignTop);
     _canvas = new Canvas;
+    _canvas->setObjectName(QStringLiteral("canvas"));
     set_background(_canvas, C_CARD);
     auto* canvas_margins = new QVBoxLayout;
     canvas_margins->setContentsMargins(CANVAS_MARGIN, 0, CANVAS_MARGIN, CANVAS_MARGIN);
@@ -229,10 +235,10 @@ void App::_build_main(QBoxLayout* root)
     left->addLayout(canvas_margins, 1);
     _canvas_hint_id = _canvas->create_text(QPointF(10, 10),
         QStringLiteral("Obre una foto de signatura"), make_font(FONT_CANVAS_HINT), QColor(C_TEXT2));
-    _canvas->on_press = [this](QPointF point) { _rect_start_cb(point); };
-    _canvas->on_drag = [this](QPointF point) { _rect_drag_cb(point); };
-    _canvas->on_release = [this](QPointF point) { _rect_end_cb(point); };
-    _canvas->on_resize = [this] { _on_canvas_resize(); };
+    connect(_canvas, &Canvas::pressed, this, [this](QPointF point) { _rect_start_cb(point); });
+    connect(_canvas, &Canvas::dragged, this, [this](QPointF point) { _rect_drag_cb(point); });
+    connect(_canvas, &Canvas::released, this, [this](QPointF point) { _rect_end_cb(point); });
+    connect(_canvas, &Canvas::resized, this, [this] { _on_canvas_resize(); });
     grid->addWidget(left_card, 0, 0);
 
     // The right card's title, hint and picture overlap in one grid: the title at the top-left of
@@ -248,6 +254,7 @@ void App::_build_main(QBoxLayout* root)
     right_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     _right_layout->addWidget(right_title, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     _right_hint = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, C_TEXT2);
+    _right_hint->setObjectName(QStringLiteral("right_hint"));
     _right_layout->addWidget(_right_hint, 0, 0, 2, 1, Qt::AlignCenter);
     grid->addWidget(_right_card, 0, 1);
 
@@ -271,17 +278,23 @@ void App::_build_main(QBoxLayout* root)
     row->setContentsMargins(EDGE_INSET, 0, 0, 0);
     bands->addWidget(row_widget);
 
-    _btn_open = button(QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
+    _btn_open
+        = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
     connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
     row->addWidget(_btn_open);
     row->addSpacing(BUTTON_GAP_RIGHT);
 
     std::tie(_sl_bright, _lbl_bright) = _slider(row, QStringLiteral("Brillantor"), -100, 100, 0);
+    _sl_bright->setObjectName(QStringLiteral("sl_bright"));
+    _lbl_bright->setObjectName(QStringLiteral("lbl_bright"));
     _gap(row, SLIDER_SPACER);
     std::tie(_sl_contrast, _lbl_contrast) = _slider(row, QStringLiteral("Contrast"), -100, 100, 0);
+    _sl_contrast->setObjectName(QStringLiteral("sl_contrast"));
+    _lbl_contrast->setObjectName(QStringLiteral("lbl_contrast"));
     _gap(row, SLIDER_SPACER);
 
-    _btn_vec = button(QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
+    _btn_vec = button(
+        QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_vec->setEnabled(false);
     connect(_btn_vec, &QPushButton::clicked, this, [this] { _vectorize(); });
     row->addWidget(_btn_vec);
@@ -292,15 +305,18 @@ void App::_build_main(QBoxLayout* root)
     row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
     row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
     _ent_w = _entry(row, QStringLiteral("1000"));
+    _ent_w->setObjectName(QStringLiteral("ent_w"));
     row->addSpacing(ENTRY_SIDES + X_SIDES);
     row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
     row->addSpacing(X_SIDES + ENTRY_SIDES);
     _ent_h = _entry(row, QStringLiteral("400"));
+    _ent_h->setObjectName(QStringLiteral("ent_h"));
     row->addSpacing(ENTRY_SIDES + PX_LEFT);
     row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
     row->addSpacing(PX_RIGHT);
 
-    _btn_save = button(QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
+    _btn_save = button(
+        QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_save->setEnabled(false);
     connect(_btn_save, &QPushButton::clicked, this, [this] { _save_svg(); });
     row->addWidget(_btn_save);
@@ -311,6 +327,7 @@ void App::_build_main(QBoxLayout* root)
     auto* status_row = bare_row(status_band);
     status_row->setContentsMargins(0, 0, EDGE_INSET, 0);
     _status = text_label(QString(), FONT_STATUS, C_TEXT2);
+    _status->setObjectName(QStringLiteral("status"));
     status_row->addWidget(_status, 0, Qt::AlignRight | Qt::AlignVCenter);
     bands->addWidget(status_band);
 

@@ -1,9 +1,9 @@
 // What people expect of any desktop program: keyboard shortcuts and photos dropped on the window.
-#include "app.h"
+#include "app/app.h"
 
-#include "handler_guard.h"
-#include "processing/image_file.h"
-#include "qt_path.h"
+#include "app/handler_guard.h"
+#include "app/qt_path.h"
+#include "files/image_file.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

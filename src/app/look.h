@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/maker.h"
-#include "processing/version.h"
+#include "platform/version.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
-#include "resource_path.h"
+#include "app/resource_path.h"
 
-#include "qt_path.h"
+#include "app/qt_path.h"
 
 #include <QCoreApplication>
 #include <QDir>

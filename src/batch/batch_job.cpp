@@ -1,8 +1,8 @@
 #include "batch/batch_job.h"
 
-#include "processing/image_file.h"
+#include "files/image_file.h"
+#include "files/safe_write.h"
 #include "processing/output_size.h"
-#include "processing/safe_write.h"
 #include "processing/svg_document.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"
@@ -61,9 +61,8 @@ JobReport trace_and_write(
         staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
     if (outputs.bitmap)
         staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
-    const std::string document
-        = sized_document(traced.document, report.size.width, report.size.height);
-    staged.emplace_back(outputs.svg, with_platform_line_endings(document));
+    staged.emplace_back(
+        outputs.svg, svg_file_text(traced.document, report.size.width, report.size.height));
     for (auto& file : staged)
         file.commit();
     return report;

@@ -1,12 +1,10 @@
 #include "batch/batch_options.h"
 
+#include "files/path_text.h"
 #include "processing/output_size.h"
-#include "processing/path_text.h"
+#include "processing/value_text.h"
 
-#include <charconv>
-#include <limits>
 #include <map>
-#include <set>
 #include <string_view>
 
 namespace plumvera {
@@ -33,21 +31,6 @@ const char* const USAGE
       "                                core); each takes up to about five times its size\n";
 
 namespace {
-
-// A whole number: at most one sign, then decimal digits only.
-std::optional<int> parse_int(std::string_view text)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || negative))
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(negative ? -value : value);
-}
 
 // One code point from UTF-8 text, advancing past it; a byte that starts no valid sequence
 // stands for itself.
@@ -102,7 +85,7 @@ std::u32string case_folded(const std::filesystem::path& name)
 
 int parse_offset(const std::string& option, const std::string& text)
 {
-    const auto value = parse_int(text);
+    const auto value = parse_whole_number(text);
     if (!value || *value < -100 || *value > 100)
         throw UsageError(option + " takes a whole number from -100 to 100, not '" + text + "'");
     return *value;
@@ -114,8 +97,9 @@ CropBox parse_crop(const std::string& text)
     std::string_view rest = text;
     for (int i = 0; i < 4; ++i) {
         const std::size_t comma = i < 3 ? rest.find(',') : rest.size();
-        const auto value
-            = comma == std::string_view::npos ? std::nullopt : parse_int(rest.substr(0, comma));
+        const auto value = comma == std::string_view::npos
+            ? std::nullopt
+            : parse_whole_number(rest.substr(0, comma));
         if (!value)
             throw UsageError("--crop takes four whole numbers X0,Y0,X1,Y1, not '" + text + "'");
         values[i] = *value;
@@ -129,7 +113,7 @@ CropBox parse_crop(const std::string& text)
 
 int parse_jobs(const std::string& text)
 {
-    const auto value = parse_int(text);
+    const auto value = parse_whole_number(text);
     if (!value || *value < 1)
         throw UsageError("--jobs takes a whole number of 1 or more, not '" + text + "'");
     return *value;
@@ -145,6 +129,56 @@ OutputSize parse_size(const std::string& text)
     if (!width || !height)
         throw UsageError("--size takes two whole numbers above zero as WxH, not '" + text + "'");
     return { *width, *height };
+}
+
+// Every option that takes a value, with what it sets.
+struct ValueOption
+{
+    const char* name;
+    void (*apply)(BatchOptions& options, const std::string& name, const std::string& value);
+};
+
+const ValueOption VALUE_OPTIONS[] = {
+    { "--brightness",
+        [](BatchOptions& o, const std::string& name, const std::string& value) {
+            o.brightness = parse_offset(name, value);
+        } },
+    { "--contrast",
+        [](BatchOptions& o, const std::string& name, const std::string& value) {
+            o.contrast = parse_offset(name, value);
+        } },
+    { "--crop",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.crop = parse_crop(value);
+        } },
+    { "--size",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.size = parse_size(value);
+        } },
+    { "--bitmap",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.bitmap_file = path_from_text(value);
+        } },
+    { "--working",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.working_file = path_from_text(value);
+        } },
+    { "-d",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.output_folder = path_from_text(value);
+        } },
+    { "--jobs",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.jobs = parse_jobs(value);
+        } },
+};
+
+const ValueOption* value_option(std::string_view name)
+{
+    for (const ValueOption& option : VALUE_OPTIONS)
+        if (name == option.name)
+            return &option;
+    return nullptr;
 }
 
 } // namespace
@@ -172,38 +206,22 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             options.version = true;
             continue;
         }
-        std::string value;
+        // "--name=value" or "--name value"; "-d" takes the next argument only.
+        std::optional<std::string> value;
         const std::size_t equals = argument.find('=');
         if (argument.starts_with("--") && equals != std::string::npos) {
             value = argument.substr(equals + 1);
             argument.resize(equals);
-        } else {
-            static const std::set<std::string> known { "--brightness", "--contrast", "--crop",
-                "--size", "--bitmap", "--working", "-d", "--jobs" };
-            if (!known.contains(argument))
-                throw UsageError("unknown option '" + argument + "'");
+        }
+        const ValueOption* option = value_option(argument);
+        if (!option)
+            throw UsageError("unknown option '" + argument + "'");
+        if (!value) {
             if (i + 1 >= arguments.size())
                 throw UsageError(argument + " needs a value");
             value = arguments[++i];
         }
-        if (argument == "--brightness")
-            options.brightness = parse_offset(argument, value);
-        else if (argument == "--contrast")
-            options.contrast = parse_offset(argument, value);
-        else if (argument == "--crop")
-            options.crop = parse_crop(value);
-        else if (argument == "--size")
-            options.size = parse_size(value);
-        else if (argument == "--bitmap")
-            options.bitmap_file = path_from_text(value);
-        else if (argument == "--working")
-            options.working_file = path_from_text(value);
-        else if (argument == "-d")
-            options.output_folder = path_from_text(value);
-        else if (argument == "--jobs")
-            options.jobs = parse_jobs(value);
-        else
-            throw UsageError("unknown option '" + argument + "'");
+        option->apply(options, argument, *value);
     }
     if (options.help || options.version)
         return options;

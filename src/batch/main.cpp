@@ -3,10 +3,10 @@
 #include "batch/batch_job.h"
 #include "batch/batch_options.h"
 
-#include "processing/image_memory.h"
-#include "processing/path_text.h"
-#include "processing/quiet_stderr.h"
-#include "processing/version.h"
+#include "files/path_text.h"
+#include "platform/image_memory.h"
+#include "platform/quiet_stderr.h"
+#include "platform/version.h"
 
 #include <opencv2/core/utils/logger.hpp>
 

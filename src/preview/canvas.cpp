@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "preview/canvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,25 +133,24 @@ void Canvas::paint(QPainter& painter, const Rectangle& rectangle)
 
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && on_press)
-        on_press(pointer_position(event));
+    if (event->button() == Qt::LeftButton)
+        emit pressed(pointer_position(event));
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton) && on_drag)
-        on_drag(pointer_position(event));
+    if (event->buttons() & Qt::LeftButton)
+        emit dragged(pointer_position(event));
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && on_release)
-        on_release(pointer_position(event));
+    if (event->button() == Qt::LeftButton)
+        emit released(pointer_position(event));
 }
 
 void Canvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (on_resize)
-        on_resize();
+    emit resized();
 }

@@ -8,18 +8,19 @@
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
 
-// A drawing surface holding items (pictures, texts, rectangle outlines) painted in stacking order,
-// bottom first. Its coordinates are the widget's own pixels. Pointer presses, drags and releases
-// of the primary button, and size changes, go to the callbacks.
 class QPainter;
 
+// A drawing surface holding items (pictures, texts, rectangle outlines) painted in stacking order,
+// bottom first. Its coordinates are the widget's own pixels. It signals presses, drags and
+// releases of the primary button, at whole canvas pixels, and its size changes.
 class Canvas : public QWidget
 {
+    Q_OBJECT
+
 public:
     using ItemId = int;
 
@@ -73,10 +74,11 @@ public:
     const Item* item(ItemId id) const;
     const std::vector<Item>& items() const { return items_; } // bottom first
 
-    std::function<void(QPointF)> on_press;
-    std::function<void(QPointF)> on_drag;
-    std::function<void(QPointF)> on_release;
-    std::function<void()> on_resize;
+signals:
+    void pressed(QPointF point);
+    void dragged(QPointF point);
+    void released(QPointF point);
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

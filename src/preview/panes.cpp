@@ -2,8 +2,8 @@
 #include "app/app.h"
 
 #include "app/look.h"
+#include "preview/qt_image.h"
 #include "processing/display_image.h"
-#include "qt_image.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "qt_image.h"
+#include "preview/qt_image.h"
 
 QImage to_qimage(const cv::Mat& image)
 {

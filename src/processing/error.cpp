@@ -8,8 +8,6 @@ namespace plumvera {
 
 namespace {
 
-constexpr char NOT_ENOUGH_MEMORY[] = "not enough memory for an image this large";
-constexpr char TOO_LARGE[] = "the image dimensions are too large or invalid";
 // The OpenCV function that refuses image sizes beyond its limits (2^30 pixels by default) before
 // anything is allocated.
 constexpr char SIZE_CHECK[] = "validateInputImageSize";
@@ -26,7 +24,7 @@ std::optional<std::string> size_failure_message(const std::exception_ptr& failur
         if (e.code == cv::Error::StsNoMem)
             return NOT_ENOUGH_MEMORY;
         if (e.func == SIZE_CHECK)
-            return TOO_LARGE;
+            return IMAGE_TOO_LARGE;
     } catch (...) { }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "processing/output_size.h"
 
-#include <limits>
+#include "processing/value_text.h"
 
 namespace plumvera {
 
@@ -31,24 +31,10 @@ std::optional<int> parse_output_dimension(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back()))
         text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
+    const auto value = parse_whole_number(text);
+    if (!value || *value <= 0)
         return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<int>::max())
-            return std::nullopt;
-    }
-    if (negative || value == 0)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return value;
 }
 
 } // namespace plumvera

@@ -52,4 +52,9 @@ std::string with_platform_line_endings(std::string_view text)
 #endif
 }
 
+std::string svg_file_text(std::string_view document, int width, int height)
+{
+    return with_platform_line_endings(sized_document(document, width, height));
+}
+
 } // namespace plumvera

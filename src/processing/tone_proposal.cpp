@@ -1,5 +1,7 @@
 #include "processing/tone_proposal.h"
 
+#include "ink_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -37,8 +39,6 @@ ToneOffsets offsets_from_percentiles(float p5, float p95)
     return { static_cast<int>(std::trunc(brightness)), static_cast<int>(std::trunc(contrast)) };
 }
 
-constexpr int INK_BELOW = 128;
-
 // True when the brightness and contrast steps with these offsets would turn more than half of
 // the paper into ink. A picture with no paper never is.
 bool blackens_paper(const Histogram& histogram, ToneOffsets offsets)
@@ -59,9 +59,6 @@ bool blackens_paper(const Histogram& histogram, ToneOffsets offsets)
 constexpr double LEAST_LEVEL_GAP = 20; // between the two groups' mean levels
 constexpr double LEAST_GAP_IN_PAPER_SPREADS = 3; // the gap against the paper's own noise
 constexpr double LEAST_INK_FRACTION = 1.0 / 2000; // fewer ink pixels are specks and dust
-// The tracer's smallest shape: less ink than this at 0 and 0 traces as an empty document.
-constexpr double SMALLEST_SHAPE = 6;
-constexpr double SMALLEST_SHAPE_FRACTION = 8e-06;
 
 // Otsu's threshold: the level t that best splits the levels into t and below, and above t.
 int otsu_threshold(const Histogram& histogram, std::uint64_t n)
@@ -122,9 +119,8 @@ std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
     std::uint64_t ink_at_zero = 0;
     for (int level = 0; level < INK_BELOW; ++level)
         ink_at_zero += histogram[level];
-    const double smallest_shape
-        = std::max(SMALLEST_SHAPE, static_cast<double>(n) * SMALLEST_SHAPE_FRACTION);
-    if (n == 0 || static_cast<double>(ink_at_zero) >= smallest_shape)
+    // Less ink than the tracer's smallest shape at 0 and 0 traces as an empty document.
+    if (n == 0 || static_cast<double>(ink_at_zero) >= smallest_shape_area(static_cast<double>(n)))
         return std::nullopt;
 
     const int threshold = otsu_threshold(histogram, n);

@@ -1,7 +1,9 @@
 #include "processing/trace.h"
 
+#include "ink_rules.h"
 #include "processing/error.h"
 #include "processing/pixel_outline.h"
+#include "processing/row_bands.h"
 #include "processing/svg_document.h"
 
 #include <opencv2/imgproc.hpp>
@@ -15,9 +17,6 @@ namespace plumvera {
 
 namespace {
 
-constexpr int INK_THRESHOLD = 128; // levels below are ink
-constexpr double AREA_FLOOR = 6;
-constexpr double AREA_FRACTION = 8e-06;
 constexpr double SIMPLIFICATION = 0.0015;
 // No vertex of a simplified outline strays farther than this from the pixel edges, whatever the
 // shape's length: a long joined stroke is still only a few pixels wide.
@@ -37,16 +36,12 @@ void append_point(std::string& out, const cv::Point& point)
     append_number(out, point.y);
 }
 
-} // namespace
-
-namespace {
-
 // Ink as 1, paper as 0, for the pixels of one row, with the row's ends mirrored as OpenCV's
 // default border does (BORDER_REFLECT_101).
 void ink_row(const std::uint8_t* gray, int width, std::uint8_t* padded)
 {
     for (int x = 0; x < width; ++x)
-        padded[x + 1] = gray[x] < INK_THRESHOLD ? 1 : 0;
+        padded[x + 1] = gray[x] < INK_BELOW ? 1 : 0;
     padded[0] = padded[1 + cv::borderInterpolate(-1, width, cv::BORDER_REFLECT_101)];
     padded[width + 1] = padded[1 + cv::borderInterpolate(width, width, cv::BORDER_REFLECT_101)];
 }
@@ -112,9 +107,7 @@ cv::Mat cleaned_ink(const cv::Mat& gray)
     cv::Mat ink(gray.size(), CV_8UC1);
     if (gray.empty())
         return ink;
-    constexpr int ROWS_PER_BAND = 64;
-    cv::parallel_for_(
-        cv::Range(0, gray.rows), CleanBand(gray, ink), std::max(1, gray.rows / ROWS_PER_BAND));
+    cv::parallel_for_(cv::Range(0, gray.rows), CleanBand(gray, ink), row_bands(gray.rows));
     return ink;
 }
 
@@ -146,13 +139,13 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     }
 
     TraceResult result;
-    cv::threshold(source, result.bitmap, INK_THRESHOLD - 1, 255, cv::THRESH_BINARY);
+    cv::threshold(source, result.bitmap, INK_BELOW - 1, 255, cv::THRESH_BINARY);
     const cv::Mat ink = cleaned_ink(source);
 
     const int width = source.cols;
     const int height = source.rows;
-    const double area_limit = std::max(
-        AREA_FLOOR, static_cast<double>(width) * static_cast<double>(height) * AREA_FRACTION);
+    const double area_limit
+        = smallest_shape_area(static_cast<double>(width) * static_cast<double>(height));
 
     std::string path_data;
     std::vector<cv::Point> simplified;

@@ -1,5 +1,6 @@
 #include "processing/working_image.h"
 
+#include "processing/row_bands.h"
 #include "processing/tone_steps.h"
 #include "wide_vectors.h"
 
@@ -231,9 +232,7 @@ cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map)
     cv::Mat out(gray.size(), CV_8UC1);
     if (gray.empty())
         return out;
-    constexpr int ROWS_PER_BAND = 64;
-    const int bands = std::max(1, gray.rows / ROWS_PER_BAND);
-    cv::parallel_for_(cv::Range(0, gray.rows), SharpenBand(gray, map, out), bands);
+    cv::parallel_for_(cv::Range(0, gray.rows), SharpenBand(gray, map, out), row_bands(gray.rows));
     return out;
 }
 

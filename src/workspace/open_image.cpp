@@ -5,8 +5,8 @@
 #include "app/look.h"
 #include "app/qt_path.h"
 #include "app/wait_cursor.h"
-#include "processing/image_file.h"
-#include "processing/quiet_stderr.h"
+#include "files/image_file.h"
+#include "platform/quiet_stderr.h"
 #include "processing/tone_proposal.h"
 #include "processing/value_text.h"
 
@@ -44,7 +44,7 @@ bool App::open_file(const QString& path)
         }
         plumvera::ToneSource source = plumvera::make_tone_source(rgb);
         const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source.histogram);
-        cv::Mat working = _make_working_image(source, offsets.brightness, offsets.contrast);
+        cv::Mat working = _work.working_image(source, offsets.brightness, offsets.contrast);
         const auto [thumbnail, picture] = _left_picture(working);
         const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
 

@@ -4,8 +4,8 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "app/qt_path.h"
+#include "files/safe_write.h"
 #include "processing/output_size.h"
-#include "processing/safe_write.h"
 #include "processing/svg_document.h"
 
 #include <QFileInfo>
@@ -34,9 +34,8 @@ void App::_save_svg()
                                       : photo.completeBaseName() + QStringLiteral(".svg") });
         if (path.isEmpty())
             return;
-        const std::string text = plumvera::with_platform_line_endings(
-            plumvera::sized_document(_svg_str, *width, *height));
-        plumvera::write_file_atomically(to_path(path), text);
+        plumvera::write_file_atomically(
+            to_path(path), plumvera::svg_file_text(_svg_str, *width, *height));
         _last_save_folder = QFileInfo(path).absolutePath();
         _set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), C_BTN_RUN);
     });

@@ -24,6 +24,6 @@ void App::_refresh_mono()
         return plumvera::truncate_offset(
             static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT);
     };
-    _mono_image = _make_working_image(_tone_source, offset(_sl_bright), offset(_sl_contrast));
+    _mono_image = _work.working_image(_tone_source, offset(_sl_bright), offset(_sl_contrast));
     _show_left(_mono_image);
 }

@@ -21,7 +21,7 @@ void App::_vectorize()
         _status->repaint();
 
         const WaitCursor busy;
-        const plumvera::TraceResult traced = _trace(_mono_image, _canvas_to_image_crop());
+        const plumvera::TraceResult traced = _work.trace(_mono_image, _canvas_to_image_crop());
         _svg_str = traced.document;
         _show_right(traced.bitmap);
         _btn_save->setEnabled(true);

@@ -1,6 +1,6 @@
 // Runs the plumvera-trace executable as a user would and checks its outputs, exit codes and files.
-#include "processing/image_file.h"
-#include "processing/path_text.h"
+#include "files/image_file.h"
+#include "files/path_text.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
@@ -44,10 +44,10 @@ std::wstring quoted(const std::string& argument)
     return L"\"" + path_from_text(argument).wstring() + L"\"";
 }
 
-int run_command(
-    const std::vector<std::string>& arguments, const std::string& out, const std::string& err)
+int run_command(const std::string& program, const std::vector<std::string>& arguments,
+    const std::string& out, const std::string& err)
 {
-    std::wstring command = quoted(PLUMVERA_TRACE_EXE);
+    std::wstring command = quoted(program);
     for (const auto& argument : arguments)
         command.append(L" ").append(quoted(argument));
     command.append(L" > ").append(quoted(out)).append(L" 2> ").append(quoted(err));
@@ -63,10 +63,10 @@ std::string quoted(const std::string& argument)
     return text + "'";
 }
 
-int run_command(
-    const std::vector<std::string>& arguments, const std::string& out, const std::string& err)
+int run_command(const std::string& program, const std::vector<std::string>& arguments,
+    const std::string& out, const std::string& err)
 {
-    std::string command = quoted(PLUMVERA_TRACE_EXE);
+    std::string command = quoted(program);
     for (const auto& argument : arguments)
         command.append(1, ' ').append(quoted(argument));
     command.append(" > ").append(quoted(out)).append(" 2> ").append(quoted(err));
@@ -80,9 +80,14 @@ class BatchCommand : public ::testing::Test
 protected:
     CommandResult run(const std::vector<std::string>& arguments)
     {
+        return run_program(PLUMVERA_TRACE_EXE, arguments);
+    }
+
+    CommandResult run_program(const std::string& program, const std::vector<std::string>& arguments)
+    {
         const auto out = scratch_ / "stdout.txt";
         const auto err = scratch_ / "stderr.txt";
-        const int status = run_command(arguments, out.string(), err.string());
+        const int status = run_command(program, arguments, out.string(), err.string());
         return { status, unix_lines(read_text(out)), unix_lines(read_text(err)) };
     }
 
@@ -342,6 +347,23 @@ TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
     EXPECT_NE(terminal.find("#"), std::string::npos) << terminal;
 }
 #endif
+
+TEST_F(BatchCommand, WithoutItsCodecsModuleJpegStillTracesAndOtherFilesNameTheModule)
+{
+    // A copy of the program alone in a folder: its codecs module is not beside it.
+    TempDir alone;
+    const auto program = alone / std::filesystem::path(PLUMVERA_TRACE_EXE).filename();
+    std::filesystem::copy_file(PLUMVERA_TRACE_EXE, program);
+
+    EXPECT_EQ(run_program(path_text(program), { photo("una.jpg"), at("una.svg") }).exit_code, 0);
+    const CommandResult png
+        = run_program(path_text(program), { photo("dues.png"), at("dues.svg") });
+    EXPECT_EQ(png.exit_code, 1);
+    EXPECT_EQ(line_count(png.err), 1) << png.err;
+    EXPECT_NE(png.err.find(path_text(alone / "plumvera_codecs")), std::string::npos) << png.err;
+    EXPECT_NE(png.err.find("cannot be loaded"), std::string::npos) << png.err;
+    EXPECT_FALSE(std::filesystem::exists(at("dues.svg")));
+}
 
 TEST_F(BatchCommand, HelpAndVersion)
 {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,41 +12,60 @@
 #include <deque>
 #include <functional>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-// The tests' view into the window's private record and controls.
+// The tests' view into the window: its widgets found by their object names, and through the
+// friend declaration the workspace record, which no widget shows.
 struct AppProbe
 {
     App& app;
 
+    template <typename Widget> Widget* named(const char* name) const
+    {
+        auto* widget = app.findChild<Widget*>(QString::fromUtf8(name));
+        if (!widget)
+            throw std::logic_error(std::string("the window has no widget named ") + name);
+        return widget;
+    }
+
     // The actions as the user starts them: a click on the button.
-    void open_image() { QTest::mouseClick(app._btn_open, Qt::LeftButton); }
-    void vectorize() { QTest::mouseClick(app._btn_vec, Qt::LeftButton); }
-    void save_svg() { QTest::mouseClick(app._btn_save, Qt::LeftButton); }
+    void open_image() { QTest::mouseClick(btn_open(), Qt::LeftButton); }
+    void vectorize() { QTest::mouseClick(btn_vec(), Qt::LeftButton); }
+    void save_svg() { QTest::mouseClick(btn_save(), Qt::LeftButton); }
     void move_slider(QSlider* slider, double position)
     {
         slider->setValue(static_cast<int>(position * SLIDER_STEPS_PER_UNIT));
     }
 
-    QPushButton* btn_open() const { return app._btn_open; }
-    QPushButton* btn_vec() const { return app._btn_vec; }
-    QPushButton* btn_save() const { return app._btn_save; }
-    QSlider* sl_bright() const { return app._sl_bright; }
-    QSlider* sl_contrast() const { return app._sl_contrast; }
-    QLabel* lbl_bright() const { return app._lbl_bright; }
-    QLabel* lbl_contrast() const { return app._lbl_contrast; }
-    QLineEdit* ent_w() const { return app._ent_w; }
-    QLineEdit* ent_h() const { return app._ent_h; }
-    QLabel* status() const { return app._status; }
-    Canvas* canvas() const { return app._canvas; }
-    QFrame* right_card() const { return app._right_card; }
-    QLabel* right_hint() const { return app._right_hint; }
-    const std::vector<QLabel*>& right_images() const { return app._right_images; }
-    QWidget* header() const { return app._header; }
-    QWidget* main_area() const { return app._main_area; }
-    QWidget* control_bar() const { return app._control_bar; }
-    QWidget* footer() const { return app._footer; }
-    QLabel* logo() const { return app._logo; }
+    QPushButton* btn_open() const { return named<QPushButton>("btn_open"); }
+    QPushButton* btn_vec() const { return named<QPushButton>("btn_vec"); }
+    QPushButton* btn_save() const { return named<QPushButton>("btn_save"); }
+    QSlider* sl_bright() const { return named<QSlider>("sl_bright"); }
+    QSlider* sl_contrast() const { return named<QSlider>("sl_contrast"); }
+    QLabel* lbl_bright() const { return named<QLabel>("lbl_bright"); }
+    QLabel* lbl_contrast() const { return named<QLabel>("lbl_contrast"); }
+    QLineEdit* ent_w() const { return named<QLineEdit>("ent_w"); }
+    QLineEdit* ent_h() const { return named<QLineEdit>("ent_h"); }
+    QLabel* status() const { return named<QLabel>("status"); }
+    Canvas* canvas() const { return named<Canvas>("canvas"); }
+    QFrame* right_card() const { return named<QFrame>("right_card"); }
+    QLabel* right_hint() const { return named<QLabel>("right_hint"); }
+    QWidget* header() const { return named<QWidget>("header"); }
+    QWidget* main_area() const { return named<QWidget>("main_area"); }
+    QWidget* control_bar() const { return named<QWidget>("control_bar"); }
+    QWidget* footer() const { return named<QWidget>("footer"); }
+    QLabel* logo() const { return named<QLabel>("logo"); }
+    // The pictures _show_right put on the right card.
+    std::vector<QLabel*> right_images() const
+    {
+        std::vector<QLabel*> images;
+        for (QLabel* label : right_card()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                images.push_back(label);
+        return images;
+    }
 
     const cv::Mat& orig_image() const { return app._orig_image; }
     const cv::Mat& mono_image() const { return app._mono_image; }
@@ -58,31 +78,34 @@ struct AppProbe
     plumvera::Size thumb_size() const { return app._thumb_size; }
     std::optional<plumvera::CropBox> crop() const { return app._canvas_to_image_crop(); }
 
-    // The next builds of the working image fail as a full memory would.
-    void fail_working_image()
-    {
-        app._make_working_image
-            = [](const plumvera::ToneSource&, int, int) -> cv::Mat { throw std::bad_alloc(); };
-    }
+    QColor status_colour() const { return status()->palette().color(QPalette::WindowText); }
+};
 
-    // Runs watch() in place of each trace, before tracing as the program does.
-    void watch_trace(std::function<void()> watch)
+// The library's image work, with hooks a test sets: a watcher run before each step, or a
+// working image that fails as a full memory would.
+struct ScriptedImageWork
+{
+    bool fail_working_image = false;
+    std::function<void()> before_working_image;
+    std::function<void()> before_trace;
+
+    ImageWork work()
     {
-        app._trace = [watch](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
-            watch();
-            return plumvera::trace(working, box);
+        return {
+            [this](const plumvera::ToneSource& source, int brightness, int contrast) {
+                if (before_working_image)
+                    before_working_image();
+                if (fail_working_image)
+                    throw std::bad_alloc();
+                return plumvera::working_image(source, brightness, contrast);
+            },
+            [this](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
+                if (before_trace)
+                    before_trace();
+                return plumvera::trace(working, box);
+            },
         };
     }
-    void watch_working_image(std::function<void()> watch)
-    {
-        app._make_working_image
-            = [watch](const plumvera::ToneSource& source, int brightness, int contrast) {
-                  watch();
-                  return plumvera::working_image(source, brightness, contrast);
-              };
-    }
-
-    QColor status_colour() const { return app._status->palette().color(QPalette::WindowText); }
 };
 
 // File dialogs that answer from a script and record what they were asked.

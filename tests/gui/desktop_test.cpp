@@ -90,11 +90,16 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
     probe().vectorize();
     const QPixmap bitmap = probe().right_images().front()->pixmap();
     EXPECT_NEAR(bitmap.devicePixelRatio(), ratio, 0.01);
-    const QPixmap logo = probe().logo()->pixmap();
-    if (!logo.isNull()) {
-        EXPECT_EQ(logo.deviceIndependentSize().height(), 60);
-        EXPECT_EQ(logo.height(), std::lround(60 * ratio));
-    }
+
+    // The logo, from the working folder: as many pixels as the screen shows in its 60.
+    cv::imwrite((folder / "LogoTervask.png").string(),
+        cv::Mat(300, 800, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
+    const WorkingFolder here(folder.path());
+    App window { FileDialogs {} };
+    const QPixmap logo = AppProbe { window }.logo()->pixmap();
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.deviceIndependentSize().height(), 60);
+    EXPECT_EQ(logo.height(), std::lround(60 * ratio));
 }
 
 TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
@@ -173,14 +178,14 @@ TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
         const QCursor* cursor = QGuiApplication::overrideCursor();
         seen.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     };
-    probe().watch_working_image(record);
-    probe().watch_trace(record);
+    image_work.before_working_image = record;
+    image_work.before_trace = record;
     open(photo("una.png"));
     probe().vectorize();
     EXPECT_EQ(seen, std::vector<Qt::CursorShape>({ Qt::WaitCursor, Qt::WaitCursor }));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    probe().watch_trace([] { throw std::runtime_error("the trace failed"); });
+    image_work.before_trace = [] { throw std::runtime_error("the trace failed"); };
     StderrCapture errors;
     probe().vectorize();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -13,7 +13,25 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <filesystem>
 #include <memory>
+
+// While alive, the process works in another folder: the window looks for its logo there too.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : saved_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
 
 // A shown window with scripted dialogs and a folder for its files.
 class WindowTest : public ::testing::Test
@@ -21,7 +39,7 @@ class WindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app = std::make_unique<App>(dialogs.dialogs());
+        app = std::make_unique<App>(dialogs.dialogs(), image_work.work());
         app->show();
         QCoreApplication::processEvents();
     }
@@ -57,5 +75,6 @@ protected:
 
     plumvera::testing::TempDir folder;
     ScriptedDialogs dialogs;
+    ScriptedImageWork image_work;
     std::unique_ptr<App> app;
 };

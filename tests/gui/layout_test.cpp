@@ -132,20 +132,6 @@ TEST_F(Layout, CardsFooterAndHeaderTexts)
     EXPECT_EQ(footer->text().count(QString::fromUtf8("  \u00b7  ")), 4);
 }
 
-class WorkingFolder
-{
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder)
-        : saved_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
-
 TEST(Header, ShowsTheLogoAtSixtyPixelsHighOrTheNameInstead)
 {
     plumvera::testing::TempDir folder;

@@ -319,7 +319,7 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     const QImage screen = probe().canvas()->grab().toImage();
     ASSERT_TRUE(crop.has_value());
 
-    probe().fail_working_image();
+    image_work.fail_working_image = true;
     StderrCapture errors;
     open(photo("dues.png", 400, 300, 2));
 

@@ -1,6 +1,6 @@
 // Breaks a rule that UndefinedBehaviorSanitizer reports, while the decoders' messages are kept
 // off standard error as the batch command does: the report must still reach the log.
-#include "processing/quiet_stderr.h"
+#include "platform/quiet_stderr.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "processing/image_file.h"
-#include "processing/path_text.h"
+#include "files/image_file.h"
+#include "files/path_text.h"
 #include "processing/working_image.h"
 
 #include "file_util.h"
@@ -159,11 +159,11 @@ TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
     const Case cases[] = {
         { "empty.png", "", "empty" },
         { "notes.png", "These are not the pixels you are looking for.\n", "not a readable image" },
-        { "cut.png", png.substr(0, png.size() / 2), "" },
+        { "cut.png", png.substr(0, png.size() / 2), "not a readable image" },
         { "cut.jpg", jpeg.substr(0, jpeg.size() - 40), "cut short" },
-        { "cut.webp", webp.substr(0, webp.size() / 2), "" },
-        { "cut.tif", tiff.substr(0, 40), "" },
-        { "cut.bmp", bmp.substr(0, 30), "" },
+        { "cut.webp", webp.substr(0, webp.size() / 2), "not a readable image" },
+        { "cut.tif", tiff.substr(0, 40), "not a readable image" },
+        { "cut.bmp", bmp.substr(0, 30), "not a readable image" },
         { "huge.bmp", bmp_header_claiming(100000, 100000), "too large" },
     };
     for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "processing/image_memory.h"
+#include "platform/image_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,9 @@
 
 namespace {
 
-// Every unit test runs with the program's image memory, so the exact-result tests cover it.
-class LargePagesEverywhere : public ::testing::Environment
-{
-public:
-    void SetUp() override { plumvera::use_large_pages_for_images(); }
-};
-const auto* const installed = ::testing::AddGlobalTestEnvironment(new LargePagesEverywhere);
-
 constexpr std::uintptr_t LARGE_PAGE = 2u << 20;
 
+// The test program's main installs the program's image memory.
 TEST(ImageMemory, LargeImagesStartOnALargePageAndBehaveAsAnyOther)
 {
     cv::Mat large(3000, 4000, CV_8UC3);

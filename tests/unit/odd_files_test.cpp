@@ -1,5 +1,5 @@
 // Files users really open: tiny, extreme proportions, unusual pixel layouts, lying headers.
-#include "processing/image_file.h"
+#include "files/image_file.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"

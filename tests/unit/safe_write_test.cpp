@@ -1,4 +1,4 @@
-#include "processing/safe_write.h"
+#include "files/safe_write.h"
 
 #include "file_size_limit.h"
 #include "file_util.h"

@@ -15,4 +15,7 @@ std::string sized_document(std::string_view document, int width, int height);
 // Line breaks as the platform writes text: CR LF on Windows, LF elsewhere.
 std::string with_platform_line_endings(std::string_view text);
 
+// What is written to an SVG file: the document sized, with the platform's line breaks.
+std::string svg_file_text(std::string_view document, int width, int height);
+
 } // namespace plumvera

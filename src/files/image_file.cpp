@@ -1,12 +1,12 @@
-#include "processing/image_file.h"
+#include "files/image_file.h"
 
+#include "files/path_text.h"
 #include "processing/error.h"
-#include "processing/path_text.h"
+#include "processing/row_bands.h"
 
+#include "codecs_module_loader.h"
 #include "jpeg_reader.h"
-#include "opencv_codecs.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -76,15 +76,6 @@ bool is_restart_marker(std::uint8_t code)
     return code >= 0xD0 && code <= 0xD7;
 }
 
-// The encoded bytes as the one-row matrix OpenCV decodes from; its length is an int.
-cv::Mat encoded_row(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw ImageError("the file is too large to open (over 2 GB)");
-    return cv::Mat(
-        1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-}
-
 } // namespace
 
 bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
@@ -131,27 +122,17 @@ bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
 
 namespace {
 
-// Decodes with the given OpenCV flags, turning every way decoding can fail into an ImageError
-// with the reason alone.
-cv::Mat decode(std::span<const std::uint8_t> bytes, int flags)
+// Decodes with the given OpenCV flags; every way decoding can fail is an ImageError with the
+// reason alone.
+cv::Mat decode(std::span<const std::uint8_t> bytes, codecs::Mode mode)
 {
     if (bytes.empty())
         throw ImageError("the file is empty");
     if (is_truncated_jpeg(bytes))
         throw ImageError("the JPEG data is incomplete (the file was cut short)");
-
-    cv::Mat decoded;
-    try {
-        decoded = opencv_imdecode(encoded_row(bytes), flags | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception&) {
-        throw ImageError(size_failure_message(std::current_exception())
-                             .value_or("the image data cannot be decoded"));
-    } catch (const std::bad_alloc&) {
-        throw ImageError(*size_failure_message(std::current_exception()));
-    }
-    if (decoded.empty())
-        throw ImageError("not a readable image (unknown format, or damaged data)");
-    return decoded;
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw ImageError("the file is too large to open (over 2 GB)");
+    return decode_with_codecs(bytes, mode);
 }
 
 // Reads a file and decodes it; errors name the file.
@@ -194,7 +175,6 @@ cv::Mat to_rgba(cv::Mat decoded)
 void swap_red_and_blue(cv::Mat& image)
 {
     CV_Assert(image.type() == CV_8UC3);
-    constexpr int ROWS_PER_BAND = 64;
     cv::parallel_for_(
         cv::Range(0, image.rows),
         [&image](const cv::Range& rows) {
@@ -204,7 +184,7 @@ void swap_red_and_blue(cv::Mat& image)
                     std::swap(pixel[0], pixel[2]);
             }
         },
-        std::max(1, image.rows / ROWS_PER_BAND));
+        row_bands(image.rows));
 }
 
 // A JPEG goes straight to RGB; everything else through OpenCV, whose order is then swapped.
@@ -216,13 +196,13 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
         try {
             if (auto rgb = decode_jpeg_rgb(bytes))
                 return std::move(*rgb);
-        } catch (const cv::Exception&) {
-            throw ImageError(*size_failure_message(std::current_exception()));
-        } catch (const std::bad_alloc&) {
-            throw ImageError(*size_failure_message(std::current_exception()));
+        } catch (...) {
+            // Allocating the picture is what can fail here.
+            throw ImageError(size_failure_message(std::current_exception())
+                                 .value_or("the JPEG data cannot be decoded"));
         }
     }
-    cv::Mat rgb = decode(bytes, cv::IMREAD_COLOR);
+    cv::Mat rgb = decode(bytes, codecs::COLOR);
     swap_red_and_blue(rgb);
     return rgb;
 }
@@ -246,17 +226,14 @@ cv::Mat read_gray_image(const fs::path& file)
 cv::Mat read_rgba_image(const fs::path& file)
 {
     return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
-        return to_rgba(decode(bytes, cv::IMREAD_UNCHANGED));
+        return to_rgba(decode(bytes, codecs::UNCHANGED));
     });
 }
 
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1);
-    std::vector<std::uint8_t> bytes;
-    if (!opencv_encode_png(gray, bytes))
-        throw Error("the image cannot be encoded as PNG");
-    return bytes;
+    return encode_png_with_codecs(gray);
 }
 
 cv::Mat read_rgb_image(const fs::path& file)

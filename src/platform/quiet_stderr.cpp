@@ -1,4 +1,4 @@
-#include "processing/quiet_stderr.h"
+#include "platform/quiet_stderr.h"
 
 #include <fcntl.h>
 

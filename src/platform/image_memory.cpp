@@ -1,4 +1,4 @@
-#include "processing/image_memory.h"
+#include "platform/image_memory.h"
 
 #include <opencv2/core.hpp>
 

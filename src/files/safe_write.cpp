@@ -1,6 +1,6 @@
-#include "processing/safe_write.h"
+#include "files/safe_write.h"
 
-#include "processing/path_text.h"
+#include "files/path_text.h"
 
 #include <algorithm>
 #include <cerrno>

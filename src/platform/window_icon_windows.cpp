@@ -1,5 +1,5 @@
 // The window icon through user32; this file is built on Windows only and uses no Qt.
-#include "window_icon.h"
+#include "platform/window_icon.h"
 
 #include <windows.h>
 

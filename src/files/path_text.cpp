@@ -1,4 +1,4 @@
-#include "processing/path_text.h"
+#include "files/path_text.h"
 
 namespace plumvera {
 

@@ -1,5 +1,5 @@
 // Diagnostics to the console that started the program; built on Windows only, uses no Qt.
-#include "console.h"
+#include "platform/console.h"
 
 #include <cstdio>
 
