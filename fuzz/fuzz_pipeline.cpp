@@ -39,6 +39,7 @@ void check_trace(const TraceResult& traced, int width, int height)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    apply_image_limits_to_opencv();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/look.h"
+#include "files/image_file.h"
+#include "files/safe_write.h"
 #include "platform/console.h"
 #include "platform/image_memory.h"
 
@@ -14,6 +16,8 @@ int run_window_program(int argc, char** argv, const std::function<void(App&)>& s
 {
     attach_to_parent_console();
     plumvera::use_large_pages_for_images();
+    plumvera::apply_image_limits_to_opencv();
+    plumvera::remove_unfinished_files_when_interrupted();
     QApplication application(argc, argv);
     // Failures reach standard error as one line from the handler that met them.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);

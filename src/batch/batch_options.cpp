@@ -1,6 +1,7 @@
 #include "batch/batch_options.h"
 
 #include "files/path_text.h"
+#include "files/safe_write.h"
 #include "processing/output_size.h"
 #include "processing/value_text.h"
 
@@ -259,6 +260,28 @@ std::vector<fs::path> folder_outputs(const BatchOptions& options)
         outputs.push_back(output);
     }
     return outputs;
+}
+
+std::vector<fs::path> outputs_of(
+    const BatchOptions& options, const std::vector<fs::path>& folder_targets)
+{
+    if (options.output_folder)
+        return folder_targets;
+    std::vector<fs::path> outputs { options.output };
+    for (const auto& extra : { options.bitmap_file, options.working_file })
+        if (extra)
+            outputs.push_back(*extra);
+    return outputs;
+}
+
+void refuse_outputs_on_inputs(
+    const std::vector<fs::path>& inputs, const std::vector<fs::path>& outputs)
+{
+    for (const auto& output : outputs)
+        for (const auto& input : inputs)
+            if (same_file(output, input))
+                throw OutputIsInput("the output '" + path_text(output) + "' is the input '"
+                    + path_text(input) + "': it would be overwritten; name another output");
 }
 
 } // namespace plumvera

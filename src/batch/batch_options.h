@@ -43,4 +43,20 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 // Throws UsageError when two inputs would write the same file.
 std::vector<std::filesystem::path> folder_outputs(const BatchOptions& options);
 
+// Every file the command would write: OUTPUT and the asked-for PNGs, or the -d outputs.
+std::vector<std::filesystem::path> outputs_of(
+    const BatchOptions& options, const std::vector<std::filesystem::path>& folder_targets);
+
+// An output that is one of the inputs (tab completion makes "photo.png photo.png" easy); the
+// message names both.
+class OutputIsInput : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Throws OutputIsInput when an output names the same file as an input, links followed.
+void refuse_outputs_on_inputs(const std::vector<std::filesystem::path>& inputs,
+    const std::vector<std::filesystem::path>& outputs);
+
 } // namespace plumvera

@@ -3,7 +3,9 @@
 #include "batch/batch_job.h"
 #include "batch/batch_options.h"
 
+#include "files/image_file.h"
 #include "files/path_text.h"
+#include "files/safe_write.h"
 #include "platform/image_memory.h"
 #include "platform/quiet_stderr.h"
 #include "platform/version.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr int EXIT_INPUT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int PROGRESS_WIDTH = 30;
+constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to standard output\n";
 
 std::string failure_line(const std::filesystem::path& input, const std::string& reason)
 {
@@ -37,17 +40,70 @@ std::string progress_bar(std::size_t done, std::size_t total)
         + std::to_string(done) + "/" + std::to_string(total);
 }
 
+// Standard output carries one report line per traced input; a report that cannot be written
+// (a full disk, a closed pipe) makes the run a failure.
+bool report(const std::string& line)
+{
+    std::cout << line << std::endl;
+    return static_cast<bool>(std::cout);
+}
+
 int trace_one(const BatchOptions& options, const JobSettings& settings, QuietStderr& stderr_out)
 {
     const JobOutputs outputs { options.output, options.bitmap_file, options.working_file };
     try {
-        std::cout << report_line(run_job(options.inputs.front(), settings, outputs)) << std::endl;
-        return EXIT_SUCCESS;
+        if (report(report_line(run_job(options.inputs.front(), settings, outputs))))
+            return EXIT_SUCCESS;
+        stderr_out.write(REPORT_LOST);
     } catch (const std::exception& e) {
         stderr_out.write(failure_line(options.inputs.front(), e.what()));
-        return EXIT_INPUT_FAILED;
     }
+    return EXIT_INPUT_FAILED;
 }
+
+// On a terminal the progress bar stays on the last line: each result line, on standard output
+// or on standard error, first clears it, and the bar is drawn again below the line.
+class FolderProgress
+{
+public:
+    FolderProgress(std::size_t total, QuietStderr& stderr_out)
+        : total_(total)
+        , stderr_out_(stderr_out)
+        , bar_(stderr_out.is_terminal())
+    { }
+
+    // One input finished, with its report line or its failure line; false when the report line
+    // could not be written.
+    bool finished(const std::string& report_line, const std::string& failure_line)
+    {
+        const std::lock_guard lock(mutex_);
+        ++done_;
+        if (bar_)
+            stderr_out_.write(CLEAR_LINE);
+        bool reported = true;
+        if (!report_line.empty())
+            reported = report(report_line);
+        if (!failure_line.empty())
+            stderr_out_.write(failure_line);
+        if (bar_)
+            stderr_out_.write(progress_bar(done_, total_));
+        return reported;
+    }
+
+    ~FolderProgress()
+    {
+        if (bar_)
+            stderr_out_.write(CLEAR_LINE);
+    }
+
+private:
+    static constexpr char CLEAR_LINE[] = "\r\033[K";
+    std::size_t total_;
+    std::size_t done_ = 0;
+    QuietStderr& stderr_out_;
+    bool bar_;
+    std::mutex mutex_;
+};
 
 int trace_folder(const BatchOptions& options, const std::vector<std::filesystem::path>& outputs,
     const JobSettings& settings, QuietStderr& stderr_out)
@@ -62,26 +118,25 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
 
     const std::size_t total = options.inputs.size();
     std::atomic<std::size_t> next { 0 };
-    std::atomic<std::size_t> done { 0 };
     std::atomic<bool> failed { false };
-    std::mutex stdout_mutex;
-    const bool show_progress = stderr_out.is_terminal();
+    std::atomic<bool> report_lost { false };
+    FolderProgress progress(total, stderr_out);
 
     auto worker = [&] {
         for (std::size_t i = next++; i < total; i = next++) {
             const auto& input = options.inputs[i];
+            std::string line;
+            std::string failure;
             try {
-                const std::string line = path_text(input) + ": "
+                line = path_text(input) + ": "
                     + report_line(run_job(input, settings, { outputs[i], {}, {} }));
-                const std::lock_guard lock(stdout_mutex);
-                std::cout << line << std::endl;
             } catch (const std::exception& e) {
-                failed = true;
-                stderr_out.write((show_progress ? "\r\033[K" : "") + failure_line(input, e.what()));
+                failure = failure_line(input, e.what());
             }
-            const std::size_t finished = ++done;
-            if (show_progress)
-                stderr_out.write(progress_bar(finished, total));
+            if (!progress.finished(line, failure))
+                report_lost = true;
+            if (!failure.empty())
+                failed = true;
         }
     };
     // Each worker holds one photo's images at a time, so the number of workers bounds the memory.
@@ -92,9 +147,9 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
     for (std::size_t i = 0; i < jobs; ++i)
         workers.emplace_back(worker);
     workers.clear();
-    if (show_progress)
-        stderr_out.write("\r\033[K");
-    return failed ? EXIT_INPUT_FAILED : EXIT_SUCCESS;
+    if (report_lost)
+        stderr_out.write(REPORT_LOST);
+    return failed || report_lost ? EXIT_INPUT_FAILED : EXIT_SUCCESS;
 }
 
 } // namespace
@@ -113,15 +168,24 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::cout << USAGE;
-        return EXIT_SUCCESS;
+        return std::cout.flush() ? EXIT_SUCCESS : EXIT_INPUT_FAILED;
     }
     if (options.version) {
         std::cout << "plumvera-trace " << VERSION << "\n";
-        return EXIT_SUCCESS;
+        return std::cout.flush() ? EXIT_SUCCESS : EXIT_INPUT_FAILED;
+    }
+    try {
+        refuse_outputs_on_inputs(options.inputs, outputs_of(options, folder_targets));
+    } catch (const OutputIsInput& e) {
+        std::cerr << "plumvera-trace: " << e.what() << "\n";
+        return EXIT_USAGE;
     }
 
+    // Set up before any worker starts.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     use_large_pages_for_images();
+    apply_image_limits_to_opencv();
+    remove_unfinished_files_when_interrupted();
     QuietStderr stderr_out;
     const JobSettings settings { options.brightness, options.contrast, options.crop, options.size };
     if (options.output_folder)

@@ -1,18 +1,19 @@
 #include "files/image_file.h"
 
+#include "files/image_header.h"
 #include "files/path_text.h"
 #include "processing/error.h"
 #include "processing/row_bands.h"
 
 #include "codecs_module_loader.h"
+#include "image_limits.h"
 #include "jpeg_reader.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <limits>
-#include <system_error>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace plumvera {
@@ -41,97 +42,54 @@ bool has_image_extension(const fs::path& file)
     return false;
 }
 
-std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (!fs::exists(status))
-        throw ImageError(file, "no such file");
-    if (fs::is_directory(status))
-        throw ImageError(file, "is a folder, not an image file");
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw ImageError(file, "cannot be opened for reading");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        throw ImageError(file, "cannot be read");
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw ImageError(file, "cannot be read");
-    return bytes;
-}
-
 namespace {
 
-constexpr std::uint8_t MARKER = 0xFF;
-constexpr std::uint8_t SOI = 0xD8;
-constexpr std::uint8_t EOI = 0xD9;
-constexpr std::uint8_t SOS = 0xDA;
+// A progressive JPEG has about ten scans; no encoder writes a hundred. Each scan is a pass over
+// the whole picture, so thousands of empty ones take minutes to decode.
+constexpr int MOST_JPEG_SCANS = 100;
+// No format stores a real picture in less than a byte per 100 000 pixels (PNG's deflate at its
+// best packs about 8 000 one-bit pixels in a byte); only a decompression bomb claims more. Small
+// pictures decode quickly whatever they claim, so the rule starts at 64 megapixels.
+constexpr long long MOST_PIXELS_PER_BYTE = 100'000;
+constexpr long long SMALLEST_CHECKED_FOR_BOMBS = 64'000'000;
 
-bool is_restart_marker(std::uint8_t code)
-{
-    return code >= 0xD0 && code <= 0xD7;
-}
-
-} // namespace
-
-bool is_truncated_jpeg(std::span<const std::uint8_t> bytes)
-{
-    const std::size_t n = bytes.size();
-    if (n < 2 || bytes[0] != MARKER || bytes[1] != SOI)
-        return false;
-    std::size_t pos = 2;
-    while (pos < n) {
-        // Markers may be preceded by any number of fill bytes 0xFF.
-        if (bytes[pos] != MARKER) {
-            ++pos;
-            continue;
-        }
-        while (pos < n && bytes[pos] == MARKER)
-            ++pos;
-        if (pos >= n)
-            return true;
-        const std::uint8_t code = bytes[pos++];
-        if (code == EOI)
-            return false;
-        if (code == 0x00 || code == 0x01 || is_restart_marker(code))
-            continue;
-        if (pos + 2 > n)
-            return true;
-        const std::size_t length = (std::size_t(bytes[pos]) << 8) | bytes[pos + 1];
-        if (length < 2 || pos + length > n)
-            return true;
-        pos += length;
-        if (code == SOS) {
-            // Entropy-coded data: a 0xFF in it is always followed by 0x00 or a restart marker.
-            while (pos + 1 < n) {
-                if (bytes[pos] == MARKER && bytes[pos + 1] != 0x00
-                    && !is_restart_marker(bytes[pos + 1]) && bytes[pos + 1] != MARKER)
-                    break;
-                ++pos;
-            }
-            if (pos + 1 >= n)
-                return true;
-        }
-    }
-    return true;
-}
-
-namespace {
-
-// Decodes with the given OpenCV flags; every way decoding can fail is an ImageError with the
-// reason alone.
-cv::Mat decode(std::span<const std::uint8_t> bytes, codecs::Mode mode)
+// Refuses, from what the file declares before any pixel is decoded, what no photo is: a picture
+// over the pixel limit, a stream cut short, a progressive JPEG of endless scans, and a header
+// claiming far more pixels than its file's bytes could describe, as a decompression bomb does.
+void check_before_decoding(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         throw ImageError("the file is empty");
-    if (is_truncated_jpeg(bytes))
-        throw ImageError("the JPEG data is incomplete (the file was cut short)");
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    if (bytes.size() > LARGEST_IMAGE_FILE)
         throw ImageError("the file is too large to open (over 2 GB)");
+    if (const auto jpeg = jpeg_layout(bytes)) {
+        if (!jpeg->complete)
+            throw ImageError("the JPEG data is incomplete (the file was cut short)");
+        if (jpeg->scans > MOST_JPEG_SCANS)
+            throw ImageError("the JPEG data holds " + std::to_string(jpeg->scans)
+                + " scans, more than any camera or program writes: refused as damaged");
+    }
+    const auto size = declared_size(bytes);
+    if (!size)
+        return;
+    const long long pixels = static_cast<long long>(size->width) * size->height;
+    const std::string dimensions
+        = std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
+    if (pixels > image_pixel_limit())
+        throw ImageError("the image is too large to open: " + dimensions + ", over the limit of "
+            + std::to_string(image_pixel_limit() / 1'000'000) + " megapixels");
+    if (pixels > SMALLEST_CHECKED_FOR_BOMBS
+        && pixels / static_cast<long long>(bytes.size()) > MOST_PIXELS_PER_BYTE)
+        throw ImageError("the file claims " + dimensions + " in only "
+            + std::to_string(bytes.size())
+            + " bytes, far fewer than any picture needs: refused as a decompression bomb");
+}
+
+// Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
+// alone.
+cv::Mat decode(std::span<const std::uint8_t> bytes, codecs::Mode mode)
+{
+    check_before_decoding(bytes);
     return decode_with_codecs(bytes, mode);
 }
 
@@ -190,19 +148,18 @@ void swap_red_and_blue(cv::Mat& image)
 // A JPEG goes straight to RGB; everything else through OpenCV, whose order is then swapped.
 cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
 {
-    // Files over 2 GB go to OpenCV's route, which refuses them with its own message.
-    if (!bytes.empty() && bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())
-        && !is_truncated_jpeg(bytes)) {
-        try {
-            if (auto rgb = decode_jpeg_rgb(bytes))
-                return std::move(*rgb);
-        } catch (...) {
-            // Allocating the picture is what can fail here.
-            throw ImageError(size_failure_message(std::current_exception())
-                                 .value_or("the JPEG data cannot be decoded"));
-        }
+    check_before_decoding(bytes);
+    try {
+        if (auto rgb = decode_jpeg_rgb(bytes))
+            return std::move(*rgb);
+    } catch (const ImageError&) {
+        throw;
+    } catch (...) {
+        // Allocating the picture is what can fail here.
+        throw ImageError(size_failure_message(std::current_exception())
+                             .value_or("the JPEG data cannot be decoded"));
     }
-    cv::Mat rgb = decode(bytes, codecs::COLOR);
+    cv::Mat rgb = decode_with_codecs(bytes, codecs::COLOR);
     swap_red_and_blue(rgb);
     return rgb;
 }
@@ -212,6 +169,32 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
 {
     return decode_rgb(bytes);
+}
+
+long long image_pixel_limit()
+{
+    static const long long limit = [] {
+        constexpr long long OURS = 400'000'000;
+        const char* text = std::getenv("OPENCV_IO_MAX_IMAGE_PIXELS");
+        if (text == nullptr)
+            return OURS;
+        char* end = nullptr;
+        const long long lowered = std::strtoll(text, &end, 10);
+        return end != text && *end == '\0' && lowered > 0 ? std::min(lowered, OURS) : OURS;
+    }();
+    return limit;
+}
+
+void apply_image_limits_to_opencv()
+{
+    // OpenCV reads its limit once, when its codecs load; the formats the reader does not check
+    // itself are then refused from their headers too.
+    const std::string limit = std::to_string(image_pixel_limit());
+#ifdef _WIN32
+    _putenv_s("OPENCV_IO_MAX_IMAGE_PIXELS", limit.c_str());
+#else
+    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", limit.c_str(), 1);
+#endif
 }
 
 cv::Mat read_gray_image(const fs::path& file)

@@ -1,11 +1,15 @@
 #include "jpeg_reader.h"
 
+#include "files/image_file.h"
+#include "image_limits.h"
+
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 
 namespace plumvera {
 
@@ -15,6 +19,9 @@ struct ErrorManager
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The entropy-coded data ran out before the picture did: libjpeg fills the rest with gray
+    // and only warns.
+    bool data_ended_early = false;
 };
 
 [[noreturn]] void leave(j_common_ptr info)
@@ -22,18 +29,12 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void say_nothing(j_common_ptr) { }
-
-// OpenCV's limits on decoded sizes, which its environment variables may lower (the fuzz run
-// does); beyond them OpenCV refuses the file with its own message, so such files go its way.
-long long opencv_limit(const char* variable, long long fallback)
+// Messages go nowhere; of the warnings, those that say the data ended early are kept.
+void note(j_common_ptr info, int level)
 {
-    const char* text = std::getenv(variable);
-    if (text == nullptr)
-        return fallback;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 ? value : fallback;
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF))
+        reinterpret_cast<ErrorManager*>(info->err)->data_ended_early = true;
 }
 
 bool has_own_tables(const jpeg_decompress_struct& info)
@@ -49,7 +50,7 @@ public:
     {
         info_.err = jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = leave;
-        errors_.manager.output_message = say_nothing;
+        errors_.manager.emit_message = note;
         jpeg_create_decompress(&info_);
     }
     ~Decompressor() { jpeg_destroy_decompress(&info_); }
@@ -83,6 +84,7 @@ public:
     }
 
     const jpeg_decompress_struct& info() const { return info_; }
+    bool data_ended_early() const { return errors_.data_ended_early; }
 
 private:
     jpeg_decompress_struct info_ {};
@@ -101,14 +103,15 @@ std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
     const jpeg_decompress_struct& info = jpeg.info();
     const long long width = info.image_width;
     const long long height = info.image_height;
+    // Beyond the limit OpenCV's route refuses the file with the reader's message.
     if (info.num_components == 4 || !has_own_tables(info) || width <= 0 || height <= 0
-        || width > opencv_limit("OPENCV_IO_MAX_IMAGE_WIDTH", 1 << 20)
-        || height > opencv_limit("OPENCV_IO_MAX_IMAGE_HEIGHT", 1 << 20)
-        || width * height > opencv_limit("OPENCV_IO_MAX_IMAGE_PIXELS", 1LL << 30))
+        || width * height > image_pixel_limit())
         return std::nullopt;
     cv::Mat rgb(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
     if (!jpeg.read_rgb(rgb))
         return std::nullopt;
+    if (jpeg.data_ended_early())
+        throw ImageError("the JPEG data is damaged: it ends before the picture does");
     return rgb;
 }
 

@@ -12,7 +12,8 @@ namespace plumvera {
 // pixel for pixel as OpenCV's decoder gives it (the same library, settings and colour
 // conversion), but without loading OpenCV's image codecs and their hundred-odd libraries, and
 // without a colour swap. None for what it leaves to OpenCV: CMYK files, motion-JPEG frames
-// without their own tables, and anything it cannot decode. Its messages go nowhere.
+// without their own tables, and anything it cannot decode. Its messages go nowhere. Throws
+// ImageError for data that ends before the picture does, which libjpeg would fill with gray.
 std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes);
 
 } // namespace plumvera

@@ -2,9 +2,13 @@
 
 #include "files/path_text.h"
 
+#include "unfinished_files.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -22,9 +26,65 @@ namespace plumvera {
 
 namespace fs = std::filesystem;
 
+WriteError::WriteError(const fs::path& file, WriteProblem problem, const std::string& why)
+    : Error(path_text(file) + ": cannot be written: " + why)
+    , problem_(problem)
+    , why_(why)
+{ }
+
 namespace {
 
+[[noreturn]] void fail(const fs::path& named, WriteProblem problem, const std::string& why)
+{
+    throw WriteError(named, problem, why);
+}
+
+WriteProblem problem_of(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return WriteProblem::no_folder;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return WriteProblem::disk_full;
+    case ENOMEM:
+        return WriteProblem::no_memory;
+    case EROFS:
+        return WriteProblem::write_protected;
+    case EACCES:
+    case EPERM:
+        return WriteProblem::permission_denied;
+    default:
+        return WriteProblem::other;
+    }
+}
+
+[[noreturn]] void fail_with(const fs::path& named, int error)
+{
+    fail(named, problem_of(error), std::strerror(error));
+}
+
+// What a path names once its links are followed.
+struct Target
+{
+    fs::path file;
+    bool exists = false;
+    bool folder = false;
+    bool regular = false; // replaced whole; anything else that exists is written directly
+    bool write_protected = false;
+#ifndef _WIN32
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+#endif
+};
+
 #ifdef _WIN32
+
 int open_new(const fs::path& file)
 {
     return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -32,6 +92,10 @@ int open_new(const fs::path& file)
 int open_existing(const fs::path& file)
 {
     return _wopen(file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+}
+int open_direct(const fs::path& file)
+{
+    return _wopen(file.c_str(), _O_WRONLY | _O_BINARY);
 }
 int write_some(int fd, const char* data, std::size_t size)
 {
@@ -45,15 +109,42 @@ int close_file(int fd)
 {
     return _close(fd);
 }
-// The read-only attribute makes a file unwritable for everyone.
-bool may_write(const fs::path& file)
-{
-    return _waccess(file.c_str(), 2) == 0;
-}
-void copy_permissions(int, const fs::path&) { }
+void keep_owner_and_mode(int, const Target&) { }
 // Windows makes a rename durable by itself.
 void flush_folder(const fs::path&) { }
+
+// Links are followed by hand: Windows keeps no shared folders of the kind links are planted in.
+fs::path followed(const fs::path& named)
+{
+    constexpr int MOST_LINKS = 40;
+    fs::path file = named;
+    for (int links = 0; links < MOST_LINKS; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(file, error)))
+            return file;
+        const fs::path next = fs::read_symlink(file, error);
+        if (error)
+            fail(named, WriteProblem::other, error.message());
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    fail(named, WriteProblem::other, "too many levels of symbolic links");
+}
+
+Target find_target(const fs::path& named)
+{
+    Target target { followed(named) };
+    std::error_code error;
+    const fs::file_status status = fs::status(target.file, error);
+    target.exists = fs::exists(status);
+    target.folder = fs::is_directory(status);
+    target.regular = fs::is_regular_file(status);
+    // The read-only attribute makes a file unwritable for everyone.
+    target.write_protected = target.regular && _waccess(target.file.c_str(), 2) != 0;
+    return target;
+}
+
 #else
+
 int open_new(const fs::path& file)
 {
     return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -61,6 +152,15 @@ int open_new(const fs::path& file)
 int open_existing(const fs::path& file)
 {
     return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+int open_direct(const fs::path& file)
+{
+    // Not blocking: opening a pipe that nothing reads from would wait for ever. Writes then
+    // wait for a slow reader as usual.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 ssize_t write_some(int fd, const char* data, std::size_t size)
 {
@@ -74,16 +174,21 @@ int close_file(int fd)
 {
     return ::close(fd);
 }
-bool may_write(const fs::path& file)
+
+// The new file is the old one's for its owner, group and permissions. Only root may give a file
+// to another user; anyone may keep a group they belong to. Set-user and set-group bits belonged
+// to the old content and are not carried over.
+void keep_owner_and_mode(int fd, const Target& target)
 {
-    return ::access(file.c_str(), W_OK) == 0 || errno == ENOENT;
+    if (!target.exists)
+        return;
+    if (::geteuid() == 0)
+        (void)::fchown(fd, target.owner, target.group);
+    else if (target.group != ::getegid())
+        (void)::fchown(fd, static_cast<uid_t>(-1), target.group);
+    (void)::fchmod(fd, target.mode & 0777);
 }
-void copy_permissions(int fd, const fs::path& target)
-{
-    struct stat existing;
-    if (::stat(target.c_str(), &existing) == 0)
-        (void)::fchmod(fd, existing.st_mode & 07777);
-}
+
 // A rename lives in the folder's own data: flushing the folder makes the new name durable.
 void flush_folder(const fs::path& folder)
 {
@@ -94,81 +199,205 @@ void flush_folder(const fs::path& folder)
         ::close(fd);
     }
 }
-#endif
 
-[[noreturn]] void fail(const fs::path& named, const std::string& why)
+// The system's own rule (fs.protected_symlinks): in a sticky folder that everyone may write to,
+// such as /tmp, a link is followed only by its owner or when the folder's owner made it.
+bool may_follow(const fs::path& link, const struct stat& status)
 {
-    throw WriteError(path_text(named) + ": cannot be written: " + why);
+    struct stat folder;
+    const fs::path parent = link.parent_path();
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
+        return true;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
 }
 
-// The file a path finally names, following every symbolic link on the way; a link to a file
-// that does not exist yet names that file.
+// Where a path leads through its links, each one followed only where the system would.
 fs::path followed(const fs::path& named)
 {
     constexpr int MOST_LINKS = 40; // as the system gives up on link loops
     fs::path file = named;
     for (int links = 0; links < MOST_LINKS; ++links) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(file, error)))
+        struct stat link;
+        if (::lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return file;
+        if (!may_follow(file, link))
+            fail(named, WriteProblem::permission_denied,
+                "it is a link that another user made in a shared folder");
+        std::error_code error;
         const fs::path next = fs::read_symlink(file, error);
         if (error)
-            fail(named, error.message());
+            fail(named, WriteProblem::other, error.message());
         file = next.is_absolute() ? next : file.parent_path() / next;
     }
-    fail(named, "too many levels of symbolic links");
+    fail(named, WriteProblem::other, "too many levels of symbolic links");
 }
 
-// Writes all the bytes, flushes them to the disk and closes the file; the error number of the
-// first step that failed, or 0.
+// The number of a stream the program already holds open, when the path names it through
+// /dev/stdout, /dev/fd/N or /proc/self/fd/N: the bytes then go to that stream, after what the
+// program wrote there before and before what it writes after.
+std::optional<int> own_stream(const fs::path& named)
+{
+    constexpr int MOST_LINKS = 40;
+    fs::path file = named;
+    for (int links = 0; links < MOST_LINKS; ++links) {
+        const std::string text = file.lexically_normal().string();
+        for (const std::string_view folder : { "/proc/self/fd/", "/dev/fd/" }) {
+            if (!text.starts_with(folder))
+                continue;
+            const std::string_view number = std::string_view(text).substr(folder.size());
+            int fd = -1;
+            const auto [end, error]
+                = std::from_chars(number.data(), number.data() + number.size(), fd);
+            if (error == std::errc() && end == number.data() + number.size())
+                return fd;
+        }
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(file, error)))
+            return std::nullopt;
+        const fs::path next = fs::read_symlink(file, error);
+        if (error)
+            return std::nullopt;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
+void describe(Target& target, const struct stat& status)
+{
+    target.exists = true;
+    target.folder = S_ISDIR(status.st_mode);
+    target.regular = S_ISREG(status.st_mode);
+    target.owner = status.st_uid;
+    target.group = status.st_gid;
+    target.mode = status.st_mode;
+    // Without a write bit a file is write-protected, for root too, who passes every access check.
+    target.write_protected = target.regular
+        && ((status.st_mode & 0222) == 0
+            || (::access(target.file.c_str(), W_OK) != 0 && errno != ENOENT));
+}
+
+Target find_target(const fs::path& named)
+{
+    // Where the links lead, refusing a link another user planted in a shared folder whatever
+    // the system's own setting; a link to a file still to be made leads to that file.
+    Target target { followed(named) };
+#ifdef __linux__
+    // The system follows the links itself, by its own rules, and says what they led to; the
+    // terminal or a pipe behind /dev/stdout has no path and keeps the name given.
+    const int fd = ::open(named.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat status;
+        const bool known = ::fstat(fd, &status) == 0;
+        const int error = errno;
+        char resolved[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), resolved, sizeof resolved - 1);
+        ::close(fd);
+        if (!known)
+            fail_with(named, error);
+        if (length > 0 && resolved[0] == '/')
+            target.file = fs::path(std::string(resolved, static_cast<std::size_t>(length)));
+        else if (!S_ISREG(status.st_mode))
+            target.file = named;
+        describe(target, status);
+        return target;
+    }
+    if (errno != ENOENT)
+        fail_with(named, errno);
+#endif
+    struct stat status;
+    if (::stat(target.file.c_str(), &status) == 0)
+        describe(target, status);
+    return target;
+}
+
+#endif
+
+// Writes all the bytes; the error number of the first failure, or 0.
 int write_all(int fd, std::string_view bytes)
 {
-    int error = 0;
     while (!bytes.empty()) {
         const auto written = write_some(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
-            break;
+            return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (error == 0 && flush_to_disk(fd) != 0)
-        error = errno;
-    if (close_file(fd) != 0 && error == 0)
-        error = errno;
-    return error;
+    return 0;
 }
 
-std::string random_suffix()
+// Short, so that any name the folder takes can be saved; the same for every target.
+fs::path temporary_name()
 {
     static thread_local std::mt19937_64 generator { std::random_device {}() };
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
+    std::string name = ".plumvera-";
     for (int i = 0; i < 8; ++i)
-        suffix += letters[generator() % (sizeof letters - 1)];
-    return suffix;
+        name += letters[generator() % (sizeof letters - 1)];
+    return path_from_text(name + ".tmp");
 }
 
-// A new, empty file beside the target, open for writing; -1 with errno set when the folder
-// takes none.
-int open_temporary(const fs::path& target, fs::path& temporary)
+// A new, empty file in the folder with a name no file has, open for writing and registered for
+// removal on interruption; -1 with errno set when the folder takes none.
+int open_named_temporary(const fs::path& folder, fs::path& temporary, int& slot)
 {
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        std::string name(1, '.');
-        name.append(path_text(target.filename()))
-            .append(1, '.')
-            .append(random_suffix())
-            .append(".tmp");
-        temporary = target.parent_path() / path_from_text(name);
-        fd = open_new(temporary);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = folder / temporary_name();
+        slot = unfinished_files::add(temporary);
+        const int fd = open_new(temporary);
+        if (fd >= 0)
+            return fd;
+        const int error = errno;
+        unfinished_files::remove(slot);
+        slot = -1;
+        temporary.clear();
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
     }
-    return fd;
+    errno = EEXIST;
+    return -1;
 }
+
+#ifdef __linux__
+
+// A file in the folder without a name: whatever becomes of the process before it is named,
+// nothing is left. -1 with errno set where the file system makes none.
+int open_unnamed_temporary(const fs::path& folder)
+{
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool makes_no_unnamed_files(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file a temporary name in its folder; 0, or the error number.
+int give_temporary_name(int fd, const fs::path& folder, fs::path& temporary, int& slot)
+{
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = folder / temporary_name();
+        slot = unfinished_files::add(temporary);
+        if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW)
+            == 0)
+            return 0;
+        const int error = errno;
+        unfinished_files::remove(slot);
+        slot = -1;
+        temporary.clear();
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+#endif
 
 bool folder_refuses_new_files(int error)
 {
@@ -181,48 +410,104 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
     : named_(target)
 {
     if (target.filename().empty())
-        fail(named_, "not a file name");
-    target_ = followed(target);
-    std::error_code error;
-    const fs::file_status status = fs::status(target_, error);
-    if (fs::is_directory(status))
-        fail(named_, "it is a folder");
-    const bool exists = fs::exists(status);
-    if (exists && !may_write(target_))
-        fail(named_, "the file is write-protected");
+        fail(WriteProblem::not_a_file, "not a file name");
+#ifndef _WIN32
+    if (const auto stream = own_stream(target)) {
+        fd_ = ::fcntl(*stream, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0)
+            fail_with(named_, errno);
+        route_ = Route::direct;
+        content_.assign(bytes);
+        return;
+    }
+#endif
+    const Target found = find_target(target);
+    target_ = found.file;
+    if (found.folder)
+        fail(WriteProblem::not_a_file, "it is a folder");
+    if (found.exists && !found.regular) {
+        // A device, a pipe, the terminal: written directly at commit, never replaced.
+        fd_ = open_direct(named_);
+        if (fd_ < 0) {
+            const int why = errno;
+            if (why == ENXIO)
+                fail(WriteProblem::not_writable, "nothing is reading from it");
+            fail_with(named_, why);
+        }
+        route_ = Route::direct;
+        content_.assign(bytes);
+        return;
+    }
+    if (found.write_protected)
+        fail(WriteProblem::write_protected, "the file is write-protected");
 
-    const int fd = open_temporary(target_, temporary_);
+    const fs::path folder = target_.parent_path();
+    int fd = -1;
+#ifdef __linux__
+    fd = open_unnamed_temporary(folder);
+    if (fd < 0 && makes_no_unnamed_files(errno))
+        fd = open_named_temporary(folder, temporary_, temporary_slot_);
+#else
+    fd = open_named_temporary(folder, temporary_, temporary_slot_);
+#endif
     if (fd < 0) {
         const int why = errno;
-        temporary_.clear();
-        if (exists && folder_refuses_new_files(why)) {
-            in_place_.assign(bytes);
+        if (found.exists && folder_refuses_new_files(why)) {
+            route_ = Route::in_place;
+            content_.assign(bytes);
             return;
         }
-        fail(named_, std::strerror(why));
+        fail_with(named_, why);
     }
-    copy_permissions(fd, target_);
-    if (const int why = write_all(fd, bytes)) {
-        fs::remove(temporary_, error);
-        temporary_.clear();
-        fail(named_, std::strerror(why));
+
+    keep_owner_and_mode(fd, found);
+    int why = write_all(fd, bytes);
+    if (why == 0 && flush_to_disk(fd) != 0)
+        why = errno;
+    if (temporary_.empty()) {
+        fd_ = fd; // the unnamed file, named at commit
+    } else if (close_file(fd) != 0 && why == 0) {
+        why = errno;
+    }
+    if (why != 0) {
+        forget_temporary();
+        fail_with(named_, why);
     }
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : named_(std::move(other.named_))
     , target_(std::move(other.target_))
+    , route_(other.route_)
     , temporary_(std::exchange(other.temporary_, {}))
-    , in_place_(std::move(other.in_place_))
+    , temporary_slot_(std::exchange(other.temporary_slot_, -1))
+    , fd_(std::exchange(other.fd_, -1))
+    , content_(std::move(other.content_))
     , committed_(std::exchange(other.committed_, true))
 { }
 
 StagedFile::~StagedFile()
 {
+    forget_temporary();
+}
+
+void StagedFile::forget_temporary() noexcept
+{
+    if (fd_ >= 0)
+        close_file(fd_);
+    fd_ = -1;
     if (!temporary_.empty()) {
         std::error_code ignored;
         fs::remove(temporary_, ignored);
+        temporary_.clear();
     }
+    unfinished_files::remove(temporary_slot_);
+    temporary_slot_ = -1;
+}
+
+void StagedFile::fail(WriteProblem problem, const std::string& why) const
+{
+    plumvera::fail(named_, problem, why);
 }
 
 void StagedFile::commit()
@@ -230,25 +515,49 @@ void StagedFile::commit()
     if (committed_)
         return;
     committed_ = true;
-    if (temporary_.empty()) {
-        const int fd = open_existing(target_);
-        const int why = fd < 0 ? errno : write_all(fd, in_place_);
+    if (route_ == Route::direct) {
+        int why = write_all(fd_, content_);
+        if (close_file(fd_) != 0 && why == 0)
+            why = errno;
+        fd_ = -1;
         if (why != 0)
-            fail(named_,
+            fail(problem_of(why), std::strerror(why));
+        return;
+    }
+    if (route_ == Route::in_place) {
+        const int fd = open_existing(target_);
+        int why = fd < 0 ? errno : write_all(fd, content_);
+        if (fd >= 0 && why == 0 && flush_to_disk(fd) != 0)
+            why = errno;
+        if (fd >= 0 && close_file(fd) != 0 && why == 0)
+            why = errno;
+        if (why != 0)
+            fail(problem_of(why),
                 std::string(std::strerror(why))
                     + " (the folder takes no new file, so the file was rewritten in place and may "
                       "be incomplete)");
         return;
     }
+#ifdef __linux__
+    if (fd_ >= 0) {
+        // The complete content gets a name only now, and at once the target's.
+        if (const int why
+            = give_temporary_name(fd_, target_.parent_path(), temporary_, temporary_slot_)) {
+            forget_temporary();
+            fail(problem_of(why), std::strerror(why));
+        }
+        close_file(fd_);
+        fd_ = -1;
+    }
+#endif
     std::error_code error;
     fs::rename(temporary_, target_, error);
     if (error) {
-        const std::string why = error.message();
-        fs::remove(temporary_, error);
-        temporary_.clear();
-        fail(named_, why);
+        forget_temporary();
+        fail(problem_of(error.default_error_condition().value()), error.message());
     }
     temporary_.clear();
+    forget_temporary();
     flush_folder(target_.parent_path());
 }
 

@@ -2,6 +2,8 @@
 
 #include "processing/value_text.h"
 
+#include <algorithm>
+
 namespace plumvera {
 
 std::optional<OutputSize> proposed_output_size(int width, int height)
@@ -13,7 +15,8 @@ std::optional<OutputSize> proposed_output_size(int width, int height)
     const long long twice_remainder = 2 * (scaled % width);
     if (twice_remainder > width || (twice_remainder == width && rounded % 2 != 0))
         ++rounded;
-    return OutputSize { PROPOSED_OUTPUT_WIDTH, static_cast<int>(rounded) };
+    // A very wide area still gets a height an SVG can show.
+    return OutputSize { PROPOSED_OUTPUT_WIDTH, static_cast<int>(std::max(1LL, rounded)) };
 }
 
 namespace {

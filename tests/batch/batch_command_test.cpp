@@ -7,6 +7,7 @@
 #include "processing/working_image.h"
 
 #include "file_util.h"
+#include "hostile_files.h"
 #include "office_user.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
@@ -16,10 +17,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace plumvera;
 using plumvera::testing::entries_in;
@@ -345,8 +351,177 @@ TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
     const std::string terminal = read_text(at("terminal.txt"));
     EXPECT_NE(terminal.find("] 2/2"), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("#"), std::string::npos) << terminal;
+    // Each result line starts on a cleared line, never after the bar's text.
+    for (const std::string& input : { first, second }) {
+        const std::size_t at_line = terminal.find(input + ": brightness=");
+        ASSERT_NE(at_line, std::string::npos) << terminal;
+        EXPECT_EQ(terminal.substr(at_line - 4, 4), "\r\033[K") << terminal;
+    }
+}
+
+TEST_F(BatchCommand, TargetsThatAreNotPlainFilesAreWrittenDirectlyOrRefused)
+{
+    const std::string input = photo("firma.png");
+    // The terminal or a pipe behind /dev/stdout: the document arrives there.
+    const CommandResult shown = run({ input, "/dev/stdout" });
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_EQ(shown.out.rfind("<svg width=\"1000\"", 0), 0u) << shown.out.substr(0, 80);
+    EXPECT_NE(shown.out.find("</svg>brightness="), std::string::npos);
+
+    const CommandResult discarded = run({ input, "/dev/null" });
+    EXPECT_EQ(discarded.exit_code, 0) << discarded.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    const CommandResult full = run({ input, "/dev/full" });
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_EQ(line_count(full.err), 1) << full.err;
+    EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
+    ASSERT_EQ(::mkfifo(at("pipe.svg").c_str(), 0600), 0);
+    const CommandResult pipe = run({ input, at("pipe.svg") });
+    EXPECT_EQ(pipe.exit_code, 1);
+    EXPECT_NE(pipe.err.find("nothing is reading from it"), std::string::npos) << pipe.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(at("pipe.svg")));
+}
+
+TEST_F(BatchCommand, AReportThatCannotBeWrittenIsAFailure)
+{
+    const std::string input = photo("firma.png");
+    for (const char* form : { "single", "folder" }) {
+        SCOPED_TRACE(form);
+        const std::string arguments = std::string(form) == "single"
+            ? quoted(input) + " " + quoted(at("out.svg"))
+            : "-d " + quoted(at("out")) + " " + quoted(input);
+        const std::string command = quoted(PLUMVERA_TRACE_EXE) + " " + arguments
+            + " > /dev/full 2> " + quoted(at("err.txt"));
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+        const std::string err = read_text(at("err.txt"));
+        EXPECT_EQ(line_count(err), 1) << err;
+        EXPECT_NE(err.find("report cannot be written"), std::string::npos) << err;
+    }
+}
+
+TEST_F(BatchCommand, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(at("pipe.png").c_str(), 0600), 0);
+    // A sparse file: 2.5 GB long, nothing stored, refused before it is read.
+    {
+        std::ofstream huge(at("huge.png"), std::ios::binary);
+        huge.seekp(2'500'000'000LL);
+        huge.put('\0');
+    }
+    struct Case
+    {
+        std::string input;
+        const char* cause;
+    };
+    for (const Case& c : { Case { at("pipe.png"), "not a regular file" },
+             Case { at("huge.png"), "over 2 GB" }, Case { "/dev/zero", "not a regular file" } }) {
+        SCOPED_TRACE(c.input);
+        const CommandResult result = run({ c.input, at("out.svg") });
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find(c.cause), std::string::npos) << result.err;
+    }
+    // In the folder form the others go on.
+    const CommandResult folder = run({ "-d", at("out"), at("pipe.png"), photo("firma.png") });
+    EXPECT_EQ(folder.exit_code, 1);
+    EXPECT_TRUE(std::filesystem::exists(at("out/firma.svg")));
+}
+
+TEST_F(BatchCommand, InterruptedFolderRunLeavesOnlyWholeDocuments)
+{
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 24; ++i)
+        inputs.push_back(photo("foto" + std::to_string(i) + ".png", 1600, 1000, i));
+    std::string command
+        = "exec " + quoted(PLUMVERA_TRACE_EXE) + " --jobs 2 -d " + quoted(at("out"));
+    for (const auto& input : inputs)
+        command.append(" ").append(quoted(input));
+    // Started, then stopped part-way as Ctrl+C or a shutdown would stop it.
+    const std::string script = "(" + command + " > /dev/null 2>&1) & child=$!; sleep 0.4; "
+        + "kill -TERM $child; wait $child; echo $? > " + quoted(at("status.txt"));
+    std::system(("bash -c " + quoted(script)).c_str());
+    EXPECT_EQ(read_text(at("status.txt")), "143\n"); // ended by the signal
+    int whole = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(at("out"))) {
+        EXPECT_EQ(entry.path().extension(), ".svg") << entry.path();
+        const std::string text = read_text(entry.path());
+        EXPECT_TRUE(text.ends_with("</svg>")) << entry.path();
+        ++whole;
+    }
+    EXPECT_LT(whole, 24);
 }
 #endif
+
+TEST_F(BatchCommand, OutputsThatAreInputsAreRefusedBeforeAnyWork)
+{
+    const std::string input = photo("firma.png");
+    const std::string original = read_text(input);
+    // An input whose name an output of the folder form takes: out/una.svg.
+    std::filesystem::create_directory(at("out"));
+    const std::string png_named_svg = path_text(folder_.path() / "out" / "una.svg");
+    write_text(png_named_svg, read_text(photo("una.png")));
+    std::filesystem::create_symlink(input, at("link.svg"));
+    const std::vector<std::vector<std::string>> cases = {
+        { input, input },
+        { "--bitmap", input, input, at("out.svg") },
+        { "--working", input, input, at("out.svg") },
+        { input, at("link.svg") },
+        { "-d", at("out"), input, png_named_svg },
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.size());
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
+        EXPECT_EQ(read_text(input), original);
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+    EXPECT_FALSE(std::filesystem::exists(at("out/firma.svg")));
+}
+
+TEST_F(BatchCommand, HostileImagesAreRefusedFromTheirHeaders)
+{
+    const std::string jpeg = read_text(photo("firma.jpg"));
+    const std::string progressive = read_text(PLUMVERA_FIXTURES "/progressive.jpg");
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        const char* cause;
+    };
+    const Case cases[] = {
+        { "zeros.png", plumvera::testing::png_header_claiming(30000, 30000),
+            "30000 x 30000 pixels, over the limit of 400 megapixels" },
+        { "bomb.webp", plumvera::testing::webp_header_claiming(16384, 16384),
+            "decompression bomb" },
+        { "scans.jpg", plumvera::testing::jpeg_with_scans(progressive, 6000),
+            "scans, more than any camera or program writes" },
+        { "cut.jpg", jpeg.substr(0, jpeg.size() * 3 / 5) + "\xff\xd9", "damaged" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(at(c.name), c.content);
+        const CommandResult result = run({ at(c.name), at("out.svg") });
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find(c.cause), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+}
+
+TEST_F(BatchCommand, AVeryWideAreaStillGetsAHeightOfOnePixel)
+{
+    cv::imwrite(at("line.png"), cv::Mat(1, 2001, CV_8UC1, cv::Scalar(0)));
+    const CommandResult result = run({ at("line.png"), at("line.svg") });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find(" width=1000 height=1 "), std::string::npos) << result.out;
+    EXPECT_NE(read_text(at("line.svg")).find("height=\"1\""), std::string::npos);
+}
 
 TEST_F(BatchCommand, WithoutItsCodecsModuleJpegStillTracesAndOtherFilesNameTheModule)
 {

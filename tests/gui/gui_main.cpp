@@ -1,5 +1,6 @@
 // One QApplication for every widget test in this executable.
 #include "app/look.h"
+#include "files/image_file.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     apply_light_appearance();
+    plumvera::apply_image_limits_to_opencv();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "files/image_file.h"
+#include "files/image_header.h"
 #include "files/path_text.h"
 #include "processing/working_image.h"
 
@@ -201,6 +202,57 @@ TEST(TruncatedJpeg, OnlyStreamsThatStopBeforeTheirEndMarker)
     EXPECT_FALSE(is_truncated_jpeg(bytes(read_text(FIXTURES / "rgb.png"))));
     for (std::size_t keep : { std::size_t(2), std::size_t(20), whole.size() / 2, whole.size() - 1 })
         EXPECT_TRUE(is_truncated_jpeg(bytes(whole.substr(0, keep)))) << keep;
+}
+
+// The size each fixture's header declares is the size it decodes to, without decoding.
+TEST(ImageHeader, DeclaresTheSizeThePictureDecodesTo)
+{
+    const auto bytes = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    for (const char* name :
+        { "rgb.png", "gray.png", "palette.png", "rgb16.png", "rgb.jpg", "progressive.jpg",
+            "cmyk.jpg", "rgb.bmp", "rgb.tif", "gray16.tif", "rgb.webp", "rgba.webp" }) {
+        SCOPED_TRACE(name);
+        const auto content = bytes(read_text(FIXTURES / name));
+        const auto size = declared_size(content);
+        ASSERT_TRUE(size.has_value());
+        EXPECT_EQ(*size, read_rgb_image(FIXTURES / name).size());
+    }
+    // A lossy WebP and a PPM, made here.
+    TempDir folder;
+    const cv::Mat picture(37, 53, CV_8UC3, cv::Scalar(10, 120, 230));
+    for (const char* name : { "lossy.webp", "picture.ppm", "picture.pgm" }) {
+        SCOPED_TRACE(name);
+        const bool gray = std::string(name).ends_with(".pgm");
+        cv::Mat written = picture;
+        if (gray)
+            cv::cvtColor(picture, written, cv::COLOR_BGR2GRAY);
+        ASSERT_TRUE(
+            cv::imwrite((folder / name).string(), written, { cv::IMWRITE_WEBP_QUALITY, 80 }));
+        EXPECT_EQ(declared_size(bytes(read_text(folder / name))), cv::Size(53, 37));
+    }
+    EXPECT_FALSE(declared_size(bytes("GIF89a not a format the reader checks")).has_value());
+    EXPECT_FALSE(declared_size(bytes("\x89PNG\r\n")).has_value());
+}
+
+TEST(ImageHeader, CountsTheScansOfAJpegStream)
+{
+    const std::string progressive = read_text(FIXTURES / "progressive.jpg");
+    const auto layout = [](const std::string& text) {
+        return jpeg_layout(std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const auto baseline = layout(read_text(FIXTURES / "rgb.jpg"));
+    ASSERT_TRUE(baseline.has_value());
+    EXPECT_EQ(baseline->scans, 1);
+    const auto whole = layout(progressive);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_GT(whole->scans, 1);
+    const auto bomb = layout(plumvera::testing::jpeg_with_scans(progressive, 500));
+    ASSERT_TRUE(bomb.has_value());
+    EXPECT_EQ(bomb->scans, whole->scans + 500);
+    EXPECT_TRUE(bomb->complete);
+    EXPECT_FALSE(layout(read_text(FIXTURES / "rgb.png")).has_value());
 }
 
 } // namespace

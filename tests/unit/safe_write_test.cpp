@@ -1,5 +1,7 @@
 #include "files/safe_write.h"
 
+#include "unfinished_files.h"
+
 #include "file_size_limit.h"
 #include "file_util.h"
 #include "office_user.h"
@@ -7,9 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace plumvera;
 using plumvera::testing::entries_in;
@@ -108,6 +120,29 @@ TEST(SafeWrite, SavesAsACarefulEditorDoes)
                 return folder / "a.svg";
             },
             nullptr, "Permission denied", "", 0 },
+        { "a file without write permission is refused and kept, for root too", false,
+            [](const TempDir& folder) {
+                write_text(folder / "a.svg", "old");
+                fs::permissions(folder / "a.svg",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                return folder / "a.svg";
+            },
+            "a.svg", "write-protected", "old", 1 },
+        { "any name the folder takes can be saved: the temporary name is short", false,
+            [](const TempDir& folder) { return folder / (std::string(251, 'n') + ".svg"); },
+            nullptr, std::nullopt, "", 1,
+            [](const TempDir& folder) {
+                EXPECT_EQ(read_text(folder / (std::string(251, 'n') + ".svg")), "new");
+            } },
+        { "a pipe that nothing reads from is refused at once, not waited on", false,
+            [](const TempDir& folder) {
+                EXPECT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+                return folder / "pipe";
+            },
+            nullptr, "nothing is reading from it", "", 1,
+            [](const TempDir& folder) {
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "pipe")));
+            } },
         { "an existing file keeps its permissions", false,
             [](const TempDir& folder) {
                 write_text(folder / "a.svg", "old");
@@ -161,10 +196,138 @@ TEST(SafeWrite, UncommittedStagedFileLeavesNoTrace)
     write_text(folder / "a.png", "old");
     {
         StagedFile staged(folder / "a.png", "new");
-        EXPECT_EQ(entries_in(folder.path()), 2);
+        EXPECT_EQ(read_text(folder / "a.png"), "old");
     }
     EXPECT_EQ(read_text(folder / "a.png"), "old");
     EXPECT_EQ(entries_in(folder.path()), 1);
+}
+
+// The content of a staged file has no name in its folder until it is complete, so a process
+// killed outright (SIGKILL, a power cut) leaves nothing beside the target.
+TEST(SafeWrite, ProcessKilledWhileWritingLeavesNothingBehind)
+{
+    TempDir folder;
+    write_text(folder / "a.svg", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedFile staged(folder / "a.svg", std::string(1 << 20, 'x'));
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_text(folder / "a.svg"), "old");
+    EXPECT_EQ(entries_in(folder.path()), 1);
+}
+
+// Where a folder takes no unnamed file (a USB stick's FAT), the temporary file has a name; an
+// interrupted process removes the names it registered, then ends as the signal asks.
+TEST(SafeWrite, InterruptedProcessRemovesItsTemporaryFiles)
+{
+    TempDir folder;
+    const auto temporary = folder / ".plumvera-test.tmp";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        remove_unfinished_files_when_interrupted();
+        write_text(temporary, "half of a document");
+        unfinished_files::add(temporary);
+        ::raise(SIGTERM);
+        ::_exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
+TEST(SafeWrite, DevicesAreWrittenDirectlyAndStayDevices)
+{
+    write_file_atomically("/dev/null", "nothing to keep");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    try {
+        write_file_atomically("/dev/full", "no room");
+        ADD_FAILURE() << "a full device took the bytes";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.problem(), WriteProblem::disk_full) << e.what();
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(SafeWrite, APipeThatIsReadGetsTheBytesAndStaysAPipe)
+{
+    TempDir folder;
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_text(pipe); });
+    // The reader opens the pipe in its own time: try until it is there.
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        try {
+            write_file_atomically(pipe, "through the pipe");
+            break;
+        } catch (const WriteError& e) {
+            ASSERT_EQ(e.problem(), WriteProblem::not_writable) << e.what();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+}
+
+TEST(SafeWrite, RootKeepsAnotherUsersFileTheirsWithoutItsSetUserBit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir folder;
+    const auto file = folder / "theirs.svg";
+    write_text(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 04755), 0);
+    write_file_atomically(file, "new");
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(read_text(file), "new");
+    EXPECT_EQ(after.st_uid, nobody->pw_uid);
+    EXPECT_EQ(after.st_gid, nobody->pw_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0755u);
+}
+
+// In a shared folder such as /tmp another user may plant a link to a file only root may write;
+// the system does not follow such links for root, and neither does the writer.
+TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user takes root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir folder;
+    const auto shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const auto secret = folder / "root-only.conf";
+    write_text(secret, "root's own settings");
+    for (const auto& [name, points_to] :
+        { std::pair { "to-existing.svg", secret }, std::pair { "to-new.svg", folder / "new" } }) {
+        SCOPED_TRACE(name);
+        const auto link = shared / name;
+        fs::create_symlink(points_to, link);
+        ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        try {
+            write_file_atomically(link, "overwritten");
+            ADD_FAILURE() << "the planted link was followed";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.problem(), WriteProblem::permission_denied) << e.what();
+        }
+    }
+    EXPECT_EQ(read_text(secret), "root's own settings");
+    EXPECT_FALSE(fs::exists(folder / "new"));
+    EXPECT_EQ(entries_in(shared), 2);
 }
 #endif
 

@@ -1,5 +1,6 @@
-// The unit tests run with the program's image memory, as the program does from its start, so
-// every exact-result test covers it too.
+// The unit tests run with the program's image memory and image limits, as the program does from
+// its start, so every exact-result test covers them too.
+#include "files/image_file.h"
 #include "platform/image_memory.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     plumvera::use_large_pages_for_images();
+    plumvera::apply_image_limits_to_opencv();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

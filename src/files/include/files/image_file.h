@@ -26,12 +26,14 @@ private:
     std::string reason_;
 };
 
-// The whole content of a file. Throws ImageError when it is missing, a folder or unreadable.
+// The whole content of a file. Throws ImageError when it is missing, not a regular file (a folder,
+// a device, a pipe), over 2 GB, or unreadable.
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
 
 // Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, ...) to 8-bit RGB: the first frame only,
-// orientation tags ignored, alpha dropped keeping each pixel's stored colour. Throws ImageError
-// with the reason alone; read_rgb_image adds the file's name.
+// orientation tags ignored, alpha dropped keeping each pixel's stored colour. Pictures over 400
+// megapixels, damaged JPEG data and decompression bombs are refused before any pixel is
+// allocated. Throws ImageError with the reason alone; read_rgb_image adds the file's name.
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 
 // True for the names the open dialog's image filter offers: .png .jpg .jpeg .bmp .tif .tiff
@@ -51,8 +53,8 @@ cv::Mat read_rgba_image(const std::filesystem::path& file);
 // An 8-bit gray image as PNG file content.
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray);
 
-// True when the bytes start like a JPEG stream whose entropy-coded data stops before the
-// end-of-image marker, as a download cut short does; such files decode "successfully" to gray.
-bool is_truncated_jpeg(std::span<const std::uint8_t> bytes);
+// Tells OpenCV's decoders the reader's pixel limit, so that formats the reader does not check
+// itself are refused from their headers too. Call it once at start, before any other thread.
+void apply_image_limits_to_opencv();
 
 } // namespace plumvera

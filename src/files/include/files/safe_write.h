@@ -8,11 +8,30 @@
 
 namespace plumvera {
 
+// Why a file could not be written, for telling the user in their own words.
+enum class WriteProblem {
+    write_protected, // the file is marked read-only
+    no_folder, // the folder does not exist
+    disk_full, // no space left, or over a quota or a size limit
+    no_memory,
+    permission_denied, // this user may not write there
+    not_writable, // a device or a pipe that takes nothing
+    not_a_file, // a folder, or no file name at all
+    other,
+};
+
 // Raised when a file cannot be written; the message names the file and the cause.
 class WriteError : public Error
 {
 public:
-    using Error::Error;
+    WriteError(const std::filesystem::path& file, WriteProblem problem, const std::string& why);
+    WriteProblem problem() const { return problem_; }
+    // The cause alone, as the system or the writer says it.
+    const std::string& why() const { return why_; }
+
+private:
+    WriteProblem problem_;
+    std::string why_;
 };
 
 // The complete content of a file, made ready beside its target and not yet in place; commit()
@@ -20,13 +39,19 @@ public:
 // job first lets the job fail without leaving any of them behind.
 //
 // As a careful editor saves:
-// - a target that exists but that this user may not write (a write-protected file) is refused;
-// - a symbolic link is followed: the file it points to is replaced and the link stays;
-// - the content goes to a temporary file beside the target, flushed, then renamed over it, and
-//   the folder is flushed too, so a power cut cannot lose the new name;
+// - a target with no write permission is refused, for root too;
+// - a symbolic link is followed as the system follows it (so a link that another user planted
+//   in a shared folder such as /tmp is refused): the file it points to is replaced and the link
+//   stays;
+// - the content goes to a temporary file beside the target, which on Linux has no name until it
+//   is complete, flushed, then renamed over the target, and the folder is flushed too, so a
+//   power cut cannot lose the new name and an interrupted run leaves nothing;
 // - where the folder allows no new file but the target may be rewritten, the target is
 //   rewritten in place at commit;
-// - an existing target keeps its permissions.
+// - an existing target keeps its permissions and, when root writes it, its owner and group;
+//   set-user and set-group bits are not carried over;
+// - a target that is not a regular file (a device, a pipe, the terminal) is written directly,
+//   never renamed over; a pipe that nothing reads from is refused instead of waited on.
 class StagedFile
 {
 public:
@@ -40,15 +65,31 @@ public:
     void commit();
 
 private:
+    enum class Route { replace, in_place, direct };
+
+    [[noreturn]] void fail(WriteProblem problem, const std::string& why) const;
+    void forget_temporary() noexcept;
+
     std::filesystem::path named_; // as the user named it, for messages
-    std::filesystem::path target_; // the file that is replaced, links followed
-    std::filesystem::path temporary_; // empty when rewriting in place, or once committed
-    std::string in_place_; // the content, when the folder takes no new file
+    std::filesystem::path target_; // the file that is written, links followed
+    Route route_ = Route::replace;
+    std::filesystem::path temporary_; // the named temporary file, until it is renamed
+    int temporary_slot_ = -1; // where an interruption finds the temporary's name
+    int fd_ = -1; // the unnamed temporary file, or the device or pipe written directly
+    std::string content_; // for direct and in-place writes, written at commit
     bool committed_ = false;
 };
 
 // Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
 // folder that takes no new file, where the target is rewritten in place).
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// True when both paths name one existing file, links followed: the same device and inode, on
+// Windows the same volume and file ID. A path that names nothing is no file.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// From now on an interrupted process (Ctrl+C, SIGTERM, a closed console window) first removes
+// the temporary files it was writing, then ends as the interruption asks. Call it once at start.
+void remove_unfinished_files_when_interrupted();
 
 } // namespace plumvera

@@ -15,7 +15,7 @@ struct OutputSize
 constexpr int PROPOSED_OUTPUT_WIDTH = 1000;
 
 // The output size proposed for a traced area: 1000 wide and as high as its proportions give,
-// rounded half to even. None for an area without width or height.
+// rounded half to even, at least 1. None for an area without width or height.
 std::optional<OutputSize> proposed_output_size(int width, int height);
 
 // An output width or height as typed: blanks around, an optional sign, decimal digits (leading

@@ -1,0 +1,149 @@
+// Reading an input file whole, as only a regular file is read: a pipe or a device would block or
+// never end, and a size is known before anything is read.
+#include "files/image_file.h"
+
+#include "image_limits.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace plumvera {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char TOO_LARGE[] = "the file is too large to open (over 2 GB)";
+constexpr char NOT_REGULAR[] = "not a regular file (a device, a pipe or a socket)";
+constexpr char FOLDER[] = "is a folder, not an image file";
+
+#ifdef _WIN32
+
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle)
+        : handle_(handle)
+    { }
+    ~Handle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::vector<std::uint8_t> read_whole(const fs::path& file)
+{
+    // Backup semantics lets a folder be opened too, so that it is named as one.
+    const Handle in(CreateFileW(file.c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (in.get() == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            throw ImageError(file, "no such file");
+        throw ImageError(file, "cannot be opened for reading");
+    }
+    if (GetFileType(in.get()) != FILE_TYPE_DISK)
+        throw ImageError(file, NOT_REGULAR);
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (!GetFileInformationByHandle(in.get(), &information))
+        throw ImageError(file, "cannot be read");
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw ImageError(file, FOLDER);
+    const std::uint64_t size
+        = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    if (size > LARGEST_IMAGE_FILE)
+        throw ImageError(file, TOO_LARGE);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD asked
+            = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!ReadFile(in.get(), bytes.data() + done, asked, &read, nullptr) || read == 0)
+            throw ImageError(file, "cannot be read");
+        done += read;
+    }
+    return bytes;
+}
+
+#else
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    { }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::vector<std::uint8_t> read_whole(const fs::path& file)
+{
+    // Not blocking: opening a pipe that no program writes to would wait for ever.
+    const Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw ImageError(file, "no such file");
+        if (errno == EACCES)
+            throw ImageError(file, "cannot be opened for reading (permission denied)");
+        throw ImageError(
+            file, std::string("cannot be opened for reading: ") + std::strerror(errno));
+    }
+    struct stat status;
+    if (::fstat(in.get(), &status) != 0)
+        throw ImageError(file, "cannot be read");
+    if (S_ISDIR(status.st_mode))
+        throw ImageError(file, FOLDER);
+    if (!S_ISREG(status.st_mode))
+        throw ImageError(file, NOT_REGULAR);
+    if (static_cast<std::uint64_t>(status.st_size) > LARGEST_IMAGE_FILE)
+        throw ImageError(file, TOO_LARGE);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = ::read(in.get(), bytes.data() + done, bytes.size() - done);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            throw ImageError(file, "cannot be read");
+        done += static_cast<std::size_t>(read);
+    }
+    return bytes;
+}
+
+#endif
+
+} // namespace
+
+std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
+{
+    return read_whole(file);
+}
+
+} // namespace plumvera

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace plumvera {
+
+// What an image file says of itself before any pixel is decoded.
+
+// The width and height a PNG, JPEG, BMP, TIFF, WebP or PNM (P1-P6) file declares in its header;
+// none for other formats and for headers too short or damaged to say.
+std::optional<cv::Size> declared_size(std::span<const std::uint8_t> bytes);
+
+// The markers of a JPEG stream, walked without decoding.
+struct JpegLayout
+{
+    bool complete = false; // the stream reaches its end-of-image marker
+    int scans = 0; // start-of-scan markers before it
+    std::optional<cv::Size> frame; // as the first frame header declares it
+};
+
+// None when the bytes do not start like a JPEG stream.
+std::optional<JpegLayout> jpeg_layout(std::span<const std::uint8_t> bytes);
+
+// True when the bytes start like a JPEG stream whose entropy-coded data stops before the
+// end-of-image marker, as a download cut short does; such files decode "successfully" to gray.
+bool is_truncated_jpeg(std::span<const std::uint8_t> bytes);
+
+} // namespace plumvera
