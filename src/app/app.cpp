@@ -15,6 +15,22 @@
 
 #include <system_error>
 
+namespace {
+
+// The screen in logical pixels, its available area from its own top-left corner; without one, a
+// screen where the window fits as it is.
+ScreenArea screen_area(const QScreen* screen)
+{
+    if (!screen)
+        return { WINDOW_WIDTH, WINDOW_HEIGHT + 80, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT + 80 };
+    const QRect available = screen->availableGeometry();
+    const QRect whole = screen->geometry();
+    return { whole.width(), whole.height(), available.x() - whole.x(), available.y() - whole.y(),
+        available.width(), available.height() };
+}
+
+} // namespace
+
 ImageWork library_image_work()
 {
     return {
@@ -39,14 +55,17 @@ App::App(FileDialogs dialogs, ImageWork work, QWidget* parent)
     setAutoFillBackground(true);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screen_size = screen ? screen->size() : QSize(WINDOW_WIDTH, WINDOW_HEIGHT + 80);
-    const WindowGeometry geometry = window_geometry(screen_size.width(), screen_size.height());
+    const WindowGeometry geometry = window_geometry(screen_area(screen));
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     resize(geometry.width, geometry.height);
-    move(geometry.x, geometry.y);
-    setMinimumSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    move(origin + QPoint(geometry.x, geometry.y));
+    setMinimumSize(geometry.minimum_width, geometry.minimum_height);
 
     _build();
     _build_shortcuts();
+    // No control is marked as the keyboard's until Tab or a click puts it there.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
     setAcceptDrops(true);
 
     QTimer::singleShot(100, this, [this] { _set_win_icon(); });

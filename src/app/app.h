@@ -23,9 +23,11 @@ class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QSlider;
 
 // The main window: it owns every widget and the record of the image being worked on.
@@ -43,6 +45,7 @@ protected:
     // A photo dropped on the window opens as Open does after its dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend struct AppProbe;
@@ -54,6 +57,7 @@ private:
     void _build_header(QBoxLayout* root);
     void _build_footer(QBoxLayout* root);
     void _build_main(QBoxLayout* root);
+    void _fit_control_bar();
     std::pair<QSlider*, QLabel*> _slider(
         QBoxLayout* row, const QString& caption, int lo, int hi, int initial);
     void _gap(QBoxLayout* row, int width = 16);
@@ -102,8 +106,10 @@ private:
     plumvera::Point _thumb_offset { 0, 0 };
     plumvera::Size _thumb_size { 1, 1 };
     std::optional<Canvas::ItemId> _canvas_hint_id;
-    // Where the dialogs start, within this run: the last photo opened, the last SVG saved.
+    // Where the dialogs start, within this run: the last photo opened; the photo the document was
+    // traced from, and the folder the document was last saved in.
     QString _photo_path;
+    QString _svg_photo_path;
     QString _last_save_folder;
 
     // The controls and panes.
@@ -125,6 +131,10 @@ private:
     QWidget* _header = nullptr;
     QWidget* _main_area = nullptr;
     QWidget* _control_bar = nullptr;
+    QHBoxLayout* _row_one = nullptr; // the control bar's first row
+    QWidget* _row_two = nullptr; // the band the output controls move to on a narrow window
+    QWidget* _output_controls = nullptr; // "Res.:", the two fields, "px", "Guardar SVG"
+    int _row_one_width = 0; // what row 1 needs to show all of its controls
     QWidget* _footer = nullptr;
     QLabel* _logo = nullptr;
 };

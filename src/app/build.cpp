@@ -47,10 +47,12 @@ constexpr int CANVAS_MARGIN = 8;
 // The header title has 6 pixels of padding inside and 8 of spacing outside, above and below.
 constexpr int TITLE_PADDING = 6;
 constexpr int TITLE_SPACING = 8;
-// The control bar's rows are centred at 28 % and 78 % of its 82 pixels: row 1 takes a band of
-// twice 23 pixels from the top, the status line the 36 pixels below, centred at 64.
+// The control bar's rows are centred at 28 % and 78 % of its 82 pixels: inside its 1-pixel
+// border, row 1 takes a band of 46 pixels, centred at 24, the status line the 34 below,
+// centred at 64.
+constexpr int BORDER_WIDTH = 1;
 constexpr int ROW_ONE_HEIGHT = 46;
-constexpr int ROW_TWO_HEIGHT = CONTROL_BAR_HEIGHT - ROW_ONE_HEIGHT;
+constexpr int ROW_TWO_HEIGHT = CONTROL_BAR_HEIGHT - 2 * BORDER_WIDTH - ROW_ONE_HEIGHT;
 // Row 1 runs as wide as the bar from 16 pixels inside its left edge, so its last gap of 36 pixels
 // ends 16 pixels beyond the bar: inside the bar, 20 pixels remain after "Guardar SVG".
 constexpr int SAVE_GAP_RIGHT = 36;
@@ -125,11 +127,15 @@ QPushButton* button(const QString& name, const QString& text, const char* colour
     push->setFixedSize(BUTTON_WIDTH, BUTTON_HEIGHT);
     push->setFont(make_font(FONT_BTN));
     push->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, not taken by a click: the focus mark shows where the keyboard is, as
+    // Windows shows it, and does not linger on a button that was clicked.
+    push->setFocusPolicy(Qt::TabFocus);
     push->setStyleSheet(QStringLiteral(
         "QPushButton { background: %1; color: %3; border: none; border-radius: 6px; }"
         "QPushButton:hover { background: %2; }"
+        "QPushButton:focus { border: 2px solid %4; }"
         "QPushButton:disabled { background: #c4c4c4; color: #eeeeee; }")
-                            .arg(qs(colour), qs(hover), qs(C_BTN_TEXT)));
+                            .arg(qs(colour), qs(hover), qs(C_BTN_TEXT), qs(C_FOCUS)));
     return push;
 }
 
@@ -157,6 +163,34 @@ std::optional<QPixmap> load_logo(double device_pixel_ratio)
 }
 
 } // namespace
+
+void App::_fit_control_bar()
+{
+    if (!_row_two)
+        return; // not built yet
+    const bool narrow = width() < _row_one_width;
+    if (narrow == _row_two->isVisibleTo(this))
+        return;
+    auto* row_two = static_cast<QHBoxLayout*>(_row_two->layout());
+    if (narrow) {
+        _row_one->removeWidget(_output_controls);
+        row_two->addWidget(_output_controls);
+        _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT + ROW_ONE_HEIGHT);
+    } else {
+        row_two->removeWidget(_output_controls);
+        _row_one->addWidget(_output_controls);
+        _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT);
+    }
+    _row_two->setVisible(narrow);
+    // Moving a widget between layouts gives it a new parent, which hides it.
+    _output_controls->show();
+}
+
+void App::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _fit_control_bar();
+}
 
 void App::_build()
 {
@@ -260,7 +294,10 @@ void App::_build_main(QBoxLayout* root)
 
     root->insertWidget(1, _main_area, 1);
 
-    // The control bar: row 1 in the band of its upper 46 pixels, the status line in the band below.
+    // The control bar: row 1 in the band of its upper 46 pixels, the status line in the band below;
+    // its 1-pixel border stays clear of both. On a window too narrow for row 1 (a small laptop
+    // screen at 150 % or more) the resolution fields and "Guardar SVG" move to a band of their
+    // own below it (_fit_control_bar).
     _control_bar = new QWidget;
     _control_bar->setObjectName(QStringLiteral("control_bar"));
     _control_bar->setAttribute(Qt::WA_StyledBackground);
@@ -269,58 +306,74 @@ void App::_build_main(QBoxLayout* root)
             .arg(qs(C_PANEL), qs(C_BORDER)));
     _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT);
     auto* bands = new QVBoxLayout(_control_bar);
-    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setContentsMargins(0, BORDER_WIDTH, 0, BORDER_WIDTH);
     bands->setSpacing(0);
 
     auto* row_widget = new QWidget;
     row_widget->setFixedHeight(ROW_ONE_HEIGHT);
-    auto* row = bare_row(row_widget);
-    row->setContentsMargins(EDGE_INSET, 0, 0, 0);
+    _row_one = bare_row(row_widget);
+    _row_one->setContentsMargins(EDGE_INSET, 0, 0, 0);
     bands->addWidget(row_widget);
 
+    auto* tone_controls = new QWidget;
+    auto* tone_row = bare_row(tone_controls);
     _btn_open
         = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
     connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
-    row->addWidget(_btn_open);
-    row->addSpacing(BUTTON_GAP_RIGHT);
+    tone_row->addWidget(_btn_open);
+    tone_row->addSpacing(BUTTON_GAP_RIGHT);
 
-    std::tie(_sl_bright, _lbl_bright) = _slider(row, QStringLiteral("Brillantor"), -100, 100, 0);
+    std::tie(_sl_bright, _lbl_bright)
+        = _slider(tone_row, QStringLiteral("Brillantor"), -100, 100, 0);
     _sl_bright->setObjectName(QStringLiteral("sl_bright"));
     _lbl_bright->setObjectName(QStringLiteral("lbl_bright"));
-    _gap(row, SLIDER_SPACER);
-    std::tie(_sl_contrast, _lbl_contrast) = _slider(row, QStringLiteral("Contrast"), -100, 100, 0);
+    _gap(tone_row, SLIDER_SPACER);
+    std::tie(_sl_contrast, _lbl_contrast)
+        = _slider(tone_row, QStringLiteral("Contrast"), -100, 100, 0);
     _sl_contrast->setObjectName(QStringLiteral("sl_contrast"));
     _lbl_contrast->setObjectName(QStringLiteral("lbl_contrast"));
-    _gap(row, SLIDER_SPACER);
+    _gap(tone_row, SLIDER_SPACER);
 
     _btn_vec = button(
         QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_vec->setEnabled(false);
     connect(_btn_vec, &QPushButton::clicked, this, [this] { _vectorize(); });
-    row->addWidget(_btn_vec);
-    row->addSpacing(BUTTON_GAP_RIGHT);
+    tone_row->addWidget(_btn_vec);
+    tone_row->addSpacing(BUTTON_GAP_RIGHT);
+    _row_one->addWidget(tone_controls);
+    _row_one->addStretch(1);
 
-    row->addStretch(1);
-
-    row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
-    row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
-    _ent_w = _entry(row, QStringLiteral("1000"));
+    _output_controls = new QWidget;
+    auto* output_row = bare_row(_output_controls);
+    output_row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
+    output_row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
+    _ent_w = _entry(output_row, QStringLiteral("1000"));
     _ent_w->setObjectName(QStringLiteral("ent_w"));
-    row->addSpacing(ENTRY_SIDES + X_SIDES);
-    row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
-    row->addSpacing(X_SIDES + ENTRY_SIDES);
-    _ent_h = _entry(row, QStringLiteral("400"));
+    output_row->addSpacing(ENTRY_SIDES + X_SIDES);
+    output_row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
+    output_row->addSpacing(X_SIDES + ENTRY_SIDES);
+    _ent_h = _entry(output_row, QStringLiteral("400"));
     _ent_h->setObjectName(QStringLiteral("ent_h"));
-    row->addSpacing(ENTRY_SIDES + PX_LEFT);
-    row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
-    row->addSpacing(PX_RIGHT);
+    output_row->addSpacing(ENTRY_SIDES + PX_LEFT);
+    output_row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
+    output_row->addSpacing(PX_RIGHT);
 
     _btn_save = button(
         QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
     _btn_save->setEnabled(false);
     connect(_btn_save, &QPushButton::clicked, this, [this] { _save_svg(); });
-    row->addWidget(_btn_save);
-    row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
+    output_row->addWidget(_btn_save);
+    output_row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
+    _row_one->addWidget(_output_controls);
+    _row_one_width
+        = tone_controls->sizeHint().width() + _output_controls->sizeHint().width() + EDGE_INSET;
+
+    _row_two = new QWidget;
+    _row_two->setFixedHeight(ROW_ONE_HEIGHT);
+    auto* row_two = bare_row(_row_two);
+    row_two->addStretch(1);
+    bands->addWidget(_row_two);
+    _row_two->hide();
 
     auto* status_band = new QWidget;
     status_band->setFixedHeight(ROW_TWO_HEIGHT);
@@ -354,8 +407,9 @@ std::pair<QSlider*, QLabel*> App::_slider(
         "QSlider::groove:horizontal { background: %1; height: 4px; border-radius: 2px; }"
         "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
-        " margin: -5px 0; border-radius: 7px; }")
-                              .arg(qs(C_BORDER), qs(C_SLIDER_PROG), qs(C_BTN_HOV)));
+        " margin: -5px 0; border-radius: 7px; }"
+        "QSlider::handle:horizontal:focus { background: %4; }")
+                              .arg(qs(C_BORDER), qs(C_SLIDER_PROG), qs(C_BTN_HOV), qs(C_FOCUS)));
     layout->addWidget(slider);
     layout->addSpacing(4);
 
@@ -386,8 +440,9 @@ QLineEdit* App::_entry(QBoxLayout* row, const QString& text)
     entry->setFont(make_font(FONT_MONO));
     entry->setAlignment(Qt::AlignCenter);
     entry->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: %3; }")
-            .arg(qs(C_CARD), qs(C_BORDER), qs(C_TEXT)));
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: %3; }"
+                       "QLineEdit:focus { border: 1px solid %4; }")
+            .arg(qs(C_CARD), qs(C_BORDER), qs(C_TEXT), qs(C_FOCUS)));
     row->addWidget(entry);
     return entry;
 }

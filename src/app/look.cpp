@@ -26,7 +26,7 @@ void apply_light_appearance()
             QStringLiteral("Nimbus Mono PS") });
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QColor accent(QStringLiteral("#1f6aa5"));
+    const QColor accent(C_FOCUS);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(C_BG));
     palette.setColor(QPalette::WindowText, QColor(C_TEXT));

@@ -24,6 +24,8 @@ inline constexpr char C_CARD[] = "#ffffff";
 inline constexpr char C_RECTCOL[] = "#e8a030";
 
 inline constexpr char C_FOOTER_TEXT[] = "#999999";
+// The light appearance's blue accent: selections, and the mark of the widget the keyboard is on.
+inline constexpr char C_FOCUS[] = "#1f6aa5";
 inline constexpr char C_ERROR[] = "#e06060";
 inline constexpr char C_BTN_TEXT[] = "white";
 

@@ -4,10 +4,22 @@
 
 #include <algorithm>
 
-WindowGeometry window_geometry(int screen_width, int screen_height)
+WindowGeometry window_geometry(const ScreenArea& screen)
 {
     constexpr int SCREEN_ALLOWANCE = 80;
-    const int height = std::min(WINDOW_HEIGHT, screen_height - SCREEN_ALLOWANCE);
-    return { plumvera::floor_div(screen_width - WINDOW_WIDTH, 2),
-        plumvera::floor_div(screen_height - height, 2), WINDOW_WIDTH, height };
+    const int room_width = std::max(1, screen.available_width - FRAME_WIDTH_ALLOWANCE);
+    const int room_height = std::max(1, screen.available_height - FRAME_HEIGHT_ALLOWANCE);
+    const int width = std::min(WINDOW_WIDTH, room_width);
+    const int height = std::min(WINDOW_HEIGHT, room_height);
+    const int centred_height = std::min(WINDOW_HEIGHT, screen.height - SCREEN_ALLOWANCE);
+    const int x = plumvera::floor_div(screen.width - width, 2);
+    const int y = plumvera::floor_div(screen.height - centred_height, 2);
+    return {
+        std::clamp(x, screen.available_x, screen.available_x + room_width - width),
+        std::clamp(y, screen.available_y, screen.available_y + room_height - height),
+        width,
+        height,
+        width,
+        height,
+    };
 }

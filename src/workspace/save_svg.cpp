@@ -4,12 +4,48 @@
 #include "app/handler_guard.h"
 #include "app/look.h"
 #include "app/qt_path.h"
+#include "files/path_text.h"
 #include "files/safe_write.h"
 #include "processing/output_size.h"
 #include "processing/svg_document.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <new>
+
+namespace {
+
+// Why a save failed, in the user's words; other causes as the system gives them.
+QString save_failure(const plumvera::WriteError& error)
+{
+    switch (error.problem()) {
+    case plumvera::WriteProblem::write_protected:
+        return QStringLiteral("el fitxer està protegit contra escriptura");
+    case plumvera::WriteProblem::no_folder:
+        return QStringLiteral("la carpeta no existeix");
+    case plumvera::WriteProblem::disk_full:
+        return QStringLiteral("el disc és ple");
+    case plumvera::WriteProblem::no_memory:
+        return QStringLiteral("no hi ha prou memòria");
+    case plumvera::WriteProblem::permission_denied:
+        return QStringLiteral("no hi teniu permís d'escriptura");
+    case plumvera::WriteProblem::not_writable:
+        return QStringLiteral("no s'hi pot escriure");
+    case plumvera::WriteProblem::not_a_file:
+        return QStringLiteral("no és un nom de fitxer");
+    case plumvera::WriteProblem::other:
+        break;
+    }
+    return QString::fromStdString(error.why());
+}
+
+QString failed(const QString& reason)
+{
+    return QStringLiteral("  No s'ha pogut desar: ") + reason;
+}
+
+} // namespace
 
 void App::_save_svg()
 {
@@ -22,20 +58,36 @@ void App::_save_svg()
             _set_status(QStringLiteral("  Resolucio invalida"), C_ERROR);
             return;
         }
-        // The photo's own name, in the photo's folder until something was saved elsewhere.
-        const QFileInfo photo(_photo_path);
+        // The name of the photo that was traced, in its folder or where its document was last
+        // saved: the document's own, whatever photo is open now.
+        const QFileInfo photo(_svg_photo_path);
         const QString path = _dialogs.save(this,
             { QStringLiteral("Desa el fitxer SVG"),
                 { QStringLiteral("SVG (*.svg)"), QStringLiteral("Tots (*.*)") },
                 QStringLiteral("svg"),
-                _last_save_folder.isEmpty() && !_photo_path.isEmpty() ? photo.absolutePath()
-                                                                      : _last_save_folder,
-                _photo_path.isEmpty() ? QString()
-                                      : photo.completeBaseName() + QStringLiteral(".svg") });
+                _last_save_folder.isEmpty() && !_svg_photo_path.isEmpty() ? photo.absolutePath()
+                                                                          : _last_save_folder,
+                _svg_photo_path.isEmpty() ? QString()
+                                          : photo.completeBaseName() + QStringLiteral(".svg") });
         if (path.isEmpty())
             return;
-        plumvera::write_file_atomically(
-            to_path(path), plumvera::svg_file_text(_svg_str, *width, *height));
+        // A photo being worked on is never replaced by a document.
+        for (const QString& photo_file : { _photo_path, _svg_photo_path })
+            if (!photo_file.isEmpty() && plumvera::same_file(to_path(path), to_path(photo_file))) {
+                _set_status(failed(QStringLiteral("és la foto de la signatura")), C_ERROR);
+                throw plumvera::Error(
+                    plumvera::path_text(to_path(path)) + ": the signature's photo is not replaced");
+            }
+        try {
+            plumvera::write_file_atomically(
+                to_path(path), plumvera::svg_file_text(_svg_str, *width, *height));
+        } catch (const plumvera::WriteError& error) {
+            _set_status(failed(save_failure(error)), C_ERROR);
+            throw;
+        } catch (const std::bad_alloc&) {
+            _set_status(failed(QStringLiteral("no hi ha prou memòria")), C_ERROR);
+            throw;
+        }
         _last_save_folder = QFileInfo(path).absolutePath();
         _set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), C_BTN_RUN);
     });

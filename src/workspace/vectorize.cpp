@@ -23,6 +23,11 @@ void App::_vectorize()
         const WaitCursor busy;
         const plumvera::TraceResult traced = _work.trace(_mono_image, _canvas_to_image_crop());
         _svg_str = traced.document;
+        // Saving proposes this photo's name and folder, whatever is opened next; the folder a
+        // document of another photo was saved in no longer.
+        if (_svg_photo_path != _photo_path)
+            _last_save_folder.clear();
+        _svg_photo_path = _photo_path;
         _show_right(traced.bitmap);
         _btn_save->setEnabled(true);
         _set_status(QStringLiteral("  SVG generat correctament"), C_BTN_RUN);

@@ -171,6 +171,55 @@ TEST_F(Desktop, DialogsProposeThePhotosNameAndTheLastFolders)
     EXPECT_EQ(dialogs.save_requests[1].folder, other);
 }
 
+// After another photo is opened the document is still the traced photo's, and so is the name
+// the save dialog proposes: a colleague's signature is never offered under another's name.
+TEST_F(Desktop, SaveProposesTheTracedPhotosNameNotTheOneOpenedSince)
+{
+    plumvera::testing::TempDir elsewhere;
+    const QString traced_folder = QString::fromStdString(folder.path().string());
+    open(photo("joan.png"));
+    probe().vectorize();
+    const auto later = elsewhere / "maria.png";
+    std::filesystem::copy_file(folder / "joan.png", later);
+    open(QString::fromStdString(later.string()));
+    save_as(path("joan-1.svg"));
+    ASSERT_EQ(dialogs.save_requests.size(), 1u);
+    EXPECT_EQ(dialogs.save_requests[0].proposed_name, "joan.svg");
+    EXPECT_EQ(dialogs.save_requests[0].folder, traced_folder);
+
+    // Tracing the new photo makes the document, and the proposal, its own.
+    probe().vectorize();
+    save_as(path("maria-1.svg"));
+    EXPECT_EQ(dialogs.save_requests[1].proposed_name, "maria.svg");
+    EXPECT_EQ(dialogs.save_requests[1].folder, QString::fromStdString(elsewhere.path().string()));
+}
+
+// Tab reaches every control; the one it is on is marked in the accent colour, the others keep
+// their colours.
+TEST_F(Desktop, TheControlTheKeyboardIsOnIsMarked)
+{
+    open(photo("una.png"));
+    for (QWidget* control : std::vector<QWidget*> { probe().btn_open(), probe().sl_bright(),
+             probe().sl_contrast(), probe().btn_vec(), probe().ent_w() }) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        probe().canvas()->setFocus(); // away from it
+        QCoreApplication::processEvents();
+        const QImage before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        const QImage focused = control->grab().toImage();
+        int accent_pixels = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                accent_pixels += focused.pixelColor(x, y) == QColor(C_FOCUS);
+        EXPECT_GT(accent_pixels, 8);
+        control->clearFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(control->grab().toImage(), before);
+    }
+}
+
 TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
 {
     std::vector<Qt::CursorShape> seen;

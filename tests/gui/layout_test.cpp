@@ -105,6 +105,26 @@ TEST_F(Layout, RowOneRunsInOrderFromTheLeftAndEndsTwentyPixelsFromTheEdge)
         10);
 }
 
+// Nothing inside the control bar paints over its 1-pixel border, the slider groups included.
+TEST_F(Layout, ControlBarBorderRunsUnbrokenAllRound)
+{
+    open(photo("una.png"));
+    QWidget* bar = probe().control_bar();
+    const QImage picture = bar->grab().toImage();
+    const QColor border(C_BORDER);
+    const double ratio = picture.devicePixelRatio();
+    const int last_x = picture.width() - 1;
+    const int last_y = picture.height() - 1;
+    for (int x = 0; x <= last_x; ++x) {
+        ASSERT_EQ(picture.pixelColor(x, 0), border) << "top, x " << x / ratio;
+        ASSERT_EQ(picture.pixelColor(x, last_y), border) << "bottom, x " << x / ratio;
+    }
+    for (int y = 0; y <= last_y; ++y) {
+        ASSERT_EQ(picture.pixelColor(0, y), border) << "left, y " << y / ratio;
+        ASSERT_EQ(picture.pixelColor(last_x, y), border) << "right, y " << y / ratio;
+    }
+}
+
 TEST_F(Layout, StatusLineGrowsLeftwardFromItsRightEdge)
 {
     const QWidget* bar = probe().control_bar();

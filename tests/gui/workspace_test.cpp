@@ -22,24 +22,44 @@ using plumvera::testing::entries_in;
 using plumvera::testing::read_text;
 using plumvera::testing::write_text;
 
+// How a failing geometry reads in a test's output.
+void PrintTo(const WindowGeometry& g, std::ostream* out)
+{
+    *out << g.x << "," << g.y << " " << g.width << "x" << g.height << " at least "
+         << g.minimum_width << "x" << g.minimum_height;
+}
+
 namespace {
 
-TEST(WindowGeometryRule, CentresA960WideWindowOnTheScreen)
+TEST(WindowGeometryRule, CentresA960WideWindowAndKeepsItInsideSmallScreens)
 {
     struct Case
     {
-        int screen_width, screen_height;
+        const char* screen;
+        ScreenArea area;
         WindowGeometry expected;
     };
+    // Task bars of 40 device pixels at the bottom; sizes in logical pixels.
     const Case cases[] = {
-        { 1920, 1080, { 480, 230, 960, 620 } }, { 1366, 660, { 203, 40, 960, 580 } },
-        { 959, 700, { -1, 40, 960, 620 } }, // -1 / 2 rounds down to -1
-        { 800, 600, { -80, 40, 960, 520 } },
-        { 961, 701, { 0, 40, 960, 620 } }, // 81 / 2 rounds down to 40
+        { "1920 x 1080 without a task bar", { 1920, 1080, 0, 0, 1920, 1080 },
+            { 480, 230, 960, 620, 960, 620 } },
+        { "1920 x 1080", { 1920, 1080, 0, 0, 1920, 1040 }, { 480, 230, 960, 620, 960, 620 } },
+        // 660 high: centred as 580 high, then kept inside with its 620 and the title bar.
+        { "1366 x 660", { 1366, 660, 0, 0, 1366, 660 }, { 203, 0, 960, 620, 960, 620 } },
+        { "977 x 701: 81 / 2 rounds down, the frame kept on the screen",
+            { 977, 701, 0, 0, 977, 701 }, { 1, 40, 960, 620, 960, 620 } },
+        { "1920 x 1080 at 175 %", { 1097, 617, 0, 0, 1097, 594 }, { 68, 0, 960, 554, 960, 554 } },
+        { "1920 x 1080 at 200 %", { 960, 540, 0, 0, 960, 520 }, { 0, 0, 944, 480, 944, 480 } },
+        { "1366 x 768 at 125 %", { 1093, 614, 0, 0, 1093, 582 }, { 66, 0, 960, 542, 960, 542 } },
+        { "1366 x 768 at 150 %", { 911, 512, 0, 0, 911, 485 }, { 0, 0, 895, 445, 895, 445 } },
+        { "1366 x 768 at 200 %", { 683, 384, 0, 0, 683, 364 }, { 0, 0, 667, 324, 667, 324 } },
+        { "a task bar on the left", { 1366, 768, 60, 0, 1306, 768 },
+            { 203, 74, 960, 620, 960, 620 } },
+        { "a task bar on the left of a narrow screen", { 1000, 700, 62, 0, 938, 700 },
+            { 62, 40, 922, 620, 922, 620 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(window_geometry(c.screen_width, c.screen_height), c.expected)
-            << c.screen_width << " x " << c.screen_height;
+        EXPECT_EQ(window_geometry(c.area), c.expected) << c.screen;
 }
 
 using Workspace = WindowTest;
@@ -47,7 +67,12 @@ using Workspace = WindowTest;
 TEST_F(Workspace, StartsEmpty)
 {
     EXPECT_EQ(app->windowTitle(), QString::fromUtf8("TERVASK \u2014 Plumvera"));
-    EXPECT_EQ(app->minimumSize(), QSize(960, 620));
+    const QScreen* screen = app->screen();
+    const WindowGeometry expected
+        = window_geometry({ screen->geometry().width(), screen->geometry().height(),
+            screen->availableGeometry().x(), screen->availableGeometry().y(),
+            screen->availableGeometry().width(), screen->availableGeometry().height() });
+    EXPECT_EQ(app->minimumSize(), QSize(expected.minimum_width, expected.minimum_height));
     EXPECT_TRUE(probe().btn_open()->isEnabled());
     EXPECT_FALSE(probe().btn_vec()->isEnabled());
     EXPECT_FALSE(probe().btn_save()->isEnabled());
@@ -338,17 +363,21 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
 }
 
 #ifndef _WIN32
-TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
+// A failed save keeps the file and says why on the status line, in red, as well as on standard
+// error: a user started from the desktop never sees standard error.
+TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
 {
     open(photo("una.png"));
     probe().vectorize();
     write_text(folder / "signatura.svg", "saved yesterday");
+    const QString failed = QStringLiteral("  No s'ha pogut desar: ");
 
     // Into a folder that does not exist.
     {
         StderrCapture errors;
         save_as(path("absent/signatura.svg"));
-        EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+        EXPECT_EQ(probe().status()->text(), failed + "la carpeta no existeix");
+        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     }
@@ -357,18 +386,36 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndTheStatus)
     // a file-size limit stops root too). The limit leaves room for the diagnostic line only.
     constexpr rlim_t LIMIT = 400;
     ASSERT_GT(probe().svg_str().size(), 2 * LIMIT);
-    StderrCapture errors;
     {
-        const plumvera::testing::FileSizeLimit limit(LIMIT);
-        save_as(path("signatura.svg"));
+        StderrCapture errors;
+        {
+            const plumvera::testing::FileSizeLimit limit(LIMIT);
+            save_as(path("signatura.svg"));
+        }
+        EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
+        EXPECT_EQ(probe().status()->text(), failed + QString::fromUtf8("el disc és ple"));
+        EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
+        const std::string diagnostic = errors.text();
+        EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+        EXPECT_NE(diagnostic.find("signatura.svg"), std::string::npos) << diagnostic;
     }
 
-    EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
-    EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
-    const std::string diagnostic = errors.text();
-    EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
-    EXPECT_NE(diagnostic.find("signatura.svg"), std::string::npos) << diagnostic;
+    // Over the photo itself, which would be lost.
+    {
+        StderrCapture errors;
+        const std::string photo_bytes = read_text(folder / "una.png");
+        save_as(path("una.png"));
+        EXPECT_EQ(read_text(folder / "una.png"), photo_bytes);
+        EXPECT_EQ(
+            probe().status()->text(), failed + QString::fromUtf8("és la foto de la signatura"));
+        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+        EXPECT_NE(errors.text().find("una.png"), std::string::npos);
+    }
+
+    // The next save that works says so.
+    save_as(path("nova.svg"));
+    EXPECT_EQ(probe().status()->text(), "  Desat: nova.svg");
+    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
 }
 
 TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
@@ -382,7 +429,9 @@ TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
     StderrCapture errors;
     save_as(path("signatura.svg"));
     EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status()->text(),
+        QString::fromUtf8("  No s'ha pogut desar: el fitxer està protegit contra escriptura"));
+    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     EXPECT_NE(diagnostic.find("write-protected"), std::string::npos) << diagnostic;

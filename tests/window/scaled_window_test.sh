@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real program on a 1920 x 1080 screen at 175 % and 200 %, as a laptop shows it: the window
+# must lie on the screen and, with a photo opened from the command line and traced from the
+# keyboard, show all three buttons whole and the footer. Screenshots go to the output folder.
+#   scaled_window_test.sh PLUMVERA_EXECUTABLE PHOTO OUTPUT_FOLDER
+set -euo pipefail
+
+if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
+fi
+
+program="$1"
+photo="$2"
+out="$3"
+mkdir -p "$out"
+fail() { echo "scaled window test: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+
+# Pixels of exactly this colour on the screenshot.
+count_colour() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+
+for scale in 1.75 2; do
+  QT_SCALE_FACTOR="$scale" "$program" "$photo" &
+  program_pid=$!
+  trap 'kill "$program_pid" 2>/dev/null || true' EXIT
+  window="$(window_named 'TERVASK — Plumvera')"
+  [ -n "$window" ] || fail "no window at $scale"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1920 ] && [ $((Y + HEIGHT)) -le 1080 ] \
+    || fail "at $scale the window (${WIDTH}x${HEIGHT} at $X,$Y) does not lie on the screen"
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+Return
+  sleep 1
+  shot "scale-$scale"
+  picture="$out/step-scale-$scale.png"
+  # A button of 100 x 32 logical pixels has, at this scale, this many device pixels; its text and
+  # rounded corners take some of them.
+  button=$(awk -v s="$scale" 'BEGIN { printf "%d", 100 * 32 * s * s * 0.6 }')
+  green="$(count_colour "$picture" '#3a7d44')"
+  grey="$(count_colour "$picture" '#aaaaaa')"
+  footer="$(count_colour "$picture" '#383838')"
+  [ "$green" -ge $((2 * button)) ] || fail "at $scale \"Vectoritzar\" and \"Guardar SVG\" are not both shown whole ($green green pixels)"
+  [ "$grey" -ge "$button" ] || fail "at $scale \"Obrir Imatge\" is not shown whole ($grey grey pixels)"
+  [ "$footer" -ge $((WIDTH * 20)) ] || fail "at $scale the footer is not shown ($footer pixels)"
+  echo "scaled window test: at $scale the window is ${WIDTH}x${HEIGHT} at $X,$Y with every button shown"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  window_gone 'TERVASK — Plumvera'
+done
