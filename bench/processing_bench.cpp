@@ -2,6 +2,7 @@
 //   build/bench/plumvera_bench_processing --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
 #include "platform/image_memory.h"
+#include "processing/paper_light.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"
@@ -10,6 +11,12 @@
 #include "synthetic_images.h"
 
 #include <benchmark/benchmark.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdint>
+#include <vector>
 
 using namespace plumvera;
 
@@ -63,6 +70,42 @@ void proposed_offsets_from_rgb(benchmark::State& state)
         benchmark::DoNotOptimize(propose_offsets(photo()));
 }
 BENCHMARK(proposed_offsets_from_rgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 12-megapixel phone photo as the user's phone saves it (JPEG, 4:2:0, noise, a slight blur,
+// the desk around the page), in gray.
+const cv::Mat& phone_gray()
+{
+    static const cv::Mat gray = [] {
+        cv::Mat bgr;
+        cv::cvtColor(plumvera::testing::phone_photo(WIDTH, HEIGHT, 11), bgr, cv::COLOR_RGB2BGR);
+        std::vector<std::uint8_t> jpeg;
+        cv::imencode(
+            ".jpg", bgr, jpeg, { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
+        cv::Mat decoded;
+        cv::cvtColor(cv::imdecode(jpeg, cv::IMREAD_COLOR), decoded, cv::COLOR_BGR2GRAY);
+        return decoded;
+    }();
+    return gray;
+}
+
+// What Open adds for the paper's light: the estimate and the decision, which every photo costs,
+// and the flattening, which unevenly lit ones do.
+void paper_light_decision(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(is_unevenly_lit(estimate_paper_light(phone_gray())));
+}
+BENCHMARK(paper_light_decision)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void paper_light_decision_and_flattening(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const PaperLight light = estimate_paper_light(phone_gray());
+        benchmark::DoNotOptimize(is_unevenly_lit(light));
+        benchmark::DoNotOptimize(flatten_paper(phone_gray(), light));
+    }
+}
+BENCHMARK(paper_light_decision_and_flattening)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void trace_whole_photo(benchmark::State& state)
 {

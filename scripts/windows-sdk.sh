@@ -27,7 +27,7 @@ sources=(
 )
 # A change of versions, of the toolchain or of the recipes (raise RECIPES when a build's flags
 # change) makes a new prefix.
-RECIPES=2
+RECIPES=3
 key="$(printf '%s\n' "${sources[@]}" "recipes $RECIPES" | cat - "$toolchain" | sha256sum | cut -c1-16)"
 prefix="$cache/prefix-$key"
 if [ -f "$prefix/.complete" ]; then
@@ -39,16 +39,29 @@ work="$cache/work-$key"
 mkdir -p "$work/src" "$work/build" "$prefix"
 log() { echo "windows-sdk: $*" >&2; }
 
-# Debian's source lines, kept apart from the machine's own apt configuration.
+# Debian's source lines, kept apart from the machine's own apt configuration but taken from it:
+# the same archives, suites and components as its Debian binary lines, so the sources come from
+# wherever this machine's packages come from. Their order is kept: apt takes a pinned version
+# from the first line that lists it.
 apt_options=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=-
   -o "Dir::State::Lists=$work/lists" -o APT::Sandbox::User=root)
+debian_source_lines() {
+  # shellcheck disable=SC2016 # apt-get fills in the $(...) fields itself
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Identifier: Packages' |
+    awk '$4 == "Debian" && !seen[$0]++ { print "deb-src " $1 " " $2 " " $3 }'
+}
 fetch_sources() {
   mkdir -p "$work/lists/partial"
-  cat > "$work/sources.list" <<LIST
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian bookworm-updates main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-LIST
+  local lines
+  lines="$(debian_source_lines)"
+  if [ -z "$lines" ]; then
+    # The archives' release files tell which lines are Debian's; a machine that never updated
+    # its package lists has none yet.
+    apt-get update -qq
+    lines="$(debian_source_lines)"
+  fi
+  [ -n "$lines" ] || { log "no Debian package source in this machine's apt configuration"; exit 1; }
+  echo "$lines" > "$work/sources.list"
   apt-get "${apt_options[@]}" update -qq
   (cd "$work/src" && for source in "${sources[@]}"; do
     [ -n "$(find . -maxdepth 1 -name "${source%%=*}_*.dsc" -print -quit)" ] && continue
@@ -72,31 +85,98 @@ cmake_cross() {
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@"
 }
 
+# Qt's parts the program and its tests do not use, left out of the build: the window is widgets
+# with style sheets on the Fusion style, native file dialogs, shortcuts, drops, a line edit's
+# context menu and the clipboard; it reads images with OpenCV, not Qt. Accessibility stays, for
+# screen readers.
+qt_features_off=(
+  # modules and whole subsystems
+  sql network dbus printsupport xml concurrent vulkan opengl dynamicgl sessionmanager
+  systemtrayicon
+  tabletevent whatsthis
+  # image formats (Qt's own PNG stays for its icons) and fonts through FreeType (DirectWrite
+  # draws them on Windows)
+  jpeg gif ico imageformat_ppm freetype movie pdf
+  textodfwriter textmarkdownreader textmarkdownwriter
+  # styles: Fusion and the style sheets draw the window
+  style_windowsvista effects
+  # widgets the window never shows (Qt 6.4's widgets library needs QMainWindow, QToolBar and
+  # QMenuBar whatever its features say)
+  calendarwidget colordialog fontdialog fontcombobox datetimeedit spinbox dial lcdnumber mdiarea
+  dockwidget statusbar statustip sizegrip tabwidget tabbar toolbox
+  wizard undoview undogroup keysequenceedit commandlinkbutton splashscreen columnview
+  datawidgetmapper graphicsview textbrowser tablewidget treewidget listwidget progressbar
+  progressdialog inputdialog errormessage scroller syntaxhighlighter
+  # core parts nothing here needs
+  sharedmemory systemsemaphore mimetype timezone islamiccivilcalendar jalalicalendar
+)
+
 build_qt() {
   [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] && return
-  # The Direct2D platform plugin is a second build of the Windows one that nothing here loads;
-  # Direct2D itself stays on for DirectWrite's font rendering.
-  log "Qt (the longest part: about 40 minutes on two cores)"
-  local source
+  log "Qt (the longest part)"
+  local source feature features=()
   source="$(unpacked qt6-base)"
+  for feature in "${qt_features_off[@]}"; do
+    features+=("-DFEATURE_$feature=OFF")
+  done
+  # The Direct2D platform plugin is a second build of the Windows one that nothing here loads;
+  # Direct2D itself stays on for DirectWrite's font rendering. zlib and libpng are the prefix's.
   cmake_cross -S "$source" -B "$work/build/qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF -DFEATURE_testlib=ON \
-    -DFEATURE_tabletevent=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
-    -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_pcre2=OFF -DFEATURE_icu=OFF -DFEATURE_opengl=ON \
-    -DFEATURE_direct2d1_1=OFF >&2
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON -DFEATURE_testlib=ON \
+    -DFEATURE_system_zlib=ON -DFEATURE_system_png=ON -DZLIB_ROOT="$prefix" \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_direct2d1_1=OFF "${features[@]}" >&2
   [ -n "${PLUMVERA_CONFIGURE_ONLY:-}" ] && return
   cmake --build "$work/build/qt" --parallel "$jobs" >&2
   cmake --install "$work/build/qt" >&2
+  # Qt's LICENSES folder holds the text of every licence of Qt and of the code it bundles.
+  record_licence qt "$source" "$work/build/qt" LICENSES
+}
+
+# A component's licence travels with its DLLs: licenses/NAME/ in the prefix holds the upstream
+# licence files named (relative to the source folder), Debian's copyright file, and dlls.txt,
+# the DLLs the component installed (from CMake's install manifest), which the package checks
+# every DLL it ships against.
+record_licence() {
+  local name="$1" source="$2" build="$3" file
+  shift 3
+  local folder="$prefix/licenses/$name"
+  mkdir -p "$folder"
+  for file in "$@"; do
+    cp -r "$source/$file" "$folder/"
+  done
+  cp "$source/debian/copyright" "$folder/copyright"
+  { grep -i '\.dll$' "$build/install_manifest.txt" || true; } | xargs -r -n 1 basename | sort -u \
+    >"$folder/dlls.txt"
+}
+
+# MinGW's own runtime DLLs (libstdc++, libgcc, winpthreads) come from this machine's Debian
+# packages: their copyright files, and the GPL the GCC runtime's exception refers to.
+record_runtime_licences() {
+  local folder="$prefix/licenses/mingw-w64-runtime" dll package source copyright
+  mkdir -p "$folder"
+  : >"$folder/dlls.txt"
+  for dll in /usr/lib/gcc/x86_64-w64-mingw32/*-posix/*.dll /usr/x86_64-w64-mingw32/lib/*.dll; do
+    package="$(dpkg -S "$dll" 2>/dev/null | cut -d: -f1 | head -n 1)"
+    [ -n "$package" ] || continue
+    # A package whose documentation lives in another of its source's packages has no copyright
+    # file of its own.
+    source="$(dpkg-query -W -f '${source:Package}' "$package")"
+    copyright="$(dpkg-query -W -f '${Package} ${source:Package}\n' |
+      awk -v s="$source" '$2 == s { print "/usr/share/doc/" $1 "/copyright" }' |
+      while read -r file; do [ -f "$file" ] && echo "$file" && break; done)"
+    [ -n "$copyright" ] || { log "no copyright file for $dll ($package)"; exit 1; }
+    cp "$copyright" "$folder/copyright-$source"
+    basename "$dll" >>"$folder/dlls.txt"
+  done
+  cp /usr/share/common-licenses/GPL-3 "$folder/GPL-3"
 }
 
 # Each library: configure, build and install into the prefix, once.
 build_library() {
-  local name="$1" marker="$2"
-  shift 2
+  local name="$1" marker="$2" licence="$3"
+  shift 3
   [ -e "$prefix/$marker" ] && return
   log "$name"
   local source
@@ -108,21 +188,23 @@ build_library() {
   cmake_cross -S "$source" -B "$work/build/$name" "$@" >&2
   cmake --build "$work/build/$name" --parallel "$jobs" >&2
   cmake --install "$work/build/$name" >&2
+  # shellcheck disable=SC2086 # the licence files are a list
+  record_licence "$name" "$source" "$work/build/$name" $licence
 }
 
 build_libraries() {
-  build_library zlib bin/libzlib.dll
-  build_library libpng1.6 bin/libpng16.dll -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  build_library zlib bin/libzlib.dll LICENSE
+  build_library libpng1.6 bin/libpng16.dll LICENSE -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_ROOT="$prefix"
-  build_library libjpeg-turbo bin/libjpeg-62.dll -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF
-  build_library libwebp bin/libwebp.dll -DBUILD_SHARED_LIBS=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
+  build_library libjpeg-turbo bin/libjpeg-62.dll "LICENSE.md README.ijg" -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF
+  build_library libwebp bin/libwebp.dll "COPYING PATENTS" -DBUILD_SHARED_LIBS=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
     -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
     -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
-  build_library tiff bin/libtiff.dll -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF \
+  build_library tiff bin/libtiff.dll LICENSE.md -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF \
     -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF \
     -Dwebp=OFF -Dlibdeflate=OFF
-  build_library googletest lib/libgtest.a -DBUILD_GMOCK=OFF -Dgtest_force_shared_crt=ON
+  build_library googletest lib/libgtest.a LICENSE -DBUILD_GMOCK=OFF -Dgtest_force_shared_crt=ON
 }
 
 build_opencv() {
@@ -146,9 +228,11 @@ build_opencv() {
     -DWITH_QUIRC=OFF -DCV_TRACE=OFF -DENABLE_PRECOMPILED_HEADERS=OFF -DZLIB_ROOT="$prefix" >&2
   cmake --build "$work/build/opencv" --parallel "$jobs" >&2
   cmake --install "$work/build/opencv" >&2
+  record_licence opencv "$source" "$work/build/opencv" LICENSE COPYRIGHT
 }
 
 case "${1:-all}" in
+  sources) fetch_sources ;;
   qt) fetch_sources; build_qt ;;
   libraries) fetch_sources; build_libraries ;;
   opencv) fetch_sources; build_libraries; build_opencv ;;
@@ -157,8 +241,9 @@ case "${1:-all}" in
     build_libraries
     build_opencv
     build_qt
+    record_runtime_licences
     touch "$prefix/.complete"
     ;;
-  *) echo "usage: scripts/windows-sdk.sh [all|libraries|opencv|qt]" >&2; exit 2 ;;
+  *) echo "usage: scripts/windows-sdk.sh [all|sources|libraries|opencv|qt]" >&2; exit 2 ;;
 esac
 echo "$prefix"

@@ -33,7 +33,7 @@ JobReport trace_and_write(
     ToneSource source;
     try {
         // The colour picture is not needed here: straight to gray, one buffer less.
-        source = tone_source_of_gray(read_gray_image(input));
+        source = tone_source_of_gray(read_gray_image(input), settings.flattening);
     } catch (const ImageError& e) {
         // The input's name is already at the start of the batch command's line.
         throw JobError(e.reason());

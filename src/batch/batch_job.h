@@ -4,6 +4,7 @@
 #include "processing/geometry.h"
 #include "processing/output_size.h"
 #include "processing/tone_proposal.h"
+#include "processing/working_image.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,7 @@ struct JobSettings
     std::optional<int> contrast;
     std::optional<CropBox> crop;
     std::optional<OutputSize> size;
+    Flattening flattening = Flattening::automatic;
 };
 
 struct JobOutputs

@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 
 const char* const USAGE
     = "usage: plumvera-trace [--brightness N] [--contrast N] [--crop X0,Y0,X1,Y1] [--size WxH]\n"
-      "                      [--bitmap FILE.png] [--working FILE.png] INPUT OUTPUT.svg\n"
-      "       plumvera-trace [--brightness N] [--contrast N] [--size WxH] [--jobs N] -d OUTDIR "
-      "INPUT...\n"
+      "                      [--flatten auto|on|off] [--bitmap FILE.png] [--working FILE.png]\n"
+      "                      INPUT OUTPUT.svg\n"
+      "       plumvera-trace [--brightness N] [--contrast N] [--size WxH] [--flatten auto|on|off]\n"
+      "                      [--jobs N] -d OUTDIR INPUT...\n"
       "       plumvera-trace --help | --version\n"
       "\n"
       "Traces the ink of a signature photo into an SVG with one black even-odd path.\n"
@@ -27,6 +28,8 @@ const char* const USAGE
       "proportion)\n"
       "  --bitmap FILE.png             also write the traced black-and-white bitmap\n"
       "  --working FILE.png            also write the whole sharpened gray working image\n"
+      "  --flatten auto|on|off         make unevenly lit paper evenly light before tracing:\n"
+      "                                when the photo needs it (default), always, never\n"
       "  -d OUTDIR                     trace every INPUT into OUTDIR/<name>.svg, in parallel\n"
       "  --jobs N                      with -d, at most N photos at a time (default: one per\n"
       "                                core); each takes up to about five times its size\n";
@@ -112,6 +115,17 @@ CropBox parse_crop(const std::string& text)
     return box;
 }
 
+Flattening parse_flattening(const std::string& text)
+{
+    if (text == "auto")
+        return Flattening::automatic;
+    if (text == "on")
+        return Flattening::always;
+    if (text == "off")
+        return Flattening::never;
+    throw UsageError("--flatten takes auto, on or off, not '" + text + "'");
+}
+
 int parse_jobs(const std::string& text)
 {
     const auto value = parse_whole_number(text);
@@ -171,6 +185,10 @@ const ValueOption VALUE_OPTIONS[] = {
     { "--jobs",
         [](BatchOptions& o, const std::string&, const std::string& value) {
             o.jobs = parse_jobs(value);
+        } },
+    { "--flatten",
+        [](BatchOptions& o, const std::string&, const std::string& value) {
+            o.flattening = parse_flattening(value);
         } },
 };
 

@@ -3,6 +3,7 @@
 #include "processing/error.h"
 #include "processing/geometry.h"
 #include "processing/output_size.h"
+#include "processing/working_image.h"
 
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,7 @@ struct BatchOptions
     std::optional<std::filesystem::path> working_file;
     std::optional<std::filesystem::path> output_folder; // the -d form
     std::optional<int> jobs; // photos traced at once in the -d form
+    Flattening flattening = Flattening::automatic;
     std::vector<std::filesystem::path> inputs;
     std::filesystem::path output; // the single-file form
 };

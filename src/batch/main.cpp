@@ -187,7 +187,8 @@ int main(int argc, char** argv)
     apply_image_limits_to_opencv();
     remove_unfinished_files_when_interrupted();
     QuietStderr stderr_out;
-    const JobSettings settings { options.brightness, options.contrast, options.crop, options.size };
+    const JobSettings settings { options.brightness, options.contrast, options.crop, options.size,
+        options.flattening };
     if (options.output_folder)
         return trace_folder(options, folder_targets, settings, stderr_out);
     return trace_one(options, settings, stderr_out);

@@ -54,6 +54,12 @@ bool blackens_paper(const Histogram& histogram, ToneOffsets offsets)
     return paper > 0 && 2 * blackened > paper;
 }
 
+// The paper is the brighter of the two groups Otsu's threshold splits the levels into; an offset
+// that turns more than this share of it into ink makes speckle of its grain (a pencil signature
+// on grainy paper proposes -47 and +43, which blackens a third of its paper; proposals that help,
+// on clean, faded, ruled, grainy, blue-inked and coloured pages, blacken 0.3 % at most).
+constexpr double MOST_PAPER_BLACKENED = 0.01;
+
 // Faded ink: a signature whose every level sits above 128 is lost at 0 and 0, though it stands
 // apart from the paper. These say when two groups of levels are ink and paper and not noise.
 constexpr double LEAST_LEVEL_GAP = 20; // between the two groups' mean levels
@@ -138,6 +144,26 @@ std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
     return ToneOffsets { static_cast<int>(std::lround(brightness)), 0 };
 }
 
+// True when the offsets turn into ink more than a hundredth of the paper group.
+bool speckles_paper(const Histogram& histogram, ToneOffsets offsets)
+{
+    const std::uint64_t n = total_count(histogram);
+    if (n == 0)
+        return false;
+    const int threshold = otsu_threshold(histogram, n);
+    const LevelMap map = tone_map(histogram, offsets.brightness, offsets.contrast);
+    std::uint64_t paper = 0;
+    std::uint64_t blackened = 0;
+    for (int level = threshold + 1; level < 256; ++level) {
+        paper += histogram[level];
+        if (map[level] < INK_BELOW)
+            blackened += histogram[level];
+    }
+    // A picture of one level has no paper apart from its ink.
+    return paper<n&& static_cast<double>(blackened)> MOST_PAPER_BLACKENED
+        * static_cast<double>(paper);
+}
+
 } // namespace
 
 float percentile(const Histogram& histogram, float q)
@@ -158,7 +184,7 @@ ToneOffsets propose_offsets(const Histogram& histogram)
 {
     const ToneOffsets proposal
         = offsets_from_percentiles(percentile(histogram, 5.0f), percentile(histogram, 95.0f));
-    if (blackens_paper(histogram, proposal))
+    if (blackens_paper(histogram, proposal) || speckles_paper(histogram, proposal))
         return faded_ink_offsets(histogram).value_or(ToneOffsets {});
     return proposal;
 }

@@ -1,5 +1,6 @@
 #include "processing/working_image.h"
 
+#include "processing/paper_light.h"
 #include "processing/row_bands.h"
 #include "processing/tone_steps.h"
 #include "wide_vectors.h"
@@ -55,14 +56,21 @@ Histogram histogram_of(const cv::Mat& gray)
     return histogram;
 }
 
-ToneSource make_tone_source(const cv::Mat& rgb)
+ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening)
 {
-    return tone_source_of_gray(to_gray(rgb));
+    return tone_source_of_gray(to_gray(rgb), flattening);
 }
 
-ToneSource tone_source_of_gray(cv::Mat gray)
+ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
 {
     ToneSource source;
+    if (flattening != Flattening::never && !gray.empty()) {
+        const PaperLight light = estimate_paper_light(gray);
+        if (flattening == Flattening::always || is_unevenly_lit(light)) {
+            gray = flatten_paper(gray, light);
+            source.flattened = true;
+        }
+    }
     source.histogram = histogram_of(gray);
     source.gray = std::move(gray);
     return source;

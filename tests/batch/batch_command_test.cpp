@@ -8,6 +8,7 @@
 
 #include "file_util.h"
 #include "hostile_files.h"
+#include "lit_photos.h"
 #include "office_user.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
@@ -538,6 +539,46 @@ TEST_F(BatchCommand, WithoutItsCodecsModuleJpegStillTracesAndOtherFilesNameTheMo
     EXPECT_NE(png.err.find(path_text(alone / "plumvera_codecs")), std::string::npos) << png.err;
     EXPECT_NE(png.err.find("cannot be loaded"), std::string::npos) << png.err;
     EXPECT_FALSE(std::filesystem::exists(at("dues.svg")));
+}
+
+// --flatten auto (the default) flattens an unevenly lit photo as on; an evenly lit one it leaves
+// as off does.
+TEST_F(BatchCommand, FlattenAsTheWindowDoesOrAsAsked)
+{
+    const auto save = [&](const plumvera::testing::LitPhoto& lit, const std::string& name) {
+        cv::Mat bgr;
+        cv::cvtColor(lit.rgb, bgr, cv::COLOR_RGB2BGR);
+        cv::imwrite(at(name), bgr);
+        return at(name);
+    };
+    const std::string shadowed = save(plumvera::testing::unevenly_lit_photos()[3], "ombra.png");
+    const std::string even = save(plumvera::testing::evenly_lit_photos()[0], "net.png");
+    const auto document = [&](const std::string& input, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(input);
+        arguments.push_back(at("out.svg"));
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        return read_text(at("out.svg"));
+    };
+    const std::string shadowed_auto = document(shadowed, {});
+    EXPECT_EQ(document(shadowed, { "--flatten", "on" }), shadowed_auto);
+    EXPECT_NE(document(shadowed, { "--flatten=off" }), shadowed_auto);
+    // What the window would save: the same flattened working image, at the same offsets.
+    const ToneSource source = make_tone_source(read_rgb_image(shadowed));
+    const ToneOffsets offsets = propose_offsets(source.histogram);
+    EXPECT_EQ(shadowed_auto,
+        with_platform_line_endings(sized_document(
+            trace(working_image(source, offsets.brightness, offsets.contrast)).document, 1000,
+            333)));
+
+    const std::string even_auto = document(even, {});
+    EXPECT_EQ(document(even, { "--flatten", "off" }), even_auto);
+    EXPECT_NE(document(even, { "--flatten", "on" }), even_auto);
+
+    const CommandResult wrong = run({ "--flatten", "sometimes", even, at("x.svg") });
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_NE(wrong.err.find("--flatten takes auto, on or off"), std::string::npos) << wrong.err;
 }
 
 TEST_F(BatchCommand, HelpAndVersion)

@@ -69,6 +69,7 @@ struct AppProbe
 
     const cv::Mat& orig_image() const { return app._orig_image; }
     const cv::Mat& mono_image() const { return app._mono_image; }
+    const plumvera::ToneSource& tone_source() const { return app._tone_source; }
     const std::string& svg_str() const { return app._svg_str; }
     const auto& rect_start() const { return app._rect_start; }
     const auto& rect_end() const { return app._rect_end; }

@@ -5,7 +5,9 @@
 
 #include "app/look.h"
 #include "app/window_geometry.h"
+#include "lit_photos.h"
 #include "processing/svg_document.h"
+#include "processing/tone_proposal.h"
 #include "processing/trace.h"
 
 #include <QLabel>
@@ -101,11 +103,12 @@ TEST_F(Workspace, DisabledButtonsDoNothingWhenPressed)
 
 TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
 {
-    // A dark, flat photo: the proposal is far from 0, so the sliders visibly move.
-    cv::Mat dark(200, 300, CV_8UC3, cv::Scalar(60, 60, 60));
-    cv::circle(dark, { 150, 100 }, 40, cv::Scalar(10, 10, 10), 8);
+    // A dull, flat photo (evenly lit, not dim): the proposal is far from 0, so the sliders
+    // visibly move.
+    cv::Mat dull(200, 300, CV_8UC3, cv::Scalar(160, 160, 160));
+    cv::circle(dull, { 150, 100 }, 40, cv::Scalar(100, 100, 100), 16);
     const auto file = folder / "fosca.png";
-    cv::imwrite(file.string(), dark);
+    cv::imwrite(file.string(), dull);
     open(QString::fromStdString(file.string()));
 
     ASSERT_EQ(dialogs.open_requests.size(), 1u);
@@ -117,9 +120,9 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(probe().status_colour(), QColor(C_TEXT2));
     EXPECT_TRUE(probe().btn_vec()->isEnabled());
     EXPECT_FALSE(probe().btn_save()->isEnabled());
-    // p5 = p95 = 60: brightness 128 - 60, contrast 100 for a spread of 1.
-    EXPECT_EQ(probe().sl_bright()->value(), 68 * SLIDER_STEPS_PER_UNIT);
-    EXPECT_EQ(probe().lbl_bright()->text(), "+68");
+    // p5 100 (the ring), p95 160: brightness 128 - 130, contrast 100 for a spread of 60.
+    EXPECT_EQ(probe().sl_bright()->value(), -2 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().lbl_bright()->text(), "-2");
     EXPECT_EQ(probe().lbl_contrast()->text(), "+100");
     EXPECT_EQ(probe().mono_image().size(), cv::Size(300, 200));
     EXPECT_EQ(probe().ent_w()->text(), "1000");
@@ -200,6 +203,34 @@ TEST_F(Workspace, SliderRebuildsTheWorkingImage)
     EXPECT_EQ(cv::norm(probe().mono_image(), plumvera::working_image(probe().orig_image(), -60, 0),
                   cv::NORM_INF),
         0);
+}
+
+// A photo with a shadow across it opens flattened: the left pane shows, and the trace uses, the
+// evenly lit working image; the paper's light is estimated once, on Open, not on slider moves.
+TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
+{
+    const plumvera::testing::LitPhoto shadowed = plumvera::testing::unevenly_lit_photos()[3];
+    cv::Mat bgr;
+    cv::cvtColor(shadowed.rgb, bgr, cv::COLOR_RGB2BGR);
+    cv::imwrite((folder / "ombra.png").string(), bgr);
+    open(path("ombra.png"));
+
+    const plumvera::ToneSource flattened = plumvera::make_tone_source(probe().orig_image());
+    ASSERT_TRUE(flattened.flattened);
+    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(flattened.histogram);
+    EXPECT_EQ(
+        cv::norm(probe().mono_image(),
+            plumvera::working_image(flattened, offsets.brightness, offsets.contrast), cv::NORM_INF),
+        0);
+    const std::uint8_t* gray = probe().tone_source().gray.data;
+    probe().move_slider(probe().sl_bright(), 15);
+    probe().move_slider(probe().sl_contrast(), -20);
+    EXPECT_EQ(probe().tone_source().gray.data, gray); // not estimated again
+    EXPECT_EQ(
+        cv::norm(probe().mono_image(), plumvera::working_image(flattened, 15, -20), cv::NORM_INF),
+        0);
+    probe().vectorize();
+    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image()).document);
 }
 
 TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)

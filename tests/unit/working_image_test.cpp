@@ -47,7 +47,9 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
             const cv::Mat rgb = photo ? plumvera::testing::signature_photo(c.width, c.height, seed)
                                       : plumvera::testing::random_rgb(c.width, c.height, seed);
             ++seed;
-            const cv::Mat fast = working_image(rgb, c.brightness, c.contrast);
+            // The tone steps on the photo's own gray levels; flattening has tests of its own.
+            const cv::Mat fast
+                = working_image(make_tone_source(rgb, Flattening::never), c.brightness, c.contrast);
             const cv::Mat reference = reference_working_image(rgb, c.brightness, c.contrast);
             ASSERT_EQ(fast.size(), rgb.size());
             ASSERT_EQ(fast.type(), CV_8UC1);
@@ -59,7 +61,7 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
 TEST(WorkingImage, CachedSourceGivesTheSameImageForEveryOffset)
 {
     const cv::Mat rgb = plumvera::testing::signature_photo(240, 160, 7);
-    const ToneSource source = make_tone_source(rgb);
+    const ToneSource source = make_tone_source(rgb, Flattening::never);
     for (int b = -100; b <= 100; b += 25)
         for (int c = -100; c <= 100; c += 40)
             EXPECT_EQ(cv::norm(working_image(source, b, c), reference_working_image(rgb, b, c),

@@ -18,7 +18,8 @@ struct ToneOffsets
 float percentile(const Histogram& histogram, float q);
 
 // Offsets fitted to the picture's exposure from its 5th and 95th percentiles. When they would turn
-// most of the paper (levels 128 and above) into ink, as on a clean scan or a light, even page, the
+// most of the paper (levels 128 and above) into ink, as on a clean scan or a light, even page, or
+// make speckle of its grain (more than a hundredth of the brighter of Otsu's two groups), the
 // proposal is 0 and 0 instead; but when 0 and 0 would leave no ink at all, though the levels
 // form a distinct group of faded ink and a group of paper, the brightness puts 128 between the
 // two, with contrast 0.

@@ -16,13 +16,19 @@ struct ToneSource
 {
     cv::Mat gray;
     Histogram histogram {};
+    bool flattened = false; // the gray levels are those of the flattened paper
 };
+
+// Whether a photo's paper is flattened before the tone offsets are proposed and the working
+// image is built: when it is unevenly or dimly lit (automatic), or always, or never.
+enum class Flattening { automatic, always, never };
 
 // 8-bit RGB to 8-bit gray with the BT.601 luma weights (0.299 R + 0.587 G + 0.114 B).
 cv::Mat to_gray(const cv::Mat& rgb);
 Histogram histogram_of(const cv::Mat& gray);
-ToneSource make_tone_source(const cv::Mat& rgb);
-ToneSource tone_source_of_gray(cv::Mat gray);
+// The gray levels of a photo, its paper flattened where the photo asks for it (paper_light.h).
+ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening = Flattening::automatic);
+ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening = Flattening::automatic);
 
 // A slider position as a tone offset: truncated toward zero.
 int truncate_offset(double position);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+namespace plumvera {
+
+// How the paper of a gray photo is lit: its brightness everywhere, estimated on a picture reduced
+// to about 512 pixels on its long side with the ink closed over, so that its cost does not grow
+// with the ink.
+struct PaperLight
+{
+    cv::Mat estimate; // 8-bit, the photo reduced by factor each way
+    int factor = 1; // a power of two
+    float unevenness = 0; // 1 - p5 / p95 of the estimate
+    float level = 0; // its p95: how bright the paper is
+};
+
+PaperLight estimate_paper_light(const cv::Mat& gray);
+
+// True for a photo worth flattening: its paper's brightness varies by a tenth or more (a
+// vignette, light falling across the page, the phone's shadow), or the paper is dim (below 150)
+// all over. An evenly lit page is never flattened.
+bool is_unevenly_lit(const PaperLight& light);
+
+// The gray photo with its paper made evenly light: every level times 245 over the paper's
+// brightness at that pixel, rounded and clipped. Where the estimate changes (the edge of a
+// shadow, of the page on a desk) a pixel takes, within the estimates around it, its own level as
+// its paper's, so the edge leaves no line of false ink behind.
+cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light);
+
+} // namespace plumvera

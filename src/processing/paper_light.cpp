@@ -1,0 +1,225 @@
+#include "processing/paper_light.h"
+
+#include "processing/row_bands.h"
+#include "processing/tone_proposal.h"
+#include "processing/working_image.h"
+
+#include "block_average.h"
+#include "wide_vectors.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace plumvera {
+
+namespace {
+
+// The reduced picture's long side lies between these: about 512 pixels.
+constexpr int SHORTEST_REDUCED_SIDE = 362;
+// The closing's square, as a share of the reduced picture's long side: wider than the broadest
+// pen (a 34-pixel stroke on a tight crop of 850 pixels), narrower than a shadow.
+constexpr double CLOSING_SHARE = 0.08;
+// The flattened paper's level: bright, yet below white so that noise does not clip.
+constexpr int PAPER_LEVEL = 245;
+// An estimate this dark (a black desk) is taken as this, so that nothing is amplified past 15 x.
+constexpr int DARKEST_ESTIMATE = 16;
+constexpr float UNEVEN_FROM = 0.10f;
+// A picture smaller than this on its long side is a crop too small to tell the paper's light
+// from the ink: never flattened.
+constexpr int SMALLEST_FLATTENED = 128;
+// Of the paper's brightness: darker than this no paper is, even in a phone's shadow (0.4) or a
+// vignette's corner (0.55); it is ink the closing could not take away, a broad pen's loops on a
+// tight crop.
+constexpr float INK_FRACTION = 0.2f;
+constexpr float DIM_BELOW = 150.0f;
+
+// (1 2 1) x (1 2 1) / 16, rounded, the edges repeated: the closing's corners smoothed away.
+cv::Mat smoothed(const cv::Mat& image)
+{
+    cv::Mat out(image.size(), CV_8UC1);
+    const int last_x = image.cols - 1;
+    const int last_y = image.rows - 1;
+    for (int y = 0; y <= last_y; ++y) {
+        const std::uint8_t* rows[3] = { image.ptr<std::uint8_t>(std::max(y - 1, 0)),
+            image.ptr<std::uint8_t>(y), image.ptr<std::uint8_t>(std::min(y + 1, last_y)) };
+        auto* dst = out.ptr<std::uint8_t>(y);
+        for (int x = 0; x <= last_x; ++x) {
+            const int left = std::max(x - 1, 0);
+            const int right = std::min(x + 1, last_x);
+            int sum = 0;
+            for (int r = 0; r < 3; ++r) {
+                const int weight = r == 1 ? 2 : 1;
+                sum += weight * (rows[r][left] + 2 * rows[r][x] + rows[r][right]);
+            }
+            dst[x] = static_cast<std::uint8_t>((sum + 8) / 16);
+        }
+    }
+    return out;
+}
+
+// The darkest and brightest of the estimates around each pixel of a cell: of the 2 x 2 cells whose
+// centres surround the pixel, and a cell more on every side, so that the estimate's edge, which
+// the reduction and the smoothing blur over a cell or two, always lies within them. For every
+// cell (x, y), the top-left of those 2 x 2.
+struct Bounds
+{
+    cv::Mat low;
+    cv::Mat high;
+};
+
+Bounds neighbourhood_bounds(const cv::Mat& estimate)
+{
+    // Cells x - 1 to x + 2: a 4 x 4 window whose anchor is its second cell.
+    const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(4, 4));
+    const cv::Point anchor(1, 1);
+    Bounds bounds;
+    cv::erode(estimate, bounds.low, window, anchor, 1, cv::BORDER_REPLICATE);
+    cv::dilate(estimate, bounds.high, window, anchor, 1, cv::BORDER_REPLICATE);
+    return bounds;
+}
+
+// For every column of the photo, the reduced picture's column whose centre is the nearest at or
+// to the left of the pixel's centre; the same serves the rows.
+std::vector<int> first_cells(int length, int factor, int cells)
+{
+    std::vector<int> first(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        // Centres of cell c lie at (c + 0.5) x factor - 0.5 in the photo's pixels.
+        const int cell = (2 * i + 1 - factor) >= 0 ? (2 * i + 1 - factor) / (2 * factor) : 0;
+        first[static_cast<std::size_t>(i)] = std::min(cell, cells - 1);
+    }
+    return first;
+}
+
+// Cells darker than the floor, and the two rings of cells around them that the reduction and the
+// smoothing blurred into them, take step by step the brightest of their neighbours that are
+// paper, until none is left.
+void fill_from_paper_around(cv::Mat& estimate, int floor)
+{
+    cv::Mat ink;
+    cv::dilate(estimate < floor, ink, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    if (cv::countNonZero(ink) == static_cast<int>(estimate.total()))
+        return; // no paper to fill from
+    const cv::Mat neighbours = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+    estimate.setTo(0, ink);
+    while (cv::countNonZero(ink) > 0) {
+        cv::Mat grown;
+        cv::dilate(estimate, grown, neighbours);
+        grown.copyTo(estimate, ink);
+        ink = estimate == 0;
+    }
+}
+
+// 245 over a paper level, in 16-bit fixed point: each pixel a multiply, no division.
+std::uint32_t gain(int paper)
+{
+    return static_cast<std::uint32_t>((PAPER_LEVEL * 65536 + paper / 2) / paper);
+}
+
+// One row flattened: each level's paper is its own level within the bounds around it, the
+// nearer bound outside them. A level between the bounds is paper and becomes 245 exactly, which
+// its own gain gives too.
+PLUMVERA_WIDE_VECTORS void flatten_row(const std::uint8_t* gray, const std::uint8_t* low,
+    const std::uint8_t* high, const std::uint32_t* low_gain, const std::uint32_t* high_gain,
+    std::uint8_t* out, int width)
+{
+    // Both products made for every pixel, then chosen with masks: no branch, so the loop is
+    // vectorised.
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t level = gray[x];
+        const std::uint32_t below = (level * low_gain[x] + 32768) >> 16;
+        const std::uint32_t above = (level * high_gain[x] + 32768) >> 16;
+        const std::uint32_t at_or_below = 0u - static_cast<std::uint32_t>(level <= low[x]);
+        const std::uint32_t at_or_above
+            = (0u - static_cast<std::uint32_t>(level >= high[x])) & ~at_or_below;
+        const std::uint32_t value = (below & at_or_below) | (above & at_or_above)
+            | (static_cast<std::uint32_t>(PAPER_LEVEL) & ~(at_or_below | at_or_above));
+        out[x] = static_cast<std::uint8_t>(std::min(value, 255u));
+    }
+}
+
+} // namespace
+
+PaperLight estimate_paper_light(const cv::Mat& gray)
+{
+    CV_Assert(gray.type() == CV_8UC1 && !gray.empty());
+    PaperLight light;
+    const int long_side = std::max(gray.cols, gray.rows);
+    const int short_side = std::min(gray.cols, gray.rows);
+    while (long_side / (2 * light.factor) >= SHORTEST_REDUCED_SIDE
+        && short_side / (2 * light.factor) >= 1)
+        light.factor *= 2;
+    const cv::Mat reduced = light.factor > 1 ? average_blocks(gray, light.factor) : gray;
+
+    // The closing takes away the ink, dark and thinner than its square, and keeps the paper.
+    const int reduced_long = std::max(reduced.cols, reduced.rows);
+    const int side = std::max(3, static_cast<int>(CLOSING_SHARE * reduced_long) | 1);
+    cv::Mat closed;
+    // Beyond the picture's edges the light goes on as at them: a shadow's edge keeps its slant up
+    // to the border instead of being bent where the square leaves the picture.
+    cv::Mat padded;
+    cv::copyMakeBorder(reduced, padded, side, side, side, side, cv::BORDER_REPLICATE);
+    cv::morphologyEx(padded, padded, cv::MORPH_CLOSE,
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
+    closed = padded(cv::Rect(side, side, reduced.cols, reduced.rows));
+    light.estimate = smoothed(closed);
+    const float level = percentile(histogram_of(light.estimate), 95.0f);
+    fill_from_paper_around(light.estimate, static_cast<int>(INK_FRACTION * level));
+
+    const Histogram histogram = histogram_of(light.estimate);
+    const float p5 = percentile(histogram, 5.0f);
+    const float p95 = std::max(percentile(histogram, 95.0f), 1.0f);
+    light.unevenness = 1.0f - p5 / p95;
+    light.level = p95;
+    return light;
+}
+
+bool is_unevenly_lit(const PaperLight& light)
+{
+    const int long_side = light.factor * std::max(light.estimate.cols, light.estimate.rows);
+    return long_side >= SMALLEST_FLATTENED
+        && (light.unevenness >= UNEVEN_FROM || light.level < DIM_BELOW);
+}
+
+cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
+{
+    CV_Assert(gray.type() == CV_8UC1 && light.estimate.type() == CV_8UC1);
+    Bounds bounds = neighbourhood_bounds(light.estimate);
+    bounds.low = cv::max(bounds.low, DARKEST_ESTIMATE);
+    bounds.high = cv::max(bounds.high, DARKEST_ESTIMATE);
+    const std::vector<int> column_cell = first_cells(gray.cols, light.factor, light.estimate.cols);
+    const std::vector<int> row_cell = first_cells(gray.rows, light.factor, light.estimate.rows);
+
+    cv::Mat out(gray.size(), CV_8UC1);
+    // Rows of one row of cells share the bounds along them: laid out once per row of cells.
+    cv::parallel_for_(cv::Range(0, light.estimate.rows), [&](const cv::Range& cell_rows) {
+        const std::size_t width = static_cast<std::size_t>(gray.cols);
+        std::vector<std::uint8_t> low(width);
+        std::vector<std::uint8_t> high(width);
+        std::vector<std::uint32_t> low_gain(width);
+        std::vector<std::uint32_t> high_gain(width);
+        const auto first_row = std::lower_bound(row_cell.begin(), row_cell.end(), cell_rows.start);
+        for (auto row = first_row; row != row_cell.end() && *row < cell_rows.end;) {
+            const int cell_row = *row;
+            for (std::size_t x = 0; x < width; ++x) {
+                const int cell = column_cell[x];
+                low[x] = bounds.low.at<std::uint8_t>(cell_row, cell);
+                high[x] = bounds.high.at<std::uint8_t>(cell_row, cell);
+                low_gain[x] = gain(low[x]);
+                high_gain[x] = gain(high[x]);
+            }
+            for (; row != row_cell.end() && *row == cell_row; ++row) {
+                const int y = static_cast<int>(row - row_cell.begin());
+                flatten_row(gray.ptr<std::uint8_t>(y), low.data(), high.data(), low_gain.data(),
+                    high_gain.data(), out.ptr<std::uint8_t>(y), gray.cols);
+            }
+        }
+    });
+    return out;
+}
+
+} // namespace plumvera

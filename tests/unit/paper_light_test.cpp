@@ -1,0 +1,184 @@
+// Photos under uneven or dim light have their paper flattened before they are traced; evenly lit
+// ones are traced exactly as before.
+#include "files/image_file.h"
+#include "processing/paper_light.h"
+#include "processing/tone_proposal.h"
+#include "processing/trace.h"
+#include "processing/working_image.h"
+
+#include "handwriting.h"
+#include "lit_photos.h"
+#include "path_raster.h"
+#include "synthetic_images.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace plumvera;
+using plumvera::testing::LitPhoto;
+
+namespace {
+
+// What a photo traces to at the proposed offsets, as the window and plumvera-trace trace it.
+struct Traced
+{
+    bool flattened = false;
+    ToneOffsets offsets;
+    std::string document;
+    double overlap = 0; // of the rendered path with the true ink, intersection over union
+};
+
+Traced trace_at_defaults(const LitPhoto& photo, Flattening flattening)
+{
+    const ToneSource source = make_tone_source(photo.rgb, flattening);
+    Traced traced { source.flattened, propose_offsets(source.histogram) };
+    traced.document
+        = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast)).document;
+    const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
+        plumvera::testing::path_polygons(traced.document), photo.ink.size());
+    traced.overlap = cv::countNonZero(rendered & photo.ink)
+        / static_cast<double>(cv::countNonZero(rendered | photo.ink));
+    return traced;
+}
+
+// Flattened photos must hold their ink at least this well; the same photos traced unflattened
+// hold 0.18 to 0.31 of it, and evenly lit ones 0.90 to 0.99.
+constexpr double LEAST_FLATTENED_OVERLAP = 0.85;
+
+TEST(Flattening, UnevenlyLitPhotosTraceTheirInk)
+{
+    for (const LitPhoto& photo : plumvera::testing::unevenly_lit_photos()) {
+        SCOPED_TRACE(photo.name);
+        const Traced before = trace_at_defaults(photo, Flattening::never);
+        const Traced after = trace_at_defaults(photo, Flattening::automatic);
+        EXPECT_TRUE(after.flattened);
+        EXPECT_GE(after.overlap, LEAST_FLATTENED_OVERLAP);
+        EXPECT_GT(after.overlap, before.overlap);
+        RecordProperty(photo.name,
+            std::to_string(before.overlap) + " -> " + std::to_string(after.overlap) + ", "
+                + std::to_string(before.document.size()) + " -> "
+                + std::to_string(after.document.size()) + " bytes");
+    }
+}
+
+TEST(Flattening, EvenlyLitPhotosTraceExactlyAsBefore)
+{
+    for (const LitPhoto& photo : plumvera::testing::evenly_lit_photos()) {
+        SCOPED_TRACE(photo.name);
+        const Traced before = trace_at_defaults(photo, Flattening::never);
+        const Traced after = trace_at_defaults(photo, Flattening::automatic);
+        EXPECT_FALSE(after.flattened);
+        EXPECT_EQ(after.document, before.document);
+        EXPECT_EQ(after.offsets, before.offsets);
+        RecordProperty(photo.name, std::to_string(after.overlap));
+    }
+}
+
+// The decision on every picture the tests use, signatures or not.
+TEST(Flattening, DecidesByTheLightOfThePaper)
+{
+    cv::Mat text(900, 1200, CV_8UC3, cv::Scalar(245, 245, 240));
+    for (int line = 0; line < 20; ++line)
+        cv::putText(text, "Signat per la persona interessada, a Barcelona", { 40, 60 + 40 * line },
+            cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(20, 20, 20), 2);
+    cv::Mat drawing(800, 800, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::rectangle(drawing, { 100, 100 }, { 450, 380 }, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::circle(drawing, { 560, 560 }, 170, cv::Scalar(30, 30, 30), cv::FILLED);
+    cv::Mat half_lit(600, 900, CV_8UC3, cv::Scalar(240, 240, 240));
+    half_lit(cv::Rect(450, 0, 450, 600)).setTo(cv::Scalar(100, 100, 100));
+    struct Case
+    {
+        std::string name;
+        cv::Mat rgb;
+        bool flattened;
+    };
+    std::vector<Case> cases = {
+        { "a page of printed text", text, false },
+        { "a drawing with large filled shapes", drawing, false },
+        { "a blank white page", cv::Mat(600, 900, CV_8UC3, cv::Scalar(250, 250, 250)), false },
+        { "a blank page in dim light", cv::Mat(600, 900, CV_8UC3, cv::Scalar(90, 90, 90)), true },
+        { "a blank page, half of it in shadow", half_lit, true },
+        { "handwriting, black on white", cv::Mat(), false },
+        // Lit from one corner, a seventh darker there: uneven enough to be worth flattening.
+        { "the synthetic signature photo", plumvera::testing::signature_photo(1200, 800, 3), true },
+        { "a phone photo with the desk around the page",
+            plumvera::testing::phone_photo(1200, 900, 4), true },
+        { "the sample photo", read_rgb_image(PLUMVERA_SAMPLES "/signatura.jpg"), true },
+    };
+    cv::cvtColor(plumvera::testing::handwriting(6, 1.5), cases[5].rgb, cv::COLOR_GRAY2RGB);
+    // The reader's fixtures: pictures of a few pixels, too small to tell paper from ink.
+    for (const auto& entry : std::filesystem::directory_iterator(PLUMVERA_FIXTURES))
+        if (entry.path().extension() != ".sh")
+            cases.push_back(
+                { entry.path().filename().string(), read_rgb_image(entry.path()), false });
+    for (const LitPhoto& photo : plumvera::testing::unevenly_lit_photos())
+        cases.push_back({ photo.name, photo.rgb, true });
+    for (const LitPhoto& photo : plumvera::testing::evenly_lit_photos())
+        cases.push_back({ photo.name, photo.rgb, false });
+
+    for (const Case& c : cases) {
+        const PaperLight light = estimate_paper_light(to_gray(c.rgb));
+        EXPECT_EQ(is_unevenly_lit(light), c.flattened)
+            << c.name << ": unevenness " << light.unevenness << ", paper level " << light.level;
+    }
+}
+
+// A hard-edged shadow over blank paper: the flattened page is evenly light on both sides and
+// along the edge, which leaves no line of false ink behind.
+TEST(Flattening, AShadowsEdgeLeavesNoInkBehind)
+{
+    for (const double slant : { 0.0, 0.3, 1.0 }) {
+        SCOPED_TRACE("slant " + std::to_string(slant));
+        cv::Mat rgb(600, 1800, CV_8UC3, cv::Scalar(240, 238, 235));
+        std::vector<cv::Point> shadow { { 900, 0 }, { 1800, 0 }, { 1800, 600 },
+            { 900 + static_cast<int>(600 * slant), 600 } };
+        cv::fillConvexPoly(rgb, shadow, cv::Scalar(96, 95, 94), cv::LINE_AA);
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.5);
+        cv::line(rgb, { 200, 300 }, { 1600, 320 }, cv::Scalar(20, 20, 25), 6, cv::LINE_AA);
+        const ToneSource source = make_tone_source(rgb);
+        ASSERT_TRUE(source.flattened);
+        cv::Mat paper = source.gray.clone();
+        cv::rectangle(paper, { 190, 280 }, { 1610, 340 }, cv::Scalar(245), cv::FILLED);
+        double darkest = 0;
+        cv::minMaxLoc(paper, &darkest);
+        EXPECT_GE(darkest, 200); // no false ink anywhere, the shadow's edge included
+        // The ink keeps its contrast on both sides of the edge.
+        EXPECT_LT(source.gray.at<std::uint8_t>(302, 400), 80);
+        EXPECT_LT(source.gray.at<std::uint8_t>(318, 1500), 80);
+        const ToneOffsets offsets = propose_offsets(source.histogram);
+        EXPECT_EQ(trace(working_image(source, offsets.brightness, offsets.contrast)).subpaths, 1);
+    }
+}
+
+// A pencil signature on grainy paper proposes -47 and +43, which turns a third of the paper's grain
+// into speckle (the trace then holds a quarter of the ink); the proposal falls back to 0 and 0,
+// which holds 0.94 of it.
+TEST(ProposedOffsets, DoNotMakeSpeckleOfThePapersGrain)
+{
+    for (const LitPhoto& photo : plumvera::testing::evenly_lit_photos()) {
+        SCOPED_TRACE(photo.name);
+        const Traced proposed = trace_at_defaults(photo, Flattening::automatic);
+        const ToneSource source = make_tone_source(photo.rgb);
+        const LevelMap map
+            = tone_map(source.histogram, proposed.offsets.brightness, proposed.offsets.contrast);
+        // The paper: the levels a hair below the paper's own 5th percentile and above.
+        cv::Mat paper_pixels = photo.ink == 0;
+        cv::erode(paper_pixels, paper_pixels, cv::Mat::ones(9, 9, CV_8UC1));
+        std::uint64_t paper = 0;
+        std::uint64_t speckle = 0;
+        for (int y = 0; y < source.gray.rows; ++y)
+            for (int x = 0; x < source.gray.cols; ++x)
+                if (paper_pixels.at<std::uint8_t>(y, x)) {
+                    ++paper;
+                    speckle += map[source.gray.at<std::uint8_t>(y, x)] < 128;
+                }
+        EXPECT_LT(static_cast<double>(speckle) / static_cast<double>(paper), 0.01);
+    }
+}
+
+} // namespace
