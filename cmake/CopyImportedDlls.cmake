@@ -4,7 +4,13 @@
 # OBJDUMP, not from a list kept by hand. With STRIP, the copies and the installed FILES lose
 # the symbols and debugging sections that loading them never reads, most of their size (MinGW's
 # own libstdc++ DLL is 24 MB).
+#
+# With LICENSES, folders holding a folder per library (its licence files and dlls.txt, the DLLs
+# it covers): every DLL shipped must be covered by one, whose folder goes into
+# DESTINATION/licenses; a DLL without a licence stops the install. The program's own files
+# (OWN) need none.
 #   -DOBJDUMP=... [-DSTRIP=...] -DDIRECTORIES="a;b" -DDESTINATION=... -DFILES="x.exe;y.dll"
+#   [-DLICENSES="a;b" -DOWN="x.exe;y.dll"]
 cmake_minimum_required(VERSION 3.22)
 
 function(strip_debugging file)
@@ -18,6 +24,7 @@ foreach(file IN LISTS FILES)
 endforeach()
 set(pending ${FILES})
 set(seen "")
+set(shipped "")
 while(pending)
   list(POP_FRONT pending file)
   execute_process(COMMAND "${OBJDUMP}" -p "${file}" OUTPUT_VARIABLE table RESULT_VARIABLE failed)
@@ -37,8 +44,50 @@ while(pending)
         file(COPY "${folder}/${name}" DESTINATION "${DESTINATION}")
         strip_debugging("${DESTINATION}/${name}")
         list(APPEND pending "${folder}/${name}")
+        list(APPEND shipped "${name}")
         break()
       endif()
     endforeach()
   endforeach()
 endwhile()
+
+if(NOT LICENSES)
+  return()
+endif()
+# Every shipped DLL, copied or named in FILES, but for the program's own.
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  if(name MATCHES "\\.[dD][lL][lL]$" AND NOT file IN_LIST OWN)
+    list(APPEND shipped "${name}")
+  endif()
+endforeach()
+set(covering "")
+foreach(name IN LISTS shipped)
+  string(TOLOWER "${name}" wanted)
+  set(found "")
+  foreach(root IN LISTS LICENSES)
+    file(GLOB lists "${root}/*/dlls.txt")
+    foreach(list_file IN LISTS lists)
+      file(STRINGS "${list_file}" covered)
+      string(TOLOWER "${covered}" covered)
+      if(wanted IN_LIST covered)
+        get_filename_component(found "${list_file}" DIRECTORY)
+        break()
+      endif()
+    endforeach()
+    if(found)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "${name} is shipped without its licence: no licenses/*/dlls.txt names it")
+  endif()
+  list(APPEND covering "${found}")
+endforeach()
+list(REMOVE_DUPLICATES covering)
+foreach(folder IN LISTS covering)
+  file(COPY "${folder}" DESTINATION "${DESTINATION}/licenses")
+endforeach()
+list(LENGTH shipped dlls)
+list(LENGTH covering libraries)
+message(STATUS "Licences: ${dlls} DLLs shipped, covered by ${libraries} licence folders")

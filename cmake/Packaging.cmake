@@ -31,10 +31,15 @@ else()
     find_package(Qt6 REQUIRED COMPONENTS Gui)
     install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
       LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
+    # The licence of every library shipped, from the SDK, which records them as it builds.
+    set(PLUMVERA_LICENSE_DIRS "${PLUMVERA_WINDOWS_PREFIX}/licenses"
+      CACHE STRING "Folders holding the licences of the DLLs shipped, a folder per library")
+    set(own "\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:plumvera_codecs>")
     install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DOBJDUMP=${CMAKE_OBJDUMP}\"
       \"-DSTRIP=${CMAKE_STRIP}\"
       \"-DDIRECTORIES=${PLUMVERA_RUNTIME_DIRS}\" \"-DDESTINATION=\${CMAKE_INSTALL_PREFIX}\"
-      \"-DFILES=\${CMAKE_INSTALL_PREFIX}/plumvera.exe;\${CMAKE_INSTALL_PREFIX}/plumvera-trace.exe;\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:plumvera_codecs>;\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
+      \"-DFILES=${own};\${CMAKE_INSTALL_PREFIX}/platforms/qwindows.dll\"
+      \"-DOWN=${own}\" \"-DLICENSES=${PLUMVERA_LICENSE_DIRS}\"
       -P \"${PROJECT_SOURCE_DIR}/cmake/CopyImportedDlls.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
   endif()
 endif()
@@ -49,10 +54,12 @@ set(CPACK_GENERATOR "ZIP")
 if(WIN32)
   find_program(PLUMVERA_MAKENSIS makensis)
   if(PLUMVERA_MAKENSIS)
+    # The installer: Plumvera-<version>-win64-setup.exe, from our own template (cmake/nsis).
     list(APPEND CPACK_GENERATOR "NSIS")
+    set(CPACK_NSIS_EXECUTABLE "${PLUMVERA_MAKENSIS}")
     set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/resources/LogoTervask.ico")
-    set(CPACK_NSIS_INSTALLED_ICON_NAME "plumvera.exe")
-    set(CPACK_NSIS_DISPLAY_NAME "Plumvera")
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake")
+    list(PREPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/cmake/nsis")
   endif()
 endif()
 include(CPack)

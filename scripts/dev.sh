@@ -3,8 +3,9 @@
 # every test. Run as root (or with sudo available): packages are installed only when missing.
 #   scripts/dev.sh run     build and start the program (it needs a display)
 #   scripts/dev.sh test    build and run every test
-#   scripts/dev.sh windows build the Windows package (a ZIP, cross-built with MinGW-w64) and run
-#                          its tests under Wine; the first run builds the libraries it needs
+#   scripts/dev.sh windows build the Windows package (a ZIP and an installer, cross-built with
+#                          MinGW-w64) and run its tests under Wine; the first run builds the
+#                          libraries it needs
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,14 +19,15 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
   cmake ninja-build g++ pkg-config
   libopencv-dev libjpeg-dev
-  qt6-base-dev fonts-liberation
+  qt6-base-dev qt6-translations-l10n fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
   xvfb xauth xdotool imagemagick potrace time
   clang libclang-rt-14-dev clang-format
 )
-# The Windows package: Wine to run it, nasm and Debian's source tools to build its libraries.
-windows_packages=(wine wine64 nasm dpkg-dev unzip x11-utils librsvg2-bin)
+# The Windows package: Wine to run it, nasm and Debian's source tools to build its libraries, NSIS
+# to make its installer.
+windows_packages=(wine wine64 nasm dpkg-dev unzip x11-utils librsvg2-bin nsis)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -119,8 +121,9 @@ case "${1:-}" in
     build
     bash "$here/scripts/windows-package.sh"
     bash "$here/scripts/windows-test.sh" "$build_dir"
-    # CTest's cases under Wine, then the script's two parts: plumvera-trace.exe and the window.
-    echo "windows tests: $(($(ctest_count "$windows_build_dir") + 2)) passed, 0 failed"
+    # CTest's cases under Wine, then the script's three parts: plumvera-trace.exe, the window and
+    # the installer.
+    echo "windows tests: $(($(ctest_count "$windows_build_dir") + 3)) passed, 0 failed"
     ;;
   *)
     echo "usage: scripts/dev.sh run|test|windows" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds plumvera.exe, plumvera-trace.exe and the test programs with the MinGW-w64 prefix
-# of scripts/windows-sdk.sh, and packs the programs with every DLL they import into a ZIP.
-#   scripts/windows-package.sh          the ZIP lands in build-windows/
+# of scripts/windows-sdk.sh, and packs the programs with every DLL they import and their
+# licences into a ZIP and an installer.
+#   scripts/windows-package.sh          the ZIP and the installer land in build-windows/
 # The test programs run under Wine through CTest (scripts/windows/wine-run.sh, with the SDK and
 # the build's own Wine prefix written into the build).
 set -euo pipefail
@@ -32,5 +33,5 @@ cmake "${fresh[@]}" -S "$here" -B "$build" -G Ninja \
   -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;PLUMVERA_WINDOWS_PREFIX=$prefix;PLUMVERA_WINE_PREFIX=$PLUMVERA_WINE_PREFIX;bash;$here/scripts/windows/wine-run.sh"
 echo "$prefix" >"$build/sdk-prefix.txt"
 cmake --build "$build" --parallel "$jobs"
-(cd "$build" && cpack -G ZIP)
-ls "$build"/Plumvera-*.zip
+(cd "$build" && cpack -G "ZIP;NSIS")
+ls "$build"/Plumvera-*.zip "$build"/Plumvera-*-setup.exe

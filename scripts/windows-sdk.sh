@@ -146,7 +146,8 @@ record_licence() {
   for file in "$@"; do
     cp -r "$source/$file" "$folder/"
   done
-  cp "$source/debian/copyright" "$folder/copyright"
+  # Debian's own file is named apart from upstream's COPYRIGHT: Windows sees one name in both.
+  cp "$source/debian/copyright" "$folder/debian-copyright"
   { grep -i '\.dll$' "$build/install_manifest.txt" || true; } | xargs -r -n 1 basename | sort -u \
     >"$folder/dlls.txt"
 }

@@ -3,7 +3,8 @@
 # the unit and batch tests through CTest, then plumvera-trace.exe on the sample photos, which must
 # give the same documents as the Linux build (line endings aside) and the same bitmaps, with file
 # names in other scripts, over an existing file, and refusing a file with the read-only attribute;
-# last, the packaged program in a real window (tests/window/wine_window_test.sh).
+# then the packaged program in a real window (tests/window/wine_window_test.sh); last, the
+# installer: install, use and uninstall (tests/window/wine_installer_test.sh).
 #   scripts/windows-test.sh LINUX_BUILD_DIR     after scripts/windows-package.sh
 set -euo pipefail
 
@@ -59,6 +60,19 @@ grep -q "write-protected" "$out/refusal.txt" || fail "no clear refusal: $(cat "$
 cmp -s "$out/kept.svg" "$out/signatura-windows.svg" || fail "the read-only file was changed"
 echo "windows test: plumvera-trace.exe under Wine matches the Linux build"
 
+# Explorer's properties show the product, its version and its maker.
+version="$(sed -n 's/^project(Plumvera VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+for program in "$build/src/plumvera.exe" "$trace_exe"; do
+  strings -el "$program" >"$out/version-info.txt"
+  for field in ProductName Plumvera ProductVersion "$version" CompanyName; do
+    grep -qx -- "$field" "$out/version-info.txt" || fail "$program: no '$field' in its version information"
+  done
+done
+echo "windows test: both programs carry their version information"
+
 package="$(ls -t "$build"/Plumvera-*-win64.zip | head -n 1)"
 bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/samples/signatura.jpg" \
   "$build/window-test"
+setup="$(ls -t "$build"/Plumvera-*-win64-setup.exe | head -n 1)"
+bash "$here/tests/window/wine_installer_test.sh" "$setup" "$package" "$linux_trace" \
+  "$here/samples/signatura.jpg" "$build/installer-test"

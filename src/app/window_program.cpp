@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/look.h"
+#include "app/qt_texts.h"
 #include "files/image_file.h"
 #include "files/safe_write.h"
 #include "platform/console.h"
@@ -19,6 +20,7 @@ int run_window_program(int argc, char** argv, const std::function<void(App&)>& s
     plumvera::apply_image_limits_to_opencv();
     plumvera::remove_unfinished_files_when_interrupted();
     QApplication application(argc, argv);
+    use_catalan_qt_texts(application);
     // Failures reach standard error as one line from the handler that met them.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
     apply_light_appearance();

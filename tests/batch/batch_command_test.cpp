@@ -464,14 +464,16 @@ TEST_F(BatchCommand, OutputsThatAreInputsAreRefusedBeforeAnyWork)
     std::filesystem::create_directory(at("out"));
     const std::string png_named_svg = path_text(folder_.path() / "out" / "una.svg");
     write_text(png_named_svg, read_text(photo("una.png")));
-    std::filesystem::create_symlink(input, at("link.svg"));
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         { input, input },
         { "--bitmap", input, input, at("out.svg") },
         { "--working", input, input, at("out.svg") },
-        { input, at("link.svg") },
         { "-d", at("out"), input, png_named_svg },
     };
+#ifndef _WIN32
+    std::filesystem::create_symlink(input, at("link.svg"));
+    cases.push_back({ input, at("link.svg") });
+#endif
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.size());
         const CommandResult result = run(arguments);
@@ -528,7 +530,7 @@ TEST_F(BatchCommand, WithoutItsCodecsModuleJpegStillTracesAndOtherFilesNameTheMo
 {
     // A copy of the program alone in a folder: its codecs module is not beside it.
     TempDir alone;
-    const auto program = alone / std::filesystem::path(PLUMVERA_TRACE_EXE).filename();
+    const auto program = alone.path() / std::filesystem::path(PLUMVERA_TRACE_EXE).filename();
     std::filesystem::copy_file(PLUMVERA_TRACE_EXE, program);
 
     EXPECT_EQ(run_program(path_text(program), { photo("una.jpg"), at("una.svg") }).exit_code, 0);
@@ -536,7 +538,8 @@ TEST_F(BatchCommand, WithoutItsCodecsModuleJpegStillTracesAndOtherFilesNameTheMo
         = run_program(path_text(program), { photo("dues.png"), at("dues.svg") });
     EXPECT_EQ(png.exit_code, 1);
     EXPECT_EQ(line_count(png.err), 1) << png.err;
-    EXPECT_NE(png.err.find(path_text(alone / "plumvera_codecs")), std::string::npos) << png.err;
+    EXPECT_NE(png.err.find(path_text(alone.path() / "plumvera_codecs")), std::string::npos)
+        << png.err;
     EXPECT_NE(png.err.find("cannot be loaded"), std::string::npos) << png.err;
     EXPECT_FALSE(std::filesystem::exists(at("dues.svg")));
 }

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,20 @@ TEST_F(Desktop, SaveProposesTheTracedPhotosNameNotTheOneOpenedSince)
     save_as(path("maria-1.svg"));
     EXPECT_EQ(dialogs.save_requests[1].proposed_name, "maria.svg");
     EXPECT_EQ(dialogs.save_requests[1].folder, QString::fromStdString(elsewhere.path().string()));
+}
+
+// The texts Qt itself shows are Catalan too: the size field's context menu.
+TEST_F(Desktop, QtsOwnTextsAreCatalan)
+{
+    const std::unique_ptr<QMenu> menu(probe().ent_w()->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    const std::string shown = texts.join(QStringLiteral(", ")).toStdString();
+    for (const char* catalan : { "&Desfés", "&Refés", "Re&talla", "&Copia", "&Enganxa" })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(catalan))) << catalan << " in " << shown;
+    EXPECT_FALSE(texts.contains(QStringLiteral("&Undo"))) << shown;
 }
 
 // Tab reaches every control; the one it is on is marked in the accent colour, the others keep

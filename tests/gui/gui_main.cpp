@@ -1,5 +1,6 @@
 // One QApplication for every widget test in this executable.
 #include "app/look.h"
+#include "app/qt_texts.h"
 #include "files/image_file.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    use_catalan_qt_texts(application);
     apply_light_appearance();
     plumvera::apply_image_limits_to_opencv();
     ::testing::InitGoogleTest(&argc, argv);

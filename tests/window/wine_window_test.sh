@@ -98,6 +98,10 @@ shot 3-opened
 select_and_vectorize 4-selected 5-vectorized
 type_size 800 320
 shot 6-size-typed
+# Qt's own texts are Catalan too: the size field's context menu.
+xdotool mousemove --window "$window" "$HEIGHT_X" "$ROW_Y" click 3
+shot 6-context-menu
+xdotool key Escape
 
 press_save
 # Without an extension: the dialog adds ".svg".
