@@ -116,6 +116,17 @@ void trace_whole_photo(benchmark::State& state)
 }
 BENCHMARK(trace_whole_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on the phone's JPEG, whose grain and blur give the outlines more to follow.
+void trace_whole_phone_photo(benchmark::State& state)
+{
+    static const ToneSource phone = tone_source_of_gray(phone_gray());
+    const ToneOffsets offsets = propose_offsets(phone.histogram);
+    const cv::Mat working = working_image(phone, offsets.brightness, offsets.contrast);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(trace(working));
+}
+BENCHMARK(trace_whole_phone_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 // As the programs do, images live on large pages.

@@ -48,37 +48,66 @@ private:
 
 } // namespace
 
-std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole)
+namespace {
+
+// The ink pixel on the right and the paper pixel on the left of the edge walked from a corner
+// with a heading.
+constexpr std::array<Step, 4> EDGE_INK { { { 0, 0 }, { -1, 0 }, { -1, -1 }, { 0, -1 } } };
+constexpr std::array<Step, 4> EDGE_PAPER { { { 0, -1 }, { 0, 0 }, { -1, 0 }, { -1, -1 } } };
+
+// Walks the outline with ink on its right, one pixel edge at a time, handing each edge and
+// whether the walk turns at its end to visit.
+template <typename Visit>
+void walk_outline(const cv::Mat& ink, cv::Point start, bool hole, Visit&& visit)
 {
     CV_Assert(ink.type() == CV_8UC1);
     const InkMask is_ink(ink);
-    // The outline is walked with ink on its right. An outer boundary starts up the left edge of
-    // its start pixel, a hole down the right edge.
+    // An outer boundary starts up the left edge of its start pixel, a hole down the right edge.
     const cv::Point first_corner = hole ? start + cv::Point(1, 0) : start + cv::Point(0, 1);
     const int first_heading = hole ? SOUTH : NORTH;
     const cv::Point outside = hole ? start + cv::Point(1, 0) : start - cv::Point(1, 0);
     if (!is_ink(start) || is_ink(outside))
         throw std::logic_error("the contour's start pixel is not on its boundary");
 
-    std::vector<cv::Point> corners;
     cv::Point corner = first_corner;
     int heading = first_heading;
     // Each edge between an ink and a paper pixel is walked at most once, so the walk ends.
     const long long edge_limit = 4LL * (ink.cols + 1LL) * (ink.rows + 1LL);
     for (long long edges = 0; edges <= edge_limit; ++edges) {
+        const EdgeStep edge { corner + EDGE_INK[heading], corner + EDGE_PAPER[heading],
+            corner + STEP[heading] };
         corner = corner + STEP[heading];
         int next = heading;
         if (is_ink(corner + AHEAD_LEFT[heading]))
             next = (heading + 3) % 4; // turning left keeps diagonal ink together
         else if (!is_ink(corner + AHEAD_RIGHT[heading]))
             next = (heading + 1) % 4;
-        if (next != heading)
-            corners.push_back(corner);
+        visit(edge, corner, next != heading);
         heading = next;
         if (corner == first_corner && heading == first_heading)
-            return corners;
+            return;
     }
     throw std::logic_error("a pixel outline did not close");
+}
+
+} // namespace
+
+std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole)
+{
+    std::vector<cv::Point> corners;
+    walk_outline(ink, start, hole, [&](const EdgeStep&, cv::Point corner, bool turns) {
+        if (turns)
+            corners.push_back(corner);
+    });
+    return corners;
+}
+
+std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool hole)
+{
+    std::vector<EdgeStep> steps;
+    walk_outline(
+        ink, start, hole, [&](const EdgeStep& edge, cv::Point, bool) { steps.push_back(edge); });
+    return steps;
 }
 
 namespace {

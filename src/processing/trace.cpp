@@ -4,6 +4,7 @@
 #include "processing/error.h"
 #include "processing/pixel_outline.h"
 #include "processing/row_bands.h"
+#include "processing/smooth_outline.h"
 #include "processing/svg_document.h"
 
 #include <opencv2/imgproc.hpp>
@@ -16,11 +17,6 @@
 namespace plumvera {
 
 namespace {
-
-constexpr double SIMPLIFICATION = 0.0015;
-// No vertex of a simplified outline strays farther than this from the pixel edges, whatever the
-// shape's length: a long joined stroke is still only a few pixels wide.
-constexpr double LARGEST_TOLERANCE = 1.0;
 
 void append_number(std::string& out, int value)
 {
@@ -147,16 +143,13 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     const double area_limit
         = smallest_shape_area(static_cast<double>(width) * static_cast<double>(height));
 
+    std::vector<InkOutline> kept;
+    for (const InkOutline& shape : ink_outlines(ink))
+        if (shape.area >= area_limit)
+            kept.push_back(shape);
     std::string path_data;
-    std::vector<cv::Point> simplified;
-    for (const InkOutline& shape : ink_outlines(ink)) {
-        if (shape.area < area_limit)
-            continue;
-        cv::approxPolyDP(outline(ink, shape), simplified,
-            std::min(SIMPLIFICATION * shape.perimeter, LARGEST_TOLERANCE), true);
-        if (simplified.size() < 2)
-            continue;
-        append_subpath(path_data, simplified);
+    for (const std::vector<cv::Point>& polygon : smooth_outlines(source, ink, kept)) {
+        append_subpath(path_data, polygon);
         ++result.subpaths;
     }
     result.document = document_text(width, height, path_data);

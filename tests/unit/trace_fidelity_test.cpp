@@ -8,7 +8,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace plumvera;
 
@@ -16,28 +18,60 @@ namespace {
 
 // Simplification lets a vertex stray up to a pixel; the rendered edge then moves by at most
 // that, plus half a pixel for sampling at pixel centres.
-constexpr double FARTHEST_BOUNDARY = 1.5;
+constexpr double FARTHEST_BOUNDARY = 1.0;
 constexpr double LEAST_OVERLAP = 0.90;
 // From this width on, a one-pixel stray leaves most of a stroke's width in place.
 constexpr int NARROWEST_MEASURED_STROKE = 3;
+// Users place a signature at several times the size it was traced at.
+constexpr int MAGNIFICATION = 4;
+
+double overlap(const cv::Mat& a, const cv::Mat& b)
+{
+    const double either = cv::countNonZero(a | b);
+    return either > 0 ? cv::countNonZero(a & b) / either : 1.0;
+}
+
+std::vector<plumvera::testing::Polygon> magnified(
+    std::vector<plumvera::testing::Polygon> polygons, double factor)
+{
+    for (auto& polygon : polygons)
+        for (auto& vertex : polygon)
+            vertex *= factor;
+    return polygons;
+}
 
 struct Fidelity
 {
-    double overlap = 0; // intersection over union of the ink
+    double overlap = 0; // intersection over union with the cleaned bitmap's ink
     double farthest = 0; // of a rendered boundary pixel from the bitmap's boundary
+    // Intersection over union with the strokes drawn at MAGNIFICATION times the size, for the
+    // path and for the bitmap's own pixels (what outlines along the pixel edges fill).
+    double magnified_path = 0;
+    double magnified_pixels = 0;
 };
 
-Fidelity fidelity(const cv::Mat& page)
+// The page is the drawing made at MAGNIFICATION times its size and averaged down, as a camera
+// averages the ink over each pixel; the big drawing is then the truth the path is held to.
+Fidelity fidelity(int stroke, double scale)
 {
+    const cv::Mat drawing = plumvera::testing::handwriting(stroke, scale, MAGNIFICATION);
+    cv::Mat page;
+    cv::resize(drawing, page, drawing.size() / MAGNIFICATION, 0, 0, cv::INTER_AREA);
+
     const TraceResult traced = trace(page);
     const cv::Mat truth = cleaned_ink(page);
-    const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
-        plumvera::testing::path_polygons(traced.document), page.size());
+    const auto polygons = plumvera::testing::path_polygons(traced.document);
+    const cv::Mat rendered = plumvera::testing::rasterize_even_odd(polygons, page.size());
 
     Fidelity result;
-    const double both = cv::countNonZero(truth & rendered);
-    const double either = cv::countNonZero(truth | rendered);
-    result.overlap = either > 0 ? both / either : 1.0;
+    result.overlap = overlap(truth, rendered);
+
+    const cv::Mat drawn_ink = drawing < 128;
+    result.magnified_path = overlap(drawn_ink,
+        plumvera::testing::rasterize_even_odd(magnified(polygons, MAGNIFICATION), drawing.size()));
+    cv::Mat pixels;
+    cv::resize(traced.bitmap == 0, pixels, drawing.size(), 0, 0, cv::INTER_NEAREST);
+    result.magnified_pixels = overlap(drawn_ink, pixels);
 
     // Distance of every pixel to the nearest boundary pixel of the bitmap's ink.
     cv::Mat not_boundary(page.size(), CV_8UC1, cv::Scalar(255));
@@ -50,16 +84,23 @@ Fidelity fidelity(const cv::Mat& page)
     return result;
 }
 
-TEST(TraceFidelity, TheRenderedPathCoversTheBitmapsInk)
+// At the traced size the path holds the bitmap's ink; enlarged, it follows the strokes more
+// closely than the bitmap's staircase of pixels does.
+TEST(TraceFidelity, TheRenderedPathCoversTheBitmapsInkAndTheStrokesWhenEnlarged)
 {
     for (const double scale : { 1.0, 2.5 }) {
         for (const int stroke : { 2, 3, 4, 6, 8, 12 }) {
             SCOPED_TRACE("scale " + std::to_string(scale) + ", stroke " + std::to_string(stroke));
-            const Fidelity measured = fidelity(plumvera::testing::handwriting(stroke, scale));
+            const Fidelity measured = fidelity(stroke, scale);
             EXPECT_LE(measured.farthest, FARTHEST_BOUNDARY);
             if (stroke >= NARROWEST_MEASURED_STROKE) {
                 EXPECT_GE(measured.overlap, LEAST_OVERLAP);
             }
+            EXPECT_GT(measured.magnified_path, measured.magnified_pixels);
+            std::printf("scale %.1f, stroke %2d: overlap %.3f at 1x; at %dx %.3f against %.3f "
+                        "for the pixels\n",
+                scale, stroke, measured.overlap, MAGNIFICATION, measured.magnified_path,
+                measured.magnified_pixels);
         }
     }
 }

@@ -17,6 +17,18 @@ namespace plumvera {
 // hole.
 std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole);
 
+// One edge of that outline: the ink pixel on its right and the paper pixel on its left (which may
+// lie outside the mask), and the pixel corner where it ends.
+struct EdgeStep
+{
+    cv::Point ink;
+    cv::Point paper;
+    cv::Point end;
+};
+
+// The outline's edges in the order it walks them, from the same start.
+std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool hole);
+
 // One boundary of the ink, outer or hole, as OpenCV's contour finder (RETR_TREE,
 // CHAIN_APPROX_TC89_KCOS) measures it, and where its outline along the pixel edges begins. The
 // outline itself is followed only for the shapes that are kept (outline()).

@@ -20,8 +20,9 @@ struct TraceResult
 // specks of one or two pixels removed and pinholes of that size filled.
 cv::Mat cleaned_ink(const cv::Mat& gray);
 
-// Traces the ink of a working image, or of the box cut out of it, into one even-odd path whose
-// outlines follow the pixel edges of the cleaned ink, simplified by at most one pixel.
+// Traces the ink of a working image, or of the box cut out of it, into one even-odd path: one
+// outline for every shape and hole of the cleaned ink the area floor keeps, running where the
+// ink's edge runs between the pixels (smooth_outline.h).
 // Throws Error when the box does not fit the image.
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
 
