@@ -148,7 +148,6 @@ std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
         outlines[i].start = chains[i].front();
         outlines[i].hole = depth[i] % 2 == 1;
         outlines[i].area = cv::contourArea(contours[i]);
-        outlines[i].perimeter = cv::arcLength(contours[i], true);
     }
     return outlines;
 }

@@ -37,7 +37,6 @@ struct InkOutline
     cv::Point start; // the finder's first pixel of this boundary
     bool hole = false;
     double area = 0; // of the contour finder's polygon, unsigned
-    double perimeter = 0; // of the contour finder's polygon
 };
 
 // Every outer boundary and hole of the ink (non-zero), at every depth, in the contour finder's
