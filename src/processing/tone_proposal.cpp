@@ -144,12 +144,13 @@ std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
     return ToneOffsets { static_cast<int>(std::lround(brightness)), 0 };
 }
 
-// True when the offsets turn into ink more than a hundredth of the paper group.
-bool speckles_paper(const Histogram& histogram, ToneOffsets offsets)
+// The share of the paper group that the offsets turn into ink; none in a picture of one level,
+// which has no paper apart from its ink.
+double paper_blackened(const Histogram& histogram, ToneOffsets offsets)
 {
     const std::uint64_t n = total_count(histogram);
     if (n == 0)
-        return false;
+        return 0;
     const int threshold = otsu_threshold(histogram, n);
     const LevelMap map = tone_map(histogram, offsets.brightness, offsets.contrast);
     std::uint64_t paper = 0;
@@ -159,9 +160,9 @@ bool speckles_paper(const Histogram& histogram, ToneOffsets offsets)
         if (map[level] < INK_BELOW)
             blackened += histogram[level];
     }
-    // A picture of one level has no paper apart from its ink.
-    return paper<n&& static_cast<double>(blackened)> MOST_PAPER_BLACKENED
-        * static_cast<double>(paper);
+    if (paper == n)
+        return 0;
+    return static_cast<double>(blackened) / static_cast<double>(paper);
 }
 
 } // namespace
@@ -184,8 +185,14 @@ ToneOffsets propose_offsets(const Histogram& histogram)
 {
     const ToneOffsets proposal
         = offsets_from_percentiles(percentile(histogram, 5.0f), percentile(histogram, 95.0f));
-    if (blackens_paper(histogram, proposal) || speckles_paper(histogram, proposal))
-        return faded_ink_offsets(histogram).value_or(ToneOffsets {});
+    const ToneOffsets fallback = faded_ink_offsets(histogram).value_or(ToneOffsets {});
+    if (blackens_paper(histogram, proposal))
+        return fallback;
+    // Speckle of the paper's grain: the fall-back does better, unless the paper is so dim that
+    // the fall-back turns even more of it into ink.
+    const double speckle = paper_blackened(histogram, proposal);
+    if (speckle > MOST_PAPER_BLACKENED && paper_blackened(histogram, fallback) < speckle)
+        return fallback;
     return proposal;
 }
 

@@ -15,6 +15,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,6 +180,17 @@ TEST(ProposedOffsets, DoNotMakeSpeckleOfThePapersGrain)
                 }
         EXPECT_LT(static_cast<double>(speckle) / static_cast<double>(paper), 0.01);
     }
+}
+
+// Traced unflattened, as --flatten off asks, a dim page keeps the offsets that lift its paper
+// above the threshold: at 0 and 0 all of it would be ink.
+TEST(ProposedOffsets, ADimPageTracedUnflattenedKeepsItsPaperLight)
+{
+    const auto photos = plumvera::testing::unevenly_lit_photos();
+    const auto dim = std::find_if(photos.begin(), photos.end(),
+        [](const LitPhoto& photo) { return photo.name == "underexposed, even"; });
+    ASSERT_NE(dim, photos.end());
+    EXPECT_GE(trace_at_defaults(*dim, Flattening::never).overlap, LEAST_FLATTENED_OVERLAP);
 }
 
 } // namespace
