@@ -9,8 +9,10 @@
 #   wine_installer_test.sh SETUP.exe PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER
 set -euo pipefail
 
+# -noreset: an X server that resets when its last client leaves drops a client that connects
+# meanwhile, as the program restarted between steps would.
 if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
 fi
 
 setup="$(realpath "$1")"
