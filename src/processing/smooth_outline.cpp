@@ -1,6 +1,7 @@
 #include "processing/smooth_outline.h"
 
 #include "ink_rules.h"
+#include "processing/tone_proposal.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -34,22 +35,12 @@ constexpr double SAMPLED_PIXELS = 250000;
 
 enum Fineness { FITTED, FITTED_FINER, PIXEL_EDGES };
 
-using Histogram = std::array<std::uint64_t, 256>;
-
+// The middle level of a histogram, or otherwise when it counts nothing.
 float median(const Histogram& histogram, float otherwise)
 {
-    std::uint64_t total = 0;
-    for (std::uint64_t count : histogram)
-        total += count;
-    if (total == 0)
-        return otherwise;
-    std::uint64_t seen = 0;
-    for (int level = 0; level < 256; ++level) {
-        seen += histogram[static_cast<std::size_t>(level)];
-        if (2 * seen >= total)
-            return static_cast<float>(level);
-    }
-    return otherwise;
+    const bool empty = std::all_of(
+        histogram.begin(), histogram.end(), [](std::uint64_t count) { return count == 0; });
+    return empty ? otherwise : percentile(histogram, 50.0f);
 }
 
 // The levels the outline is cut from: the traced picture's, held on the cleaned ink's side.
