@@ -7,11 +7,8 @@
 #   real_window_test.sh PLUMVERA_EXECUTABLE PHOTO OUTPUT_FOLDER
 set -euo pipefail
 
-# -noreset: an X server that resets when its last client leaves drops a client that connects
-# meanwhile, as the program restarted between steps would.
-if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+in_own_x_server 1280x800 "$0" "$@"
 
 program="$1"
 photo="$2"
@@ -20,8 +17,6 @@ mkdir -p "$out"
 rm -f "$out"/step-*.png "$out/signatura.svg" "$out/teclat.svg"
 
 fail() { echo "real window test: $*" >&2; exit 1; }
-
-source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
 
 "$program" &
 program_pid=$!

@@ -5,18 +5,14 @@
 #   scaled_window_test.sh PLUMVERA_EXECUTABLE PHOTO OUTPUT_FOLDER
 set -euo pipefail
 
-# -noreset: an X server that resets when its last client leaves drops a client that connects
-# meanwhile, as the program restarted between steps would.
-if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+in_own_x_server 1920x1080 "$0" "$@"
 
 program="$1"
 photo="$2"
 out="$3"
 mkdir -p "$out"
 fail() { echo "scaled window test: $*" >&2; exit 1; }
-source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
 
 # Pixels of exactly this colour on the screenshot.
 count_colour() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }

@@ -2,6 +2,17 @@
 # Wine. Sourced; the caller defines fail, sets $out to the folder for screenshots and $window to
 # the main window's id.
 
+# Starts the calling script again in an X server of its own with a screen of this size, unless it
+# runs in one already. -noreset: an X server that resets when its last client leaves drops a
+# client that connects meanwhile, as the program restarted between steps would.
+#   in_own_x_server WIDTHxHEIGHT "$0" "$@"
+in_own_x_server() {
+  local screen="$1"
+  shift
+  [ -n "${PLUMVERA_UNDER_XVFB:-}" ] && return 0
+  exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$@"
+}
+
 # Waits until a window with this title is shown, and prints its id. Wine makes and drops helper
 # windows while a program starts, and a search that meets one dropped under it fails: try again.
 window_named() {

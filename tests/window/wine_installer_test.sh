@@ -9,11 +9,8 @@
 #   wine_installer_test.sh SETUP.exe PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER
 set -euo pipefail
 
-# -noreset: an X server that resets when its last client leaves drops a client that connects
-# meanwhile, as the program restarted between steps would.
-if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+in_own_x_server 1280x800 "$0" "$@"
 
 setup="$(realpath "$1")"
 package="$(realpath "$2")"
@@ -34,8 +31,6 @@ wineserver -w
 photos="$(mktemp -d /tmp/plumvera-installer.XXXXXX)"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$photos"' EXIT
 cp "$photo" "$photos/signatura.jpg"
-
-source "$here/tests/window/window_steps.sh"
 
 # A Windows folder of the user's, as a Unix path.
 user_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }

@@ -8,11 +8,8 @@
 #   wine_window_test.sh PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER
 set -euo pipefail
 
-# -noreset: an X server that resets when its last client leaves drops a client that connects
-# meanwhile, as the program restarted between steps would.
-if [ -z "${PLUMVERA_UNDER_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
+in_own_x_server 1280x800 "$0" "$@"
 
 package="$(realpath "$1")"
 linux_trace="$(realpath "$2")"
@@ -44,8 +41,6 @@ cp "$photo" "$photos/signatura.jpg"
 accented="signatura de l'Àngela"
 cp "$photo" "$photos/$accented.jpg"
 windows_path() { winepath -w "$1"; }
-
-source "$here/tests/window/window_steps.sh"
 
 # Closes the window as a person does, and checks that the program ended well.
 close_program() {
