@@ -1,6 +1,5 @@
 #include "processing/paper_light.h"
 
-#include "processing/row_bands.h"
 #include "processing/tone_proposal.h"
 #include "processing/working_image.h"
 
@@ -10,7 +9,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -158,15 +156,13 @@ PaperLight estimate_paper_light(const cv::Mat& gray)
     // The closing takes away the ink, dark and thinner than its square, and keeps the paper.
     const int reduced_long = std::max(reduced.cols, reduced.rows);
     const int side = std::max(3, static_cast<int>(CLOSING_SHARE * reduced_long) | 1);
-    cv::Mat closed;
     // Beyond the picture's edges the light goes on as at them: a shadow's edge keeps its slant up
     // to the border instead of being bent where the square leaves the picture.
     cv::Mat padded;
     cv::copyMakeBorder(reduced, padded, side, side, side, side, cv::BORDER_REPLICATE);
     cv::morphologyEx(padded, padded, cv::MORPH_CLOSE,
         cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
-    closed = padded(cv::Rect(side, side, reduced.cols, reduced.rows));
-    light.estimate = smoothed(closed);
+    light.estimate = smoothed(padded(cv::Rect(side, side, reduced.cols, reduced.rows)));
     const float level = percentile(histogram_of(light.estimate), 95.0f);
     fill_from_paper_around(light.estimate, static_cast<int>(INK_FRACTION * level));
 

@@ -76,13 +76,13 @@ void walk_outline(const cv::Mat& ink, cv::Point start, bool hole, Visit&& visit)
     for (long long edges = 0; edges <= edge_limit; ++edges) {
         const EdgeStep edge { corner + EDGE_INK[heading], corner + EDGE_PAPER[heading],
             corner + STEP[heading] };
-        corner = corner + STEP[heading];
+        corner = edge.end;
         int next = heading;
         if (is_ink(corner + AHEAD_LEFT[heading]))
             next = (heading + 3) % 4; // turning left keeps diagonal ink together
         else if (!is_ink(corner + AHEAD_RIGHT[heading]))
             next = (heading + 1) % 4;
-        visit(edge, corner, next != heading);
+        visit(edge, next != heading);
         heading = next;
         if (corner == first_corner && heading == first_heading)
             return;
@@ -95,9 +95,9 @@ void walk_outline(const cv::Mat& ink, cv::Point start, bool hole, Visit&& visit)
 std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, bool hole)
 {
     std::vector<cv::Point> corners;
-    walk_outline(ink, start, hole, [&](const EdgeStep&, cv::Point corner, bool turns) {
+    walk_outline(ink, start, hole, [&](const EdgeStep& edge, bool turns) {
         if (turns)
-            corners.push_back(corner);
+            corners.push_back(edge.end);
     });
     return corners;
 }
@@ -105,8 +105,7 @@ std::vector<cv::Point> pixel_edge_outline(const cv::Mat& ink, cv::Point start, b
 std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool hole)
 {
     std::vector<EdgeStep> steps;
-    walk_outline(
-        ink, start, hole, [&](const EdgeStep& edge, cv::Point, bool) { steps.push_back(edge); });
+    walk_outline(ink, start, hole, [&](const EdgeStep& edge, bool) { steps.push_back(edge); });
     return steps;
 }
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+const QString NOT_ENOUGH_MEMORY = QStringLiteral("no hi ha prou memòria");
+
 // Why a save failed, in the user's words; other causes as the system gives them.
 QString save_failure(const plumvera::WriteError& error)
 {
@@ -27,7 +29,7 @@ QString save_failure(const plumvera::WriteError& error)
     case plumvera::WriteProblem::disk_full:
         return QStringLiteral("el disc és ple");
     case plumvera::WriteProblem::no_memory:
-        return QStringLiteral("no hi ha prou memòria");
+        return NOT_ENOUGH_MEMORY;
     case plumvera::WriteProblem::permission_denied:
         return QStringLiteral("no hi teniu permís d'escriptura");
     case plumvera::WriteProblem::not_writable:
@@ -85,7 +87,7 @@ void App::_save_svg()
             _set_status(failed(save_failure(error)), C_ERROR);
             throw;
         } catch (const std::bad_alloc&) {
-            _set_status(failed(QStringLiteral("no hi ha prou memòria")), C_ERROR);
+            _set_status(failed(NOT_ENOUGH_MEMORY), C_ERROR);
             throw;
         }
         _last_save_folder = QFileInfo(path).absolutePath();
