@@ -8,6 +8,8 @@
 #include "codecs_module_loader.h"
 #include "image_limits.h"
 #include "jpeg_reader.h"
+#include "orientation.h"
+#include "transparency.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -145,13 +147,45 @@ void swap_red_and_blue(cv::Mat& image)
         row_bands(image.rows));
 }
 
-// A JPEG goes straight to RGB; everything else through OpenCV, whose order is then swapped.
+// Everything but a JPEG goes through OpenCV with its own channels and depth, so that an alpha
+// channel can be laid on white paper; what has none decodes to the same colours as before.
+cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+{
+    cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
+    if (decoded.channels() == 4 && has_transparency(decoded))
+        return on_white_paper(decoded);
+    if (decoded.depth() == CV_8U && decoded.channels() == 3) {
+        swap_red_and_blue(decoded);
+        return decoded;
+    }
+    if (decoded.depth() == CV_8U && decoded.channels() == 1) {
+        cv::Mat rgb;
+        cv::cvtColor(decoded, rgb, cv::COLOR_GRAY2RGB);
+        return rgb;
+    }
+    // Deeper levels, and an alpha channel that hides nothing or everything: OpenCV's own
+    // conversion to 8-bit colour, as opaque pictures have always been read. Where that refuses
+    // what the unchanged decoding read (a tiled 16-bit TIFF), the levels are scaled here.
+    cv::Mat rgb;
+    try {
+        rgb = decode_with_codecs(bytes, codecs::COLOR);
+    } catch (const ImageError&) {
+        cv::cvtColor(to_rgba(std::move(decoded)), rgb, cv::COLOR_RGBA2RGB);
+        return rgb;
+    }
+    swap_red_and_blue(rgb);
+    return rgb;
+}
+
+// A JPEG goes straight to RGB; everything else through OpenCV. Transparent pixels become white
+// paper, and the picture is turned upright as its orientation tag asks.
 cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
 {
     check_before_decoding(bytes);
+    const int orientation = stored_orientation(bytes);
     try {
         if (auto rgb = decode_jpeg_rgb(bytes))
-            return std::move(*rgb);
+            return upright(std::move(*rgb), orientation);
     } catch (const ImageError&) {
         throw;
     } catch (...) {
@@ -159,9 +193,7 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
         throw ImageError(size_failure_message(std::current_exception())
                              .value_or("the JPEG data cannot be decoded"));
     }
-    cv::Mat rgb = decode_with_codecs(bytes, codecs::COLOR);
-    swap_red_and_blue(rgb);
-    return rgb;
+    return upright(decode_rgb_with_codecs(bytes), orientation);
 }
 
 } // namespace

@@ -30,8 +30,9 @@ private:
 // a device, a pipe), over 2 GB, or unreadable.
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
 
-// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, ...) to 8-bit RGB: the first frame only,
-// orientation tags ignored, alpha dropped keeping each pixel's stored colour. Pictures over 400
+// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, ...) to 8-bit RGB as a viewer shows it:
+// the first frame only, turned upright as its orientation tag asks, transparent parts laid on
+// white paper. The size limits hold for the picture as stored. Pictures over 400
 // megapixels, damaged JPEG data and decompression bombs are refused before any pixel is
 // allocated. Throws ImageError with the reason alone; read_rgb_image adds the file's name.
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
