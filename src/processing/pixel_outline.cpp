@@ -130,23 +130,31 @@ std::vector<int> nesting_depths(const std::vector<cv::Vec4i>& hierarchy)
 
 } // namespace
 
+double enclosed_area(const std::vector<cv::Point>& corners)
+{
+    long long twice = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const cv::Point& a = corners[i];
+        const cv::Point& b = corners[(i + 1) % corners.size()];
+        twice += static_cast<long long>(a.x) * b.y - static_cast<long long>(b.x) * a.y;
+    }
+    return static_cast<double>(twice < 0 ? -twice : twice) / 2.0;
+}
+
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
 {
-    // The finder's polygons keep measuring the shapes as before; its pixel-centre chains only
-    // mark where each outline along the pixel edges begins.
-    std::vector<std::vector<cv::Point>> contours;
+    // The finder's pixel-centre chains only mark where each outline along the pixel edges begins;
+    // that outline measures the shape, so that a line one pixel wide has the area of its pixels.
     std::vector<std::vector<cv::Point>> chains;
     std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(ink, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_TC89_KCOS);
-    cv::findContours(ink, chains, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
-    CV_Assert(chains.size() == contours.size());
+    cv::findContours(ink, chains, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
     const std::vector<int> depth = nesting_depths(hierarchy);
 
-    std::vector<InkOutline> outlines(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    std::vector<InkOutline> outlines(chains.size());
+    for (std::size_t i = 0; i < chains.size(); ++i) {
         outlines[i].start = chains[i].front();
         outlines[i].hole = depth[i] % 2 == 1;
-        outlines[i].area = cv::contourArea(contours[i]);
+        outlines[i].area = enclosed_area(outline(ink, outlines[i]));
     }
     return outlines;
 }

@@ -30,6 +30,10 @@ constexpr std::size_t FEWEST_FITTED_CORNERS = 4;
 // Around a thin part the outline lost, it keeps to the pixel edges for 2, 4, then up to this many
 // steps each way before it keeps to them all round.
 constexpr std::size_t LONGEST_FORCED_REACH = 16;
+// Strokes up to this many pixels across keep the bitmap's width; wider ones follow the cut.
+constexpr int THIN_STROKE = 3;
+// Where a crossing lies on the pixel edge, from the ink pixel's centre towards the paper's.
+constexpr double PIXEL_EDGE = 0.5;
 // Enough of the picture to find the medians of ink and paper; larger pictures are sampled.
 constexpr double SAMPLED_PIXELS = 250000;
 
@@ -69,6 +73,22 @@ public:
 
     float cut() const { return cut_; }
 
+    bool in_picture(cv::Point pixel) const
+    {
+        return pixel.x >= 0 && pixel.y >= 0 && pixel.x < gray_.cols && pixel.y < gray_.rows;
+    }
+
+    // How many ink pixels run from a pixel on in one direction, counted up to THIN_STROKE + 1.
+    int ink_run(cv::Point from, cv::Point direction) const
+    {
+        int run = 0;
+        for (cv::Point pixel = from;
+             run <= THIN_STROKE && in_picture(pixel) && ink_.at<std::uint8_t>(pixel) != 0;
+             pixel += direction)
+            ++run;
+        return run;
+    }
+
     // A pixel's level as the outline sees it. Where the clean-up took a speck away or filled a
     // pinhole, its blurred level stands in for the picture's, on the picture's scale.
     float at(cv::Point pixel) const
@@ -106,7 +126,10 @@ private:
     float spread_ = 1.0f;
 };
 
-// Where the cut crosses each edge's line from the ink pixel's centre to the paper pixel's.
+// Where the cut crosses each edge's line from the ink pixel's centre to the paper pixel's. In a
+// stroke at most THIN_STROKE pixels across, the gray levels never reach the ink's own, so the cut
+// would run inside the stroke: there it runs no further in than the pixel edge, keeping at least
+// the width the bitmap shows. At the picture's border the ink reaches the border.
 std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const EdgeLevels& levels)
 {
     std::vector<cv::Point2d> points;
@@ -114,7 +137,11 @@ std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const Edg
     for (const EdgeStep& step : steps) {
         const double ink = levels.at(step.ink);
         const double paper = levels.at(step.paper);
-        const double t = (levels.cut() - ink) / (paper - ink);
+        double t = (levels.cut() - ink) / (paper - ink);
+        if (!levels.in_picture(step.paper))
+            t = PIXEL_EDGE;
+        else if (levels.ink_run(step.ink, step.ink - step.paper) <= THIN_STROKE)
+            t = std::max(t, PIXEL_EDGE);
         points.emplace_back(step.ink.x + 0.5 + t * (step.paper.x - step.ink.x),
             step.ink.y + 0.5 + t * (step.paper.y - step.ink.y));
     }
@@ -512,7 +539,7 @@ public:
 
     bool ink_pixel(cv::Point p) const
     {
-        if (!simple(p) || narrow(p, true))
+        if (!simple(p) || in_thin_stroke(p))
             return true;
         for (const cv::Point d :
             { cv::Point(1, 1), cv::Point(1, -1), cv::Point(-1, 1), cv::Point(-1, -1) })
@@ -521,9 +548,36 @@ public:
         return false;
     }
 
-    bool paper_pixel(cv::Point p) const { return inside(p) && (!simple(p) || narrow(p, false)); }
+    bool paper_pixel(cv::Point p) const
+    {
+        if (!inside(p))
+            return false;
+        if (!simple(p) || narrow(p, false))
+            return true;
+        for (const cv::Point side :
+            { cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1) })
+            if (is_ink(p + side) && in_thin_stroke(p + side))
+                return true;
+        return false;
+    }
 
 private:
+    // The pixel's run of ink across or down is at most THIN_STROKE long: a stroke whose width
+    // the outline must keep, pixel for pixel.
+    bool in_thin_stroke(cv::Point p) const
+    {
+        for (const cv::Point along : { cv::Point(1, 0), cv::Point(0, 1) }) {
+            int run = 1;
+            for (cv::Point q = p + along; run <= THIN_STROKE && is_ink(q); q += along)
+                ++run;
+            for (cv::Point q = p - along; run <= THIN_STROKE && is_ink(q); q -= along)
+                ++run;
+            if (run <= THIN_STROKE)
+                return true;
+        }
+        return false;
+    }
+
     bool inside(cv::Point p) const
     {
         return p.x >= 0 && p.y >= 0 && p.x < ink_.cols && p.y < ink_.rows;

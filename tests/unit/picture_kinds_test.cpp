@@ -345,7 +345,10 @@ TEST(Orientation, AMissingDamagedOrUnknownTagLeavesThePictureAsStored)
         { "a count of two", count_of_two },
         { "a directory beyond the segment", directory_beyond },
         { "an entry cut short", cut_entry },
-        { "not EXIF", std::string("\xff\xe1\x00\x08" "Exig\0\0", 10) },
+        { "not EXIF",
+            std::string("\xff\xe1\x00\x08"
+                        "Exig\0\0",
+                10) },
     };
     for (const auto& [what, segment] : cases) {
         SCOPED_TRACE(what);

@@ -50,8 +50,8 @@ TEST(PixelOutlines, TurnOnlyAtPixelCornersOfTheShape)
     std::sort(corners.begin(), corners.end(),
         [](cv::Point a, cv::Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     EXPECT_EQ(corners, (std::vector<cv::Point> { { 10, 5 }, { 30, 5 }, { 10, 15 }, { 30, 15 } }));
-    // The finder's own polygon runs through the pixel centres: 19 x 9.
-    EXPECT_DOUBLE_EQ(shapes[0].area, 19.0 * 9.0);
+    // Measured on its outline along the pixel edges: its 20 x 10 pixels.
+    EXPECT_DOUBLE_EQ(shapes[0].area, 20.0 * 10.0);
 }
 
 } // namespace

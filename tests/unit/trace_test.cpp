@@ -31,37 +31,6 @@ int count_of(const std::string& text, const std::string& part)
     return count;
 }
 
-// The clean-up as OpenCV's calls spell it: invert the bitmap, blur 3 x 3, re-threshold at 127.
-cv::Mat cleaned_by_opencv(const cv::Mat& gray)
-{
-    cv::Mat bitmap;
-    cv::threshold(gray, bitmap, 127, 255, cv::THRESH_BINARY);
-    cv::Mat inverted;
-    cv::bitwise_not(bitmap, inverted);
-    cv::Mat blurred;
-    cv::GaussianBlur(inverted, blurred, cv::Size(3, 3), 0);
-    cv::Mat ink;
-    cv::threshold(blurred, ink, 127, 255, cv::THRESH_BINARY);
-    return ink;
-}
-
-TEST(CleanedInk, EqualsTheBlurAndRethresholdOfOpenCV)
-{
-    const cv::Size sizes[]
-        = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 2, 2 }, { 3, 5 }, { 131, 67 }, { 640, 480 } };
-    cv::RNG random(7);
-    for (const cv::Size size : sizes) {
-        for (const int ink_percent : { 10, 50, 90 }) {
-            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", "
-                + std::to_string(ink_percent) + " % ink");
-            cv::Mat levels(size, CV_8UC1);
-            random.fill(levels, cv::RNG::UNIFORM, 0, 100);
-            cv::Mat gray = (levels >= ink_percent) & 255;
-            EXPECT_EQ(cv::norm(cleaned_ink(gray), cleaned_by_opencv(gray), cv::NORM_INF), 0);
-        }
-    }
-}
-
 TEST(Trace, BlankPageGivesAnEmptyMiddleLineAndAWhiteBitmap)
 {
     const TraceResult result = trace(page(100, 50));
@@ -117,12 +86,13 @@ TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
         int subpaths;
     };
     const Case cases[] = {
-        { "one dark pixel is blurred away", { 100, 100 }, { 50, 50, 1, 1 }, 0 },
-        { "3 x 3 blob: contour area 4, below 6", { 100, 100 }, { 50, 50, 3, 3 }, 0 },
-        { "3 x 4 blob: contour area 6, at the limit", { 100, 100 }, { 50, 50, 3, 4 }, 1 },
-        { "the limit grows with the image: 48 on 3000 x 2000", { 3000, 2000 }, { 50, 50, 7, 8 },
+        { "one dark pixel is a speck", { 100, 100 }, { 50, 50, 1, 1 }, 0 },
+        { "5 pixels in a row: a speck", { 100, 100 }, { 50, 50, 5, 1 }, 0 },
+        { "6 pixels in a row: a stroke, at the limit", { 100, 100 }, { 50, 50, 6, 1 }, 1 },
+        { "2 x 3 blob: 6 pixels, at the limit", { 100, 100 }, { 50, 50, 2, 3 }, 1 },
+        { "the limit grows with the image: 48 on 3000 x 2000", { 3000, 2000 }, { 50, 50, 6, 7 },
             0 },
-        { "and a blob of area 48 stays", { 3000, 2000 }, { 50, 50, 7, 9 }, 1 },
+        { "and a blob of 48 pixels stays", { 3000, 2000 }, { 50, 50, 6, 8 }, 1 },
     };
     for (const auto& c : cases) {
         cv::Mat image = page(c.image.width, c.image.height);

@@ -29,15 +29,19 @@ struct EdgeStep
 // The outline's edges in the order it walks them, from the same start.
 std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool hole);
 
-// One boundary of the ink, outer or hole, as OpenCV's contour finder (RETR_TREE,
-// CHAIN_APPROX_TC89_KCOS) measures it, and where its outline along the pixel edges begins. The
-// outline itself is followed only for the shapes that are kept (outline()).
+// One boundary of the ink, outer or hole, in the order OpenCV's contour finder (RETR_TREE) finds
+// them, and where its outline along the pixel edges begins.
 struct InkOutline
 {
     cv::Point start; // the finder's first pixel of this boundary
     bool hole = false;
-    double area = 0; // of the contour finder's polygon, unsigned
+    // Inside its outline along the pixel edges: the pixels of a shape or a hole, with whatever
+    // lies within it. A line one pixel wide has the area of its pixels.
+    double area = 0;
 };
+
+// The area a closed polygon encloses, unsigned.
+double enclosed_area(const std::vector<cv::Point>& corners);
 
 // Every outer boundary and hole of the ink (non-zero), at every depth, in the contour finder's
 // order.
