@@ -1,6 +1,22 @@
+// Outlines that run where the ink's edge runs, in the order smooth_outlines() makes them:
+//  1. edge levels: the cut between the medians of the ink and the paper, and each pixel's level
+//     held on the side the cleaned ink puts it;
+//  2. crossings: where the cut crosses each pixel edge of the outline, no further in than the
+//     pixel edge in a thin stroke, on the border where the ink reaches it;
+//  3. corners: Douglas-Peucker breakpoints within half a pixel, each piece fitted with a
+//     straight line, the corners where the lines meet;
+//  4. whole numbers: each corner moved to the lattice point whose edges pass nearest the
+//     crossings;
+//  5. topology: where the rounded outline puts a thin part (digital_topology.h) on the wrong side,
+//     or joins or splits what it holds, that stretch keeps to the pixel edges, a wider one at
+//     each round;
+//  6. crossing check: outlines that cross (polygon_checks.h) are made again more finely, at
+//     last along their pixel edges.
 #include "processing/smooth_outline.h"
 
 #include "ink_rules.h"
+#include "processing/digital_topology.h"
+#include "processing/polygon_checks.h"
 #include "processing/tone_proposal.h"
 
 #include <opencv2/imgproc.hpp>
@@ -30,8 +46,6 @@ constexpr std::size_t FEWEST_FITTED_CORNERS = 4;
 // Around a thin part the outline lost, it keeps to the pixel edges for 2, 4, then up to this many
 // steps each way before it keeps to them all round.
 constexpr std::size_t LONGEST_FORCED_REACH = 16;
-// Strokes up to this many pixels across keep the bitmap's width; wider ones follow the cut.
-constexpr int THIN_STROKE = 3;
 // Where a crossing lies on the pixel edge, from the ink pixel's centre towards the paper's.
 constexpr double PIXEL_EDGE = 0.5;
 // Enough of the picture to find the medians of ink and paper; larger pictures are sampled.
@@ -421,197 +435,6 @@ std::vector<cv::Point> on_lattice(const std::vector<Node>& nodes,
     return without_straight_corners(whole);
 }
 
-// Where pixel centres lie against a polygon, by the even-odd rule, row by row. A centre on an
-// edge counts as neither inside nor outside: renderers settle it each their own way.
-class Inside
-{
-public:
-    enum Side { OUTSIDE, INSIDE, ON_EDGE };
-
-    explicit Inside(const std::vector<cv::Point>& polygon)
-    {
-        top_ = bottom_ = polygon.front().y;
-        for (const cv::Point& point : polygon) {
-            top_ = std::min(top_, point.y);
-            bottom_ = std::max(bottom_, point.y);
-        }
-        crossings_.resize(static_cast<std::size_t>(bottom_ - top_ + 1));
-        for (std::size_t i = 0; i < polygon.size(); ++i) {
-            const cv::Point a = polygon[i];
-            const cv::Point b = polygon[(i + 1) % polygon.size()];
-            if (a.y == b.y)
-                continue;
-            // Rows whose centre line y + 0.5 the edge crosses.
-            for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y)
-                crossings_[static_cast<std::size_t>(y - top_)].push_back(
-                    a.x + (y + 0.5 - a.y) * (b.x - a.x) / (b.y - a.y));
-        }
-        // Sorted, a row answers in a binary search: a long outline crosses some rows many times.
-        for (auto& row : crossings_)
-            std::sort(row.begin(), row.end());
-    }
-
-    Side operator()(cv::Point pixel) const
-    {
-        if (pixel.y < top_ || pixel.y >= bottom_)
-            return OUTSIDE;
-        constexpr double SAME = 1e-9;
-        const double centre = pixel.x + 0.5;
-        const auto& row = crossings_[static_cast<std::size_t>(pixel.y - top_)];
-        const auto first_not_left = std::lower_bound(row.begin(), row.end(), centre - SAME);
-        if (first_not_left != row.end() && *first_not_left <= centre + SAME)
-            return ON_EDGE;
-        return (first_not_left - row.begin()) % 2 == 1 ? INSIDE : OUTSIDE;
-    }
-
-private:
-    int top_ = 0;
-    int bottom_ = 0;
-    std::vector<std::vector<double>> crossings_;
-};
-
-// The eight neighbours of a pixel, in turn around it.
-const std::array<cv::Point, 8> AROUND { cv::Point(1, 0), cv::Point(1, 1), cv::Point(0, 1),
-    cv::Point(-1, 1), cv::Point(-1, 0), cv::Point(-1, -1), cv::Point(0, -1), cv::Point(1, -1) };
-
-// Whether turning a pixel from ink to paper or back leaves every shape and hole as it was, for
-// each pattern of ink among its neighbours (bit i for AROUND[i]): the ink around it is one piece
-// (diagonal neighbours joined), and so is the paper touching its sides (joined only side by side).
-std::array<bool, 256> simple_pixels()
-{
-    std::array<bool, 256> simple {};
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-        const auto ink = [&](std::size_t i) { return ((pattern >> i) & 1u) != 0; };
-        // Pieces of one kind among the neighbours; start_on_side counts only the pieces that
-        // reach a neighbour beside the pixel rather than at a corner.
-        const auto pieces = [&](bool of_ink, bool diagonal_joins, bool start_on_side) {
-            std::array<bool, 8> seen {};
-            int count = 0;
-            for (std::size_t first = 0; first < 8; ++first) {
-                if (seen[first] || ink(first) != of_ink)
-                    continue;
-                bool on_side = false;
-                std::vector<std::size_t> pending { first };
-                seen[first] = true;
-                while (!pending.empty()) {
-                    const std::size_t i = pending.back();
-                    pending.pop_back();
-                    on_side = on_side || AROUND[i].x == 0 || AROUND[i].y == 0;
-                    for (std::size_t j = 0; j < 8; ++j) {
-                        const cv::Point d = AROUND[i] - AROUND[j];
-                        const int apart = std::abs(d.x) + std::abs(d.y);
-                        const bool joined = apart == 1
-                            || (diagonal_joins && std::abs(d.x) == 1 && std::abs(d.y) == 1);
-                        if (!seen[j] && ink(j) == of_ink && joined) {
-                            seen[j] = true;
-                            pending.push_back(j);
-                        }
-                    }
-                }
-                count += !start_on_side || on_side;
-            }
-            return count;
-        };
-        simple[pattern] = pieces(true, true, false) == 1 && pieces(false, false, true) == 1;
-    }
-    return simple;
-}
-
-// Whether turning a pixel leaves every piece as it was, given which of its neighbours (bit i for
-// AROUND[i]) belong to the pieces that join at corners, as ink does; the others join only side
-// by side, as paper does. pieces_join_diagonally false swaps the two, as for a hole's paper.
-bool simple_turn(unsigned pattern, bool pieces_join_diagonally)
-{
-    static const std::array<bool, 256> SIMPLE = simple_pixels();
-    return SIMPLE[pieces_join_diagonally ? pattern : ~pattern & 0xFFu];
-}
-
-// Pixels on which the shapes hang together: one whose turning would join or split a shape or a
-// hole, make or lose one; an ink pixel in a run of at most two across or down, or joined to ink
-// only at a corner; a paper pixel in a run of at most two between ink. Their centres must stay on
-// their side: the rounded outline may stray by about a pixel elsewhere, not there.
-class ThinParts
-{
-public:
-    explicit ThinParts(const cv::Mat& ink)
-        : ink_(ink)
-    { }
-
-    bool ink_pixel(cv::Point p) const
-    {
-        if (!simple(p) || in_thin_stroke(p))
-            return true;
-        for (const cv::Point d :
-            { cv::Point(1, 1), cv::Point(1, -1), cv::Point(-1, 1), cv::Point(-1, -1) })
-            if (is_ink(p + d) && !is_ink(p + cv::Point(d.x, 0)) && !is_ink(p + cv::Point(0, d.y)))
-                return true;
-        return false;
-    }
-
-    bool paper_pixel(cv::Point p) const
-    {
-        if (!inside(p))
-            return false;
-        if (!simple(p) || narrow(p, false))
-            return true;
-        for (const cv::Point side :
-            { cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1) })
-            if (is_ink(p + side) && in_thin_stroke(p + side))
-                return true;
-        return false;
-    }
-
-private:
-    // The pixel's run of ink across or down is at most THIN_STROKE long: a stroke whose width
-    // the outline must keep, pixel for pixel.
-    bool in_thin_stroke(cv::Point p) const
-    {
-        for (const cv::Point along : { cv::Point(1, 0), cv::Point(0, 1) }) {
-            int run = 1;
-            for (cv::Point q = p + along; run <= THIN_STROKE && is_ink(q); q += along)
-                ++run;
-            for (cv::Point q = p - along; run <= THIN_STROKE && is_ink(q); q -= along)
-                ++run;
-            if (run <= THIN_STROKE)
-                return true;
-        }
-        return false;
-    }
-
-    bool inside(cv::Point p) const
-    {
-        return p.x >= 0 && p.y >= 0 && p.x < ink_.cols && p.y < ink_.rows;
-    }
-
-    bool is_ink(cv::Point p) const { return inside(p) && ink_.at<std::uint8_t>(p) != 0; }
-
-    bool simple(cv::Point p) const
-    {
-        unsigned pattern = 0;
-        for (std::size_t i = 0; i < AROUND.size(); ++i)
-            pattern |= static_cast<unsigned>(is_ink(p + AROUND[i])) << i;
-        return simple_turn(pattern, true);
-    }
-
-    // The pixel's run of its own kind, across or down, is at most two long and ends on the other
-    // kind at both ends (for paper, inside the picture).
-    bool narrow(cv::Point p, bool ink) const
-    {
-        for (const cv::Point along : { cv::Point(1, 0), cv::Point(0, 1) }) {
-            const auto other
-                = [&](cv::Point q) { return ink ? !is_ink(q) : inside(q) && is_ink(q); };
-            const bool ends_before = other(p - along);
-            const bool ends_after = other(p + along);
-            if ((ends_before && ends_after) || (ends_before && other(p + 2 * along))
-                || (ends_after && other(p - 2 * along)))
-                return true;
-        }
-        return false;
-    }
-
-    const cv::Mat& ink_;
-};
-
 // One shape's outline at a fineness.
 class ShapeOutline
 {
@@ -696,87 +519,6 @@ private:
     std::vector<EdgeStep> steps_;
     std::vector<cv::Point2d> points_;
 };
-
-long long orientation(cv::Point a, cv::Point b, cv::Point c)
-{
-    const long long value = static_cast<long long>(b.x - a.x) * (c.y - a.y)
-        - static_cast<long long>(b.y - a.y) * (c.x - a.x);
-    return (value > 0) - (value < 0);
-}
-
-bool on_segment(cv::Point a, cv::Point b, cv::Point p)
-{
-    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y
-        && p.y <= std::max(a.y, b.y);
-}
-
-// True when two segments have any point in common.
-bool meet(cv::Point a, cv::Point b, cv::Point c, cv::Point d)
-{
-    const long long o1 = orientation(a, b, c);
-    const long long o2 = orientation(a, b, d);
-    const long long o3 = orientation(c, d, a);
-    const long long o4 = orientation(c, d, b);
-    if (o1 != o2 && o3 != o4)
-        return true;
-    return (o1 == 0 && on_segment(a, b, c)) || (o2 == 0 && on_segment(a, b, d))
-        || (o3 == 0 && on_segment(c, d, a)) || (o4 == 0 && on_segment(c, d, b));
-}
-
-struct Segment
-{
-    cv::Point a;
-    cv::Point b;
-    std::size_t polygon;
-    std::size_t index;
-};
-
-// Neighbouring segments of one polygon share a corner; they meet wrongly only when they fold
-// back over each other.
-bool folds_back(const Segment& s, const Segment& t)
-{
-    const cv::Point shared = s.b == t.a ? s.b : s.a;
-    const cv::Point from_s = s.a == shared ? s.b : s.a;
-    const cv::Point from_t = t.a == shared ? t.b : t.a;
-    return orientation(shared, from_s, from_t) == 0 && (from_s - shared).dot(from_t - shared) > 0;
-}
-
-// The polygons that meet themselves or another anywhere but at their own corners.
-std::vector<bool> crossing_polygons(
-    const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
-{
-    constexpr int CELL = 16;
-    const int columns = size.width / CELL + 2;
-    const int rows = size.height / CELL + 2;
-    std::vector<Segment> segments;
-    for (std::size_t p = 0; p < polygons.size(); ++p)
-        for (std::size_t i = 0; i < polygons[p].size(); ++i)
-            segments.push_back({ polygons[p][i], polygons[p][(i + 1) % polygons[p].size()], p, i });
-    std::vector<std::vector<std::size_t>> cells(static_cast<std::size_t>(columns) * rows);
-    const auto cell_of
-        = [&](int coordinate, int count) { return std::clamp(coordinate / CELL, 0, count - 1); };
-    for (std::size_t s = 0; s < segments.size(); ++s) {
-        const Segment& segment = segments[s];
-        for (int y = cell_of(std::min(segment.a.y, segment.b.y), rows);
-             y <= cell_of(std::max(segment.a.y, segment.b.y), rows); ++y)
-            for (int x = cell_of(std::min(segment.a.x, segment.b.x), columns);
-                 x <= cell_of(std::max(segment.a.x, segment.b.x), columns); ++x)
-                cells[static_cast<std::size_t>(y) * columns + x].push_back(s);
-    }
-    std::vector<bool> crossing(polygons.size(), false);
-    for (const auto& cell : cells)
-        for (std::size_t i = 0; i < cell.size(); ++i)
-            for (std::size_t j = i + 1; j < cell.size(); ++j) {
-                const Segment& s = segments[cell[i]];
-                const Segment& t = segments[cell[j]];
-                const std::size_t corners = polygons[s.polygon].size();
-                const bool neighbours = s.polygon == t.polygon
-                    && ((s.index + 1) % corners == t.index || (t.index + 1) % corners == s.index);
-                if (neighbours ? folds_back(s, t) : meet(s.a, s.b, t.a, t.b))
-                    crossing[s.polygon] = crossing[t.polygon] = true;
-            }
-    return crossing;
-}
 
 } // namespace
 

@@ -1,0 +1,106 @@
+// The polygon checks and the rules of digital topology that the smooth outlines rest on.
+#include "processing/digital_topology.h"
+#include "processing/polygon_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plumvera;
+
+namespace {
+
+using Polygon = std::vector<cv::Point>;
+
+Polygon square(int x, int y, int side)
+{
+    return { { x, y }, { x + side, y }, { x + side, y + side }, { x, y + side } };
+}
+
+TEST(PolygonChecks, PixelCentresInsideOutsideAndOnAnEdge)
+{
+    const Inside inside(square(2, 2, 4));
+    EXPECT_EQ(inside({ 2, 2 }), Inside::INSIDE);
+    EXPECT_EQ(inside({ 5, 5 }), Inside::INSIDE);
+    EXPECT_EQ(inside({ 6, 3 }), Inside::OUTSIDE);
+    EXPECT_EQ(inside({ 1, 3 }), Inside::OUTSIDE);
+    EXPECT_EQ(inside({ 3, 6 }), Inside::OUTSIDE);
+    // A slanted edge through the centre of pixel (1, 1): from (0, 0) to (3, 3).
+    const Inside triangle({ { 0, 0 }, { 3, 3 }, { 0, 3 } });
+    EXPECT_EQ(triangle({ 1, 1 }), Inside::ON_EDGE);
+    EXPECT_EQ(triangle({ 0, 2 }), Inside::INSIDE);
+    EXPECT_EQ(triangle({ 2, 0 }), Inside::OUTSIDE);
+}
+
+TEST(PolygonChecks, CrossingPolygonsAreFound)
+{
+    struct Case
+    {
+        std::string what;
+        std::vector<Polygon> polygons;
+        std::vector<bool> crossing;
+    };
+    const std::vector<Case> cases = {
+        { "apart", { square(0, 0, 4), square(10, 10, 4) }, { false, false } },
+        { "overlapping", { square(0, 0, 6), square(3, 3, 6) }, { true, true } },
+        { "one inside the other", { square(0, 0, 10), square(3, 3, 2) }, { false, false } },
+        { "a bow tie", { { { 0, 0 }, { 6, 6 }, { 6, 0 }, { 0, 6 } } }, { true } },
+        { "folding back", { { { 0, 0 }, { 6, 0 }, { 3, 0 }, { 3, 4 } } }, { true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(crossing_polygons(c.polygons, { 40, 40 }), c.crossing);
+    }
+}
+
+// The neighbours' pattern from a 3 x 3 picture, '#' for ink; the centre is ignored.
+unsigned pattern_of(const char* rows)
+{
+    unsigned pattern = 0;
+    for (std::size_t i = 0; i < AROUND.size(); ++i) {
+        const cv::Point at = cv::Point(1, 1) + AROUND[i];
+        pattern |= static_cast<unsigned>(rows[at.y * 3 + at.x] == '#') << i;
+    }
+    return pattern;
+}
+
+TEST(DigitalTopology, SimplePixels)
+{
+    struct Case
+    {
+        const char* around;
+        bool simple;
+    };
+    const Case cases[] = {
+        { ".........", false }, // an island of one pixel would vanish
+        { "#........", true }, // the end of a diagonal line
+        { "...#.#...", false }, // the middle of a line: it would split
+        { "#.......#", false }, // joined only through the centre, at corners
+        { "###.#.###", false }, // turning the centre to ink closes no hole, but to paper: a hole
+        { "###...###", false }, { "##.#.....", true }, // a corner of a block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.around);
+        EXPECT_EQ(simple_turn(pattern_of(c.around), true), c.simple);
+    }
+}
+
+TEST(DigitalTopology, ThinStrokesAndThePaperBesideThem)
+{
+    cv::Mat ink(20, 30, CV_8UC1, cv::Scalar(0));
+    ink(cv::Rect(2, 2, 20, 3)).setTo(255); // a stroke three pixels high
+    ink(cv::Rect(2, 10, 20, 6)).setTo(255); // a block six high
+    const ThinParts thin(ink);
+    EXPECT_TRUE(thin.ink_pixel({ 10, 3 }));
+    EXPECT_TRUE(thin.paper_pixel({ 10, 5 })); // just below the stroke
+    EXPECT_FALSE(thin.ink_pixel({ 10, 10 })); // the block's top edge
+    EXPECT_FALSE(thin.paper_pixel({ 10, 16 })); // just below the block
+    EXPECT_FALSE(thin.paper_pixel({ 10, 9 })); // just above the block, across a gap of five
+    // A gap of two between ink must stay open.
+    ink(cv::Rect(2, 5, 20, 5)).setTo(255);
+    ink(cv::Rect(2, 7, 20, 2)).setTo(0);
+    EXPECT_TRUE(thin.paper_pixel({ 10, 7 }));
+}
+
+} // namespace
