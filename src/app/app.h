@@ -91,6 +91,8 @@ private:
     void _drop_selection();
     void _clear_selection();
     void _draw_outline(QPointF corner, QPointF opposite);
+    // A canvas point held to the picture, where the selection's outline is drawn.
+    QPointF _on_picture(const plumvera::CanvasPoint& point) const;
 
     FileDialogs _dialogs;
     ImageWork _work;
@@ -128,6 +130,7 @@ private:
     QLabel* _right_hint = nullptr;
     QGridLayout* _right_layout = nullptr; // where _show_right puts the picture
     std::vector<QLabel*> _right_images;
+    cv::Mat _right_bitmap; // the traced bitmap the right card shows, fitted again on a resize
     QWidget* _header = nullptr;
     QWidget* _main_area = nullptr;
     QWidget* _control_bar = nullptr;

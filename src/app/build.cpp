@@ -1,6 +1,8 @@
 // The window's widgets, their arrangement and look.
 #include "app/app.h"
 
+#include "app/handler_guard.h"
+
 #include "app/look.h"
 #include "app/resource_path.h"
 #include "files/image_file.h"
@@ -64,9 +66,6 @@ constexpr int ENTRY_SIDES = 2;
 constexpr int X_SIDES = 3;
 constexpr int PX_LEFT = 3;
 constexpr int PX_RIGHT = 10;
-// The right card's picture is centred at 55 % of its height: in the band below its top tenth.
-constexpr int RIGHT_TOP_SHARE = 1;
-constexpr int RIGHT_PICTURE_SHARE = 9;
 
 QString qs(const char* text)
 {
@@ -189,7 +188,12 @@ void App::_fit_control_bar()
 void App::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    _fit_control_bar();
+    guarded("resizeEvent", [this] {
+        _fit_control_bar();
+        // The traced picture is fitted to the right card again, as the left one is to its canvas.
+        if (!_right_bitmap.empty())
+            _show_right(_right_bitmap);
+    });
 }
 
 void App::_build()
@@ -282,8 +286,8 @@ void App::_build_main(QBoxLayout* root)
     _right_layout = new QGridLayout(_right_card);
     _right_layout->setContentsMargins(0, 0, 0, 0);
     _right_layout->setSpacing(0);
-    _right_layout->setRowStretch(0, RIGHT_TOP_SHARE);
-    _right_layout->setRowStretch(1, RIGHT_PICTURE_SHARE);
+    _right_layout->setRowStretch(0, plumvera::RIGHT_TITLE_SHARE);
+    _right_layout->setRowStretch(1, plumvera::RIGHT_PICTURE_SHARE);
     auto* right_title = text_label(QStringLiteral("VECTORIAL  |  SVG"), FONT_TITLE, C_TITLE);
     right_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     _right_layout->addWidget(right_title, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);

@@ -273,8 +273,8 @@ std::vector<fs::path> folder_outputs(const BatchOptions& options)
         output += ".svg";
         const auto [at, inserted] = first_input_of.emplace(case_folded(output.filename()), input);
         if (!inserted)
-            throw UsageError("inputs '" + path_text(at->second) + "' and '" + path_text(input)
-                + "' would both write '" + path_text(output) + "'");
+            throw OutputsClash("inputs '" + path_text(at->second) + "' and '" + path_text(input)
+                + "' would both write '" + path_text(output) + "': trace one of them on its own");
         outputs.push_back(output);
     }
     return outputs;

@@ -42,7 +42,7 @@ extern const char* const USAGE;
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 
 // OUTDIR/<input's name without extension>.svg for each input of the -d form, in order.
-// Throws UsageError when two inputs would write the same file.
+// Throws OutputsClash when two inputs would write the same file, letter case aside.
 std::vector<std::filesystem::path> folder_outputs(const BatchOptions& options);
 
 // Every file the command would write: OUTPUT and the asked-for PNGs, or the -d outputs.
@@ -52,6 +52,13 @@ std::vector<std::filesystem::path> outputs_of(
 // An output that is one of the inputs (tab completion makes "photo.png photo.png" easy); the
 // message names both.
 class OutputIsInput : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Two inputs of -d whose documents would have one name in the output folder.
+class OutputsClash : public Error
 {
 public:
     using Error::Error;

@@ -165,6 +165,9 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::cerr << "plumvera-trace: " << e.what() << "\n" << USAGE;
         return EXIT_USAGE;
+    } catch (const OutputsClash& e) {
+        std::cerr << "plumvera-trace: " << e.what() << "\n";
+        return EXIT_USAGE;
     }
     if (options.help) {
         std::cout << USAGE;

@@ -101,19 +101,20 @@ cv::Mat decode_with_codecs(std::span<const std::uint8_t> bytes, codecs::Mode mod
 {
     const Module& loaded = module();
     if (!loaded.decode)
-        throw ImageError(loaded.failure);
+        throw ImageError(ImageProblem::other, loaded.failure);
     cv::Mat decoded;
     switch (loaded.decode(bytes.data(), bytes.size(), mode, &decoded)) {
     case codecs::OK:
         return decoded;
     case codecs::UNREADABLE:
-        throw ImageError("not a readable image (unknown format, or damaged data)");
+        throw ImageError(
+            ImageProblem::not_a_picture, "not a readable image (unknown format, or damaged data)");
     case codecs::TOO_LARGE:
-        throw ImageError(IMAGE_TOO_LARGE);
+        throw ImageError(ImageProblem::too_large, IMAGE_TOO_LARGE);
     case codecs::NO_MEMORY:
-        throw ImageError(NOT_ENOUGH_MEMORY);
+        throw ImageError(ImageProblem::no_memory, NOT_ENOUGH_MEMORY);
     default:
-        throw ImageError("the image data cannot be decoded");
+        throw ImageError(ImageProblem::damaged, "the image data cannot be decoded");
     }
 }
 

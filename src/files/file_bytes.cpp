@@ -55,20 +55,23 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
     if (in.get() == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            throw ImageError(file, "no such file");
-        throw ImageError(file, "cannot be opened for reading");
+            throw ImageError(file, ImageProblem::missing, "no such file");
+        if (error == ERROR_ACCESS_DENIED)
+            throw ImageError(file, ImageProblem::no_permission,
+                "cannot be opened for reading (permission denied)");
+        throw ImageError(file, ImageProblem::unreadable, "cannot be opened for reading");
     }
     if (GetFileType(in.get()) != FILE_TYPE_DISK)
-        throw ImageError(file, NOT_REGULAR);
+        throw ImageError(file, ImageProblem::not_a_file, NOT_REGULAR);
     BY_HANDLE_FILE_INFORMATION information {};
     if (!GetFileInformationByHandle(in.get(), &information))
-        throw ImageError(file, "cannot be read");
+        throw ImageError(file, ImageProblem::unreadable, "cannot be read");
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        throw ImageError(file, FOLDER);
+        throw ImageError(file, ImageProblem::not_a_file, FOLDER);
     const std::uint64_t size
         = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     if (size > LARGEST_IMAGE_FILE)
-        throw ImageError(file, TOO_LARGE);
+        throw ImageError(file, ImageProblem::too_large, TOO_LARGE);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -76,7 +79,7 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
         const DWORD asked
             = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         if (!ReadFile(in.get(), bytes.data() + done, asked, &read, nullptr) || read == 0)
-            throw ImageError(file, "cannot be read");
+            throw ImageError(file, ImageProblem::unreadable, "cannot be read");
         done += read;
     }
     return bytes;
@@ -109,21 +112,22 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            throw ImageError(file, "no such file");
+            throw ImageError(file, ImageProblem::missing, "no such file");
         if (errno == EACCES)
-            throw ImageError(file, "cannot be opened for reading (permission denied)");
-        throw ImageError(
-            file, std::string("cannot be opened for reading: ") + std::strerror(errno));
+            throw ImageError(file, ImageProblem::no_permission,
+                "cannot be opened for reading (permission denied)");
+        throw ImageError(file, ImageProblem::unreadable,
+            std::string("cannot be opened for reading: ") + std::strerror(errno));
     }
     struct stat status;
     if (::fstat(in.get(), &status) != 0)
-        throw ImageError(file, "cannot be read");
+        throw ImageError(file, ImageProblem::unreadable, "cannot be read");
     if (S_ISDIR(status.st_mode))
-        throw ImageError(file, FOLDER);
+        throw ImageError(file, ImageProblem::not_a_file, FOLDER);
     if (!S_ISREG(status.st_mode))
-        throw ImageError(file, NOT_REGULAR);
+        throw ImageError(file, ImageProblem::not_a_file, NOT_REGULAR);
     if (static_cast<std::uint64_t>(status.st_size) > LARGEST_IMAGE_FILE)
-        throw ImageError(file, TOO_LARGE);
+        throw ImageError(file, ImageProblem::too_large, TOO_LARGE);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -131,7 +135,7 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0)
-            throw ImageError(file, "cannot be read");
+            throw ImageError(file, ImageProblem::unreadable, "cannot be read");
         done += static_cast<std::size_t>(read);
     }
     return bytes;

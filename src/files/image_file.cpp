@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,13 +24,15 @@ namespace plumvera {
 
 namespace fs = std::filesystem;
 
-ImageError::ImageError(const std::string& reason)
+ImageError::ImageError(ImageProblem problem, const std::string& reason)
     : Error(reason)
+    , problem_(problem)
     , reason_(reason)
 { }
 
-ImageError::ImageError(const fs::path& file, const std::string& reason)
+ImageError::ImageError(const fs::path& file, ImageProblem problem, const std::string& reason)
     : Error(path_text(file) + ": " + reason)
+    , problem_(problem)
     , reason_(reason)
 { }
 
@@ -61,15 +65,17 @@ constexpr long long SMALLEST_CHECKED_FOR_BOMBS = 64'000'000;
 void check_before_decoding(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
-        throw ImageError("the file is empty");
+        throw ImageError(ImageProblem::empty, "the file is empty");
     if (bytes.size() > LARGEST_IMAGE_FILE)
-        throw ImageError("the file is too large to open (over 2 GB)");
+        throw ImageError(ImageProblem::too_large, "the file is too large to open (over 2 GB)");
     if (const auto jpeg = jpeg_layout(bytes)) {
         if (!jpeg->complete)
-            throw ImageError("the JPEG data is incomplete (the file was cut short)");
+            throw ImageError(
+                ImageProblem::damaged, "the JPEG data is incomplete (the file was cut short)");
         if (jpeg->scans > MOST_JPEG_SCANS)
-            throw ImageError("the JPEG data holds " + std::to_string(jpeg->scans)
-                + " scans, more than any camera or program writes: refused as damaged");
+            throw ImageError(ImageProblem::damaged,
+                "the JPEG data holds " + std::to_string(jpeg->scans)
+                    + " scans, more than any camera or program writes: refused as damaged");
     }
     const auto size = declared_size(bytes);
     if (!size)
@@ -78,13 +84,26 @@ void check_before_decoding(std::span<const std::uint8_t> bytes)
     const std::string dimensions
         = std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
     if (pixels > image_pixel_limit())
-        throw ImageError("the image is too large to open: " + dimensions + ", over the limit of "
-            + std::to_string(image_pixel_limit() / 1'000'000) + " megapixels");
+        throw ImageError(ImageProblem::too_large,
+            "the image is too large to open: " + dimensions + ", over the limit of "
+                + std::to_string(image_pixel_limit() / 1'000'000) + " megapixels");
     if (pixels > SMALLEST_CHECKED_FOR_BOMBS
         && pixels / static_cast<long long>(bytes.size()) > MOST_PIXELS_PER_BYTE)
-        throw ImageError("the file claims " + dimensions + " in only "
-            + std::to_string(bytes.size())
-            + " bytes, far fewer than any picture needs: refused as a decompression bomb");
+        throw ImageError(ImageProblem::damaged,
+            "the file claims " + dimensions + " in only " + std::to_string(bytes.size())
+                + " bytes, far fewer than any picture needs: refused as a decompression bomb");
+}
+
+// A failure while decoding: memory or a size OpenCV refuses in the user's words, anything else
+// as the data's fault.
+ImageError image_error_of_size_failure(const std::exception_ptr& failure, const char* otherwise)
+{
+    const std::optional<std::string> message = size_failure_message(failure);
+    if (!message)
+        return ImageError(ImageProblem::damaged, otherwise);
+    return ImageError(
+        *message == NOT_ENOUGH_MEMORY ? ImageProblem::no_memory : ImageProblem::too_large,
+        *message);
 }
 
 // Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
@@ -102,7 +121,7 @@ template <typename Decode> cv::Mat read_and_decode(const fs::path& file, Decode&
     try {
         return decode_bytes(bytes);
     } catch (const ImageError& e) {
-        throw ImageError(file, e.reason());
+        throw ImageError(file, e.problem(), e.reason());
     }
 }
 
@@ -125,7 +144,7 @@ cv::Mat to_rgba(cv::Mat decoded)
         cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA);
         break;
     default:
-        throw ImageError("unsupported number of channels");
+        throw ImageError(ImageProblem::not_a_picture, "unsupported number of channels");
     }
     return rgba;
 }
@@ -190,8 +209,8 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
         throw;
     } catch (...) {
         // Allocating the picture is what can fail here.
-        throw ImageError(size_failure_message(std::current_exception())
-                             .value_or("the JPEG data cannot be decoded"));
+        throw image_error_of_size_failure(
+            std::current_exception(), "the JPEG data cannot be decoded");
     }
     return upright(decode_rgb_with_codecs(bytes), orientation);
 }

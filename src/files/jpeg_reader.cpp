@@ -111,7 +111,8 @@ std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
     if (!jpeg.read_rgb(rgb))
         return std::nullopt;
     if (jpeg.data_ended_early())
-        throw ImageError("the JPEG data is damaged: it ends before the picture does");
+        throw ImageError(
+            ImageProblem::damaged, "the JPEG data is damaged: it ends before the picture does");
     return rgb;
 }
 

@@ -54,7 +54,9 @@ WriteProblem problem_of(int error)
     case ENOMEM:
         return WriteProblem::no_memory;
     case EROFS:
-        return WriteProblem::write_protected;
+        return WriteProblem::read_only_file_system;
+    case ENAMETOOLONG:
+        return WriteProblem::name_too_long;
     case EACCES:
     case EPERM:
         return WriteProblem::permission_denied;

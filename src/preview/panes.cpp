@@ -74,10 +74,10 @@ void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& pictur
 
 void App::_show_right(const cv::Mat& bitmap)
 {
+    _right_bitmap = bitmap;
     QCoreApplication::sendPostedEvents(_right_card, QEvent::LayoutRequest);
     const plumvera::Size card = reported_size(_right_card);
-    const plumvera::Size size
-        = plumvera::fit_within(size_of(bitmap), { card.width - 20, card.height - 40 });
+    const plumvera::Size size = plumvera::fit_right_picture(size_of(bitmap), card);
     const QPixmap picture
         = QPixmap::fromImage(screen_picture(bitmap, size, _right_card->devicePixelRatioF()));
 
@@ -87,6 +87,9 @@ void App::_show_right(const cv::Mat& bitmap)
     _right_hint->hide();
 
     auto* label = new QLabel(_right_card);
+    // The picture takes the card's size as it is; its own size must not widen the card.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    label->setAlignment(Qt::AlignCenter);
     label->setPixmap(picture);
     label->setFrameShape(QFrame::NoFrame);
     label->setFocusPolicy(Qt::NoFocus);

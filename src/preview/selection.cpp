@@ -43,7 +43,7 @@ void App::_rect_drag_cb(QPointF point)
             return;
         _rect_end = from_qt(point);
         if (_rect_id)
-            _canvas->move_rectangle(*_rect_id, to_qt(*_rect_start), point);
+            _canvas->move_rectangle(*_rect_id, _on_picture(*_rect_start), _on_picture(*_rect_end));
     });
 }
 
@@ -110,5 +110,11 @@ void App::_draw_outline(QPointF corner, QPointF opposite)
 {
     if (_rect_id)
         _canvas->delete_item(*_rect_id);
-    _rect_id = _canvas->create_rectangle(corner, opposite, outline_style());
+    _rect_id = _canvas->create_rectangle(
+        _on_picture(from_qt(corner)), _on_picture(from_qt(opposite)), outline_style());
+}
+
+QPointF App::_on_picture(const plumvera::CanvasPoint& point) const
+{
+    return to_qt(plumvera::held_to_thumbnail(point, { _thumb_offset, _thumb_size }));
 }

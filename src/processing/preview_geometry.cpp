@@ -55,6 +55,21 @@ Thumbnail place_left_thumbnail(Size image, Size canvas)
         size };
 }
 
+Size fit_right_picture(Size image, Size card)
+{
+    constexpr int MARGIN = 10;
+    const int band = card.height * RIGHT_PICTURE_SHARE / (RIGHT_TITLE_SHARE + RIGHT_PICTURE_SHARE);
+    return fit_within(image, { card.width - 2 * MARGIN, band - 2 * MARGIN });
+}
+
+CanvasPoint held_to_thumbnail(CanvasPoint point, const Thumbnail& thumbnail)
+{
+    return { std::clamp(point.x, static_cast<double>(thumbnail.offset.x),
+                 static_cast<double>(thumbnail.offset.x + thumbnail.size.width)),
+        std::clamp(point.y, static_cast<double>(thumbnail.offset.y),
+            static_cast<double>(thumbnail.offset.y + thumbnail.size.height)) };
+}
+
 std::optional<CropBox> canvas_to_image_box(
     CanvasPoint start, CanvasPoint end, const Thumbnail& thumbnail, Size image)
 {

@@ -9,12 +9,36 @@
 #include "platform/quiet_stderr.h"
 #include "processing/tone_proposal.h"
 #include "processing/value_text.h"
+#include "workspace/failure_reasons.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+const QString OPEN_FAILED = QStringLiteral("  No s'ha pogut obrir: ");
+
+// The status line's reason for an open that failed with anything but an ImageError: memory or
+// sizes while making the working image.
+QString reason_of_other_failure(const std::exception_ptr& failure)
+{
+    const std::optional<std::string> size_failure = plumvera::size_failure_message(failure);
+    if (!size_failure)
+        return open_failure_reason(plumvera::ImageProblem::other);
+    return open_failure_reason(*size_failure == plumvera::NOT_ENOUGH_MEMORY
+            ? plumvera::ImageProblem::no_memory
+            : plumvera::ImageProblem::too_large);
+}
+
+} // namespace
 
 void App::_open_image()
 {
@@ -36,16 +60,29 @@ bool App::open_file(const QString& path)
     guarded("_open_image", [&] {
         const WaitCursor busy;
         // Everything that can fail on a bad or huge file is made first, into locals; the record
-        // and the screen change only once all of it is ready.
+        // and the screen change only once all of it is ready. A failure leaves them as they were
+        // and says why on the status line.
         cv::Mat rgb;
-        {
-            const plumvera::QuietStderr decoder_messages;
-            rgb = plumvera::read_rgb_image(to_path(path));
+        plumvera::ToneSource source;
+        plumvera::ToneOffsets offsets;
+        cv::Mat working;
+        std::pair<plumvera::Thumbnail, QImage> left;
+        try {
+            {
+                const plumvera::QuietStderr decoder_messages;
+                rgb = plumvera::read_rgb_image(to_path(path));
+            }
+            source = plumvera::make_tone_source(rgb);
+            offsets = plumvera::propose_offsets(source.histogram);
+            working = _work.working_image(source, offsets.brightness, offsets.contrast);
+            left = _left_picture(working);
+        } catch (const plumvera::ImageError& error) {
+            _set_status(OPEN_FAILED + open_failure_reason(error.problem()), C_ERROR);
+            throw;
+        } catch (...) {
+            _set_status(OPEN_FAILED + reason_of_other_failure(std::current_exception()), C_ERROR);
+            throw;
         }
-        plumvera::ToneSource source = plumvera::make_tone_source(rgb);
-        const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source.histogram);
-        cv::Mat working = _work.working_image(source, offsets.brightness, offsets.contrast);
-        const auto [thumbnail, picture] = _left_picture(working);
         const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
 
         _photo_path = path;
@@ -54,7 +91,7 @@ bool App::open_file(const QString& path)
         _mono_image = std::move(working);
         _clear_selection();
         _auto_enhance(offsets);
-        _place_left(thumbnail, picture);
+        _place_left(left.first, left.second);
         _update_resolution_from_crop();
         _btn_vec->setEnabled(true);
         _set_status(status, C_TEXT2);

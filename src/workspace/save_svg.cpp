@@ -8,6 +8,7 @@
 #include "files/safe_write.h"
 #include "processing/output_size.h"
 #include "processing/svg_document.h"
+#include "workspace/failure_reasons.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,32 +16,6 @@
 #include <new>
 
 namespace {
-
-const QString NOT_ENOUGH_MEMORY = QStringLiteral("no hi ha prou memòria");
-
-// Why a save failed, in the user's words; other causes as the system gives them.
-QString save_failure(const plumvera::WriteError& error)
-{
-    switch (error.problem()) {
-    case plumvera::WriteProblem::write_protected:
-        return QStringLiteral("el fitxer està protegit contra escriptura");
-    case plumvera::WriteProblem::no_folder:
-        return QStringLiteral("la carpeta no existeix");
-    case plumvera::WriteProblem::disk_full:
-        return QStringLiteral("el disc és ple");
-    case plumvera::WriteProblem::no_memory:
-        return NOT_ENOUGH_MEMORY;
-    case plumvera::WriteProblem::permission_denied:
-        return QStringLiteral("no hi teniu permís d'escriptura");
-    case plumvera::WriteProblem::not_writable:
-        return QStringLiteral("no s'hi pot escriure");
-    case plumvera::WriteProblem::not_a_file:
-        return QStringLiteral("no és un nom de fitxer");
-    case plumvera::WriteProblem::other:
-        break;
-    }
-    return QString::fromStdString(error.why());
-}
 
 QString failed(const QString& reason)
 {
@@ -84,10 +59,10 @@ void App::_save_svg()
             plumvera::write_file_atomically(
                 to_path(path), plumvera::svg_file_text(_svg_str, *width, *height));
         } catch (const plumvera::WriteError& error) {
-            _set_status(failed(save_failure(error)), C_ERROR);
+            _set_status(failed(save_failure_reason(error.problem(), error.why())), C_ERROR);
             throw;
         } catch (const std::bad_alloc&) {
-            _set_status(failed(NOT_ENOUGH_MEMORY), C_ERROR);
+            _set_status(failed(not_enough_memory()), C_ERROR);
             throw;
         }
         _last_save_folder = QFileInfo(path).absolutePath();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -298,6 +300,9 @@ TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)
         const CommandResult result = run({ "-d", at("out"), photo(one), photo(other) });
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_NE(result.err.find("would both write"), std::string::npos) << result.err;
+        // One line that names both inputs, not the usage text of a malformed command.
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.find("usage:"), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(at("out")));
     }
     // Different letters are different names.

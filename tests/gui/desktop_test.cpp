@@ -1,6 +1,7 @@
 // What people expect of a desktop program: sharp pictures on scaled screens, shortcuts, dropped
 // photos, a busy pointer, dialogs that propose a name and a folder, a dashed outline.
 #include "gui_fixture.h"
+#include "hostile_files.h"
 #include "stderr_capture.h"
 
 #include "app/look.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +155,72 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
     EXPECT_TRUE(dialogs.open_requests.empty()); // no dialog on the way
 }
 
+// Standard error is invisible to a user started from the desktop: a photo that cannot be opened
+// says why on the status line, whichever way it came, and changes nothing else.
+TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
+{
+    open(photo("una.png"));
+    probe().move_slider(probe().sl_bright(), 20);
+    probe().vectorize();
+    const cv::Mat orig = probe().orig_image();
+    const cv::Mat mono = probe().mono_image();
+    const std::string document = probe().svg_str();
+
+    const std::string jpeg = [this] {
+        cv::Mat bgr;
+        cv::cvtColor(plumvera::testing::signature_photo(200, 120, 3), bgr, cv::COLOR_RGB2BGR);
+        std::vector<std::uint8_t> bytes;
+        cv::imencode(".jpg", bgr, bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    write_text(folder / "text.png", "these are notes, not a picture");
+    write_text(folder / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    write_text(folder / "empty.png", "");
+    write_text(folder / "huge.bmp", plumvera::testing::bmp_header_claiming(100000, 100000));
+    struct Case
+    {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "text.png", "no és una imatge que es pugui llegir" },
+        { "cut.jpg", "la imatge està malmesa o incompleta" },
+        { "empty.png", "el fitxer és buit" },
+        { "huge.bmp", "la imatge és massa gran" },
+        { "absent.jpg", "el fitxer no existeix" },
+    };
+    enum Route { DIALOG, DROP, ARGUMENT };
+    for (const Route route : { DIALOG, DROP, ARGUMENT })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " through route " + std::to_string(route));
+            StderrCapture errors;
+            if (route == DIALOG)
+                open(path(c.file));
+            else if (route == DROP)
+                drop({ path(c.file) });
+            else
+                EXPECT_FALSE(app->open_file(path(c.file))); // as "plumvera PHOTO" does
+            EXPECT_EQ(probe().status()->text(),
+                QStringLiteral("  No s'ha pogut obrir: ") + QString::fromUtf8(c.reason));
+            EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+            EXPECT_EQ(probe().orig_image().data, orig.data);
+            EXPECT_EQ(probe().mono_image().data, mono.data);
+            EXPECT_EQ(probe().svg_str(), document);
+            EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+            const std::string diagnostic = errors.text();
+            EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+        }
+
+    // A dialog cancelled after a failure changes nothing, the status included.
+    const QString failed = probe().status()->text();
+    open(QString());
+    EXPECT_EQ(probe().status()->text(), failed);
+    // The next photo that opens says so, in the usual colour.
+    open(photo("dues.png"));
+    EXPECT_EQ(probe().status()->text(), "  dues.png");
+    EXPECT_EQ(probe().status_colour(), QColor(C_TEXT2));
+}
+
 TEST_F(Desktop, DialogsProposeThePhotosNameAndTheLastFolders)
 {
     plumvera::testing::TempDir elsewhere;
@@ -272,22 +340,24 @@ std::vector<std::pair<bool, int>> runs_along(const QImage& image, int y, int fro
 
 TEST_F(Desktop, SelectionOutlineIsSixOnThreeOffTwoWide)
 {
-    open(photo("una.png", 300, 1000)); // tall: blank canvas on the left of the picture
-    const int left = 4;
-    ASSERT_GT(probe().thumb_offset().x, 120);
-    drag({ left, 40 }, { left + 100, 90 });
+    open(photo("una.png", 1000, 300)); // wide: the outline is drawn on the picture
+    const int left = probe().thumb_offset().x + 4;
+    const int top = probe().thumb_offset().y + 40;
+    ASSERT_GT(probe().thumb_size().width, 120);
+    drag({ left, top }, { left + 100, top + 50 });
     const QImage grab = probe().canvas()->grab().toImage().scaled(
         probe().canvas()->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    // The 2-pixel line is centred on the edge at y = 40: rows 39 and 40.
-    for (const int y : { 39, 40 }) {
+    // The 2-pixel line is centred on the edge at y = top: rows top - 1 and top.
+    for (const int y : { top - 1, top }) {
         const auto runs = runs_along(grab, y, left + 1, left + 99);
         ASSERT_GE(runs.size(), 10u) << "row " << y;
         // Whole runs only: the first and last may be cut by the corners.
         for (std::size_t i = 1; i + 1 < runs.size(); ++i)
             EXPECT_EQ(runs[i].second, runs[i].first ? 6 : 3) << "row " << y << ", run " << i;
     }
-    EXPECT_EQ(grab.pixelColor(left + 50, 38), QColor(C_CARD)); // 2 wide: nothing above
-    EXPECT_EQ(grab.pixelColor(left + 50, 41), QColor(C_CARD)); // nor below
+    const QColor outline(C_RECTCOL);
+    EXPECT_NE(grab.pixelColor(left + 50, top - 2), outline); // 2 wide: nothing above
+    EXPECT_NE(grab.pixelColor(left + 50, top + 1), outline); // nor below
 }
 
 } // namespace

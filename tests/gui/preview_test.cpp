@@ -5,7 +5,10 @@
 #include "processing/output_size.h"
 #include "processing/trace.h"
 
+#include <QLabel>
 #include <QTest>
+
+#include <cmath>
 
 using plumvera::testing::read_text;
 
@@ -177,10 +180,103 @@ TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)
     const QLabel* label = probe().right_images().front();
     const QFrame* card = probe().right_card();
     const plumvera::Size fitted
-        = plumvera::fit_within({ 3000, 2000 }, { card->width() - 20, card->height() - 40 });
+        = plumvera::fit_right_picture({ 3000, 2000 }, { card->width(), card->height() });
     EXPECT_EQ(label->pixmap().deviceIndependentSize().toSize(), QSize(fitted.width, fitted.height));
     EXPECT_NEAR(label->x() + label->width() / 2.0, card->width() / 2.0, 1);
     EXPECT_NEAR(label->y() + label->height() / 2.0, card->height() * 0.55, 1);
+}
+
+// The card's 1-pixel border, away from its rounded corners, is whole: nothing inside paints
+// over it.
+void expect_border_whole(QWidget* card)
+{
+    constexpr int CORNER = 10; // the 8-pixel radius and a little more
+    const QImage picture = card->grab().toImage();
+    const QColor border(C_BORDER);
+    const int ratio = static_cast<int>(std::lround(picture.devicePixelRatio()));
+    const int last_x = picture.width() - 1;
+    const int last_y = picture.height() - 1;
+    for (int x = CORNER * ratio; x <= last_x - CORNER * ratio; ++x) {
+        ASSERT_EQ(picture.pixelColor(x, 0), border) << "top, x " << x / ratio;
+        ASSERT_EQ(picture.pixelColor(x, last_y), border) << "bottom, x " << x / ratio;
+    }
+    for (int y = CORNER * ratio; y <= last_y - CORNER * ratio; ++y) {
+        ASSERT_EQ(picture.pixelColor(0, y), border) << "left, y " << y / ratio;
+        ASSERT_EQ(picture.pixelColor(last_x, y), border) << "right, y " << y / ratio;
+    }
+}
+
+// A picture's place inside its card, in the card's coordinates.
+QRect picture_in_card(const QLabel* label, const QWidget* card)
+{
+    const QSize size = label->pixmap().deviceIndependentSize().toSize();
+    const QRect cell(label->mapTo(card, QPoint(0, 0)), label->size());
+    return QRect(cell.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+TEST_F(Preview, PanesKeepTheirSizeAndHoldPicturesOfAnyProportions)
+{
+    QWidget* left_card = probe().named<QWidget>("left_card");
+    QWidget* right_card = probe().right_card();
+
+    struct Step
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Step steps[] = { { "wide.png", 1500, 500 }, { "tall.png", 400, 1400 },
+        { "square.png", 800, 800 }, { "wide-again.png", 1500, 500 } };
+    // A large window, then one as small as a laptop at 150 % leaves, and back: the traced
+    // picture must not hold a card at its old size.
+    for (const QSize window : { QSize(1400, 900), QSize(820, 560), QSize(1400, 900) })
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + " in a window " + std::to_string(window.width())
+                + " wide");
+            resize_window(window.width(), window.height());
+            const QSize card_size = left_card->size();
+            EXPECT_EQ(right_card->size(), card_size);
+            open(photo(step.name, step.width, step.height));
+            // Before the new photo is traced the right card still shows the last trace.
+            EXPECT_EQ(left_card->size(), card_size);
+            EXPECT_EQ(right_card->size(), card_size);
+            probe().vectorize();
+            EXPECT_EQ(left_card->size(), card_size);
+            EXPECT_EQ(right_card->size(), card_size);
+
+            ASSERT_EQ(probe().right_images().size(), 1u);
+            const QRect inner = right_card->rect().adjusted(1, 1, -1, -1);
+            EXPECT_TRUE(inner.contains(picture_in_card(probe().right_images().front(), right_card)))
+                << "the trace runs over the right card's border";
+            const QRect thumbnail(probe().thumb_offset().x, probe().thumb_offset().y,
+                probe().thumb_size().width, probe().thumb_size().height);
+            const QRect on_card(
+                probe().canvas()->mapTo(left_card, thumbnail.topLeft()), thumbnail.size());
+            EXPECT_TRUE(left_card->rect().adjusted(1, 1, -1, -1).contains(on_card));
+            expect_border_whole(left_card);
+            expect_border_whole(right_card);
+        }
+}
+
+TEST_F(Preview, TheSelectionOutlineStaysOnThePicture)
+{
+    open(photo("tall.png", 400, 1400)); // blank canvas on both sides
+    const plumvera::Point origin = probe().thumb_offset();
+    const plumvera::Size size = probe().thumb_size();
+    ASSERT_GT(origin.x, 20);
+    // From the blank canvas on the left to past the picture's bottom right.
+    drag({ origin.x - 15, origin.y + 20 },
+        { origin.x + size.width + 15, origin.y + size.height + 5 });
+    ASSERT_TRUE(probe().rect_id().has_value());
+    const auto* outline = probe().canvas()->item(*probe().rect_id())->as<Canvas::Rectangle>();
+    ASSERT_NE(outline, nullptr);
+    const QRectF drawn = QRectF(outline->corner, outline->opposite).normalized();
+    EXPECT_EQ(drawn, QRectF(origin.x, origin.y + 20, size.width, size.height - 20));
+    // The crop box is trimmed to the image as well.
+    ASSERT_TRUE(probe().crop().has_value());
+    EXPECT_EQ(probe().crop()->x0, 0);
+    EXPECT_EQ(probe().crop()->x1, 400);
+    EXPECT_EQ(probe().crop()->y1, 1400);
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
+#include "workspace/failure_reasons.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
+#include <set>
 #include <string>
 
 #include "file_size_limit.h"
@@ -321,7 +323,7 @@ TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
     EXPECT_EQ(entries_in(folder.path()), 1 + written);
 }
 
-TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
+TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
 {
     open(photo("una.png"));
     probe().move_slider(probe().sl_bright(), 20);
@@ -334,7 +336,9 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
         SCOPED_TRACE(name);
         StderrCapture errors;
         open(path(name));
-        EXPECT_EQ(probe().status()->text(), "  una.png");
+        EXPECT_EQ(probe().status()->text(),
+            QString::fromUtf8("  No s'ha pogut obrir: no és una imatge que es pugui llegir"));
+        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
         EXPECT_EQ(probe().lbl_bright()->text(), "+20");
         EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
         EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
@@ -345,14 +349,16 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWas)
     }
 }
 
-TEST_F(Workspace, HugeImageLeavesThePreviousImageAndStatus)
+TEST_F(Workspace, HugeImageLeavesThePreviousImageAndSaysWhy)
 {
     open(photo("una.png"));
     probe().vectorize();
     write_text(folder / "huge.bmp", plumvera::testing::bmp_header_claiming(100000, 100000));
     StderrCapture errors;
     open(path("huge.bmp"));
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status()->text(),
+        QString::fromUtf8("  No s'ha pogut obrir: la imatge és massa gran"));
+    EXPECT_FALSE(probe().svg_str().empty());
     EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -386,11 +392,44 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     EXPECT_EQ(probe().crop(), crop);
     EXPECT_EQ(probe().rect_id(), rect);
     EXPECT_EQ(probe().ent_w()->text() + "x" + probe().ent_h()->text(), fields);
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status()->text(),
+        QString::fromUtf8("  No s'ha pogut obrir: no hi ha prou memòria"));
+    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
     EXPECT_EQ(probe().canvas()->grab().toImage(), screen);
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     EXPECT_NE(diagnostic.find("not enough memory"), std::string::npos) << diagnostic;
+}
+
+// Every cause of a refused save has words of its own: a read-only disk is not a write-protected
+// file, a folder the user may not write in is neither.
+TEST(SaveFailureReasons, EachCauseHasItsOwnWords)
+{
+    using plumvera::WriteProblem;
+    struct Case
+    {
+        WriteProblem problem;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { WriteProblem::write_protected, "el fitxer està protegit contra escriptura" },
+        { WriteProblem::read_only_file_system, "el disc és només de lectura" },
+        { WriteProblem::no_folder, "la carpeta no existeix" },
+        { WriteProblem::name_too_long, "el nom és massa llarg" },
+        { WriteProblem::disk_full, "el disc és ple" },
+        { WriteProblem::no_memory, "no hi ha prou memòria" },
+        { WriteProblem::permission_denied, "no hi teniu permís d'escriptura" },
+        { WriteProblem::not_writable, "no s'hi pot escriure" },
+        { WriteProblem::not_a_file, "no és un nom de fitxer" },
+        { WriteProblem::other, "Input/output error" }, // as the system says it
+    };
+    std::set<QString> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const QString reason = save_failure_reason(c.problem, "Input/output error");
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+        EXPECT_TRUE(seen.insert(reason).second) << "two causes share their words";
+    }
 }
 
 #ifndef _WIN32

@@ -60,6 +60,45 @@ TEST(LeftThumbnail, CentredInsideAnEightPixelMargin)
         place_left_thumbnail({ 4000, 100 }, { 416, 300 }), (Thumbnail { { 8, 145 }, { 400, 10 } }));
 }
 
+TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
+{
+    struct Case
+    {
+        Size image;
+        Size card;
+        Size expected;
+    };
+    // A card 400 x 500: the band below its top tenth is 450 high; less the margins 380 x 430.
+    const Case cases[] = {
+        { { 1500, 500 }, { 400, 500 }, { 380, 127 } }, // wide: the width limits
+        { { 400, 1400 }, { 400, 500 }, { 123, 430 } }, // tall: the band limits, not the card
+        { { 100, 50 }, { 400, 500 }, { 100, 50 } }, // small: never enlarged
+        { { 800, 800 }, { 20, 20 }, { 1, 1 } }, // a card too small for its margins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.image.width) + " x " + std::to_string(c.image.height));
+        EXPECT_EQ(fit_right_picture(c.image, c.card), c.expected);
+    }
+}
+
+TEST(HeldToThumbnail, PointsOffThePictureComeToItsEdge)
+{
+    const Thumbnail thumbnail { { 20, 30 }, { 100, 50 } };
+    struct Case
+    {
+        CanvasPoint point;
+        CanvasPoint expected;
+    };
+    const Case cases[] = {
+        { { 50.5, 40 }, { 50.5, 40 } }, // on the picture: unchanged
+        { { 2, 40 }, { 20, 40 } }, // left of it
+        { { 500, 500 }, { 120, 80 } }, // past its bottom right corner
+        { { 60, -7 }, { 60, 30 } }, // above it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(held_to_thumbnail(c.point, thumbnail), c.expected);
+}
+
 TEST(CanvasToImage, MapsTrimsAndRejects)
 {
     const Thumbnail thumbnail { { 10, 20 }, { 300, 200 } }; // 3000 x 2000 image at one tenth

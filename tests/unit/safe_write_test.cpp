@@ -18,6 +18,8 @@
 
 #ifndef _WIN32
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +330,47 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_EQ(read_text(secret), "root's own settings");
     EXPECT_FALSE(fs::exists(folder / "new"));
     EXPECT_EQ(entries_in(shared), 2);
+}
+
+// Each refusal names its own cause: a read-only file system is not a write-protected file, and
+// a name too long is neither.
+TEST(SafeWrite, RefusalsNameTheirOwnCause)
+{
+    TempDir folder;
+    // A read-only file system, mounted in a private namespace of a child process (root only).
+    {
+        const fs::path mounted = folder / "read-only";
+        fs::create_directory(mounted);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr int CANNOT_MOUNT = 100;
+            if (::unshare(CLONE_NEWNS) != 0
+                || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", mounted.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+                ::_exit(CANNOT_MOUNT);
+            try {
+                write_file_atomically(mounted / "new.svg", "text");
+            } catch (const WriteError& e) {
+                ::_exit(static_cast<int>(e.problem()));
+            }
+            ::_exit(CANNOT_MOUNT + 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 100) {
+            EXPECT_NE(::geteuid(), 0u) << "root could not mount a file system of its own";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteProblem::read_only_file_system));
+        }
+    }
+    try {
+        write_file_atomically(folder / (std::string(300, 'n') + ".svg"), "text");
+        ADD_FAILURE() << "a name of 304 characters was written";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.problem(), WriteProblem::name_too_long) << e.what();
+    }
 }
 #endif
 

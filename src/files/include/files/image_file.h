@@ -13,16 +13,32 @@
 
 namespace plumvera {
 
+// Why an image file could not be opened, for telling the user in their own words.
+enum class ImageProblem {
+    missing, // no such file
+    not_a_file, // a folder, a device, a pipe
+    no_permission, // this user may not read it
+    unreadable, // the system could not read it
+    empty,
+    too_large, // beyond the reader's limits
+    damaged, // cut short, or claiming what no real picture holds
+    not_a_picture, // no format the reader knows
+    no_memory,
+    other,
+};
+
 // Raised when an image file cannot be opened; the message names the file and the cause.
 class ImageError : public Error
 {
 public:
-    explicit ImageError(const std::string& reason);
-    ImageError(const std::filesystem::path& file, const std::string& reason);
+    ImageError(ImageProblem problem, const std::string& reason);
+    ImageError(const std::filesystem::path& file, ImageProblem problem, const std::string& reason);
+    ImageProblem problem() const { return problem_; }
     // The cause alone, without the file's name.
     const std::string& reason() const { return reason_; }
 
 private:
+    ImageProblem problem_;
     std::string reason_;
 };
 

@@ -11,7 +11,9 @@ namespace plumvera {
 // Why a file could not be written, for telling the user in their own words.
 enum class WriteProblem {
     write_protected, // the file is marked read-only
+    read_only_file_system, // the disk or share takes no writing at all
     no_folder, // the folder does not exist
+    name_too_long,
     disk_full, // no space left, or over a quota or a size limit
     no_memory,
     permission_denied, // this user may not write there

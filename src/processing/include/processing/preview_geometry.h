@@ -49,6 +49,19 @@ Size device_pixels(Size logical, double ratio, Size image);
 // The left pane's picture: fitted into the canvas less an 8-pixel margin all round, centred.
 Thumbnail place_left_thumbnail(Size image, Size canvas);
 
+// The right pane's picture is centred in the band below the pane's top tenth, which holds its
+// title: the card's height is shared 1 to 9 between them.
+inline constexpr int RIGHT_TITLE_SHARE = 1;
+inline constexpr int RIGHT_PICTURE_SHARE = 9;
+
+// The right pane's picture: fitted into that band less a 10-pixel margin all round, so that a
+// picture of any proportions stays inside the card's border.
+Size fit_right_picture(Size image, Size card);
+
+// A canvas point held to the picture on it: the selection's outline is drawn there, never over
+// the pane's background.
+CanvasPoint held_to_thumbnail(CanvasPoint point, const Thumbnail& thumbnail);
+
 // The crop box under a canvas selection, trimmed to the picture; none when it misses the picture.
 // Corners that a resize put within a millionth of a pixel of a pixel edge count as on that edge,
 // so mapping a box to the canvas and back gives the same box however often it is done.
