@@ -5,8 +5,12 @@ if(NOT PLUMVERA_EMBED_RESOURCES)
   install(FILES ${PLUMVERA_RESOURCE_FILES} DESTINATION .)
 endif()
 
-# The codecs module goes beside the programs, where they load it from.
-if(NOT WIN32)
+# The codecs module goes beside the programs, where they load it from; a Debian package lays
+# everything out as the system's own programs are.
+if(PLUMVERA_DEBIAN_PACKAGE)
+  include(cmake/DebianPackage.cmake)
+  return()
+elseif(NOT WIN32)
   install(TARGETS plumvera plumvera-trace plumvera_codecs RUNTIME DESTINATION . LIBRARY DESTINATION .)
 else()
   # Every DLL the executables import, found from their import tables in these folders; the

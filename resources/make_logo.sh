@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the header logo (LogoTervask.png, 400 x 150) and the window icon (LogoTervask.ico,
-# 256 x 256 down to 16 x 16) from scratch. Needs ImageMagick and the Liberation fonts.
+# 256 x 256 down to 16 x 16) and the Linux package's icons from scratch. Needs ImageMagick and the Liberation fonts.
 set -euo pipefail
 cd "$(dirname "$0")"
 font="$(fc-match -f '%{file}' 'Liberation Sans:bold')"
@@ -19,4 +19,8 @@ convert -size 400x150 xc:none \
   -depth 8 LogoTervask.png
 
 convert mark.png -define icon:auto-resize=256,128,64,48,32,16 LogoTervask.ico
+# The same sizes as the menu icon of the Linux package, in the desktop's icon theme.
+for size in 256 128 64 48 32 16; do
+  convert mark.png -resize "${size}x${size}" -depth 8 -strip "PNG32:linux/icons/plumvera-$size.png"
+done
 rm mark.png

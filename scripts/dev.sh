@@ -3,6 +3,7 @@
 # every test. Run as root (or with sudo available): packages are installed only when missing.
 #   scripts/dev.sh run     build and start the program (it needs a display)
 #   scripts/dev.sh test    build and run every test
+#   scripts/dev.sh deb     build the Debian package plumvera_<version>_amd64.deb in build-deb/
 #   scripts/dev.sh windows build the Windows package (a ZIP and an installer, cross-built with
 #                          MinGW-w64) and run its tests under Wine; the first run builds the
 #                          libraries it needs
@@ -12,6 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${PLUMVERA_BUILD_DIR:-$here/build}"
 windows_build_dir="${PLUMVERA_WINDOWS_BUILD_DIR:-$here/build-windows}"
 sanitizer_build_dir="$here/build-asan"
+package_build_dir="$here/build-deb"
 fuzz_build_dir="$here/build-fuzz"
 fuzz_seconds="${PLUMVERA_FUZZ_SECONDS:-60}"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -24,6 +26,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   xvfb xauth xdotool imagemagick potrace time
   clang libclang-rt-14-dev clang-format
+  dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
 )
 # The Windows package: Wine to run it, nasm and Debian's source tools to build its libraries, NSIS
 # to make its installer.
@@ -77,6 +80,24 @@ run_sanitized_tests() {
   ctest_in "$sanitizer_build_dir"
 }
 
+# The Debian package, from a build of its own laid out for /usr; prints the package's path.
+build_debian_package() {
+  cmake -S "$here" -B "$package_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_DEBIAN_PACKAGE=ON >&2
+  cmake --build "$package_build_dir" --parallel "$jobs" >&2
+  rm -f "$package_build_dir"/plumvera_*.deb
+  (cd "$package_build_dir" && cpack -G DEB >&2)
+  ls "$package_build_dir"/plumvera_*_amd64.deb
+}
+
+# The package built, checked, installed with apt, used and removed.
+run_package_test() {
+  local started=$SECONDS package
+  package="$(build_debian_package)"
+  bash "$here/tests/package/debian_package_test.sh" "$package" "$here/samples/signatura.jpg"
+  echo "package step: $((SECONDS - started)) s"
+}
+
 # Arbitrary bytes through the reader and the pipeline for a bounded time, from the test fixtures
 # as seeds. OpenCV's pixel limit is lowered so that headers claiming huge sizes are refused
 # instead of filling the fuzzer's memory budget.
@@ -113,8 +134,14 @@ case "${1:-}" in
     run_tests
     run_sanitized_tests
     run_fuzzer
-    # Every step above stops the script on a failure; reaching here means all passed.
-    echo "tests: $(($(ctest_count "$build_dir") + $(ctest_count "$sanitizer_build_dir") + 1)) passed, 0 failed"
+    run_package_test
+    # Every step above stops the script on a failure; reaching here means all passed: the two
+    # suites, the fuzz run and the package test.
+    echo "tests: $(($(ctest_count "$build_dir") + $(ctest_count "$sanitizer_build_dir") + 2)) passed, 0 failed"
+    ;;
+  deb)
+    install_missing_packages "${packages[@]}"
+    build_debian_package
     ;;
   windows)
     install_missing_packages "${packages[@]}" "${windows_packages[@]}"
@@ -126,7 +153,7 @@ case "${1:-}" in
     echo "windows tests: $(($(ctest_count "$windows_build_dir") + 3)) passed, 0 failed"
     ;;
   *)
-    echo "usage: scripts/dev.sh run|test|windows" >&2
+    echo "usage: scripts/dev.sh run|test|deb|windows" >&2
     exit 2
     ;;
 esac
