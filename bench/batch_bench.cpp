@@ -1,7 +1,8 @@
-// The whole batch command on phone photos, as separate processes, next to Potrace on the ready
-// bitmap of the same photo. Runs alternate so that both meet the same machine.
+// The whole batch command on phone photos, as separate processes, next to two yardsticks: djpeg
+// decoding the same photo to RGB, and Potrace on the ready bitmap of the same photo. Runs
+// alternate so that all meet the same machine.
 //   build/bench/plumvera_bench_batch [RUNS]
-// Needs potrace (a Debian package) on the PATH; it is a yardstick, not a dependency.
+// Needs djpeg and potrace (Debian packages) on the PATH; they are yardsticks, not dependencies.
 #include "files/image_file.h"
 #include "platform/image_memory.h"
 #include "processing/tone_proposal.h"
@@ -68,6 +69,23 @@ Run run(const std::vector<std::string>& command)
     return { seconds };
 }
 
+// A command's peak memory. A child started from this process counts this process's own peak as
+// its own, so the peak is read by GNU time, a small process of its own.
+long peak_kilobytes(const fs::path& folder, const std::vector<std::string>& command)
+{
+    const std::string peak_file = (folder / "peak.txt").string();
+    std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
+    timed.insert(timed.end(), command.begin(), command.end());
+    run(timed);
+    long peak_kb = 0;
+    if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &peak_kb) != 1)
+            peak_kb = 0;
+        std::fclose(peak);
+    }
+    return peak_kb;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -113,10 +131,11 @@ int main(int argc, char** argv)
     const std::string pbm = (folder / "bitmap.pbm").string();
     cv::imwrite(pbm, bitmap);
 
-    std::vector<double> ours, potrace, start_up, decode;
+    std::vector<double> ours, djpeg, potrace, start_up, decode;
     const std::string svg = (folder / "out.svg").string();
     for (int i = 0; i < runs; ++i) {
         ours.push_back(run({ trace_exe.string(), photo, svg }).seconds);
+        djpeg.push_back(run({ "djpeg", photo }).seconds); // its PPM goes to /dev/null
         potrace.push_back(
             run({ "potrace", "-s", pbm, "-o", (folder / "potrace.svg").string() }).seconds);
         start_up.push_back(run({ trace_exe.string(), "--version" }).seconds);
@@ -128,9 +147,14 @@ int main(int argc, char** argv)
     const double potrace_median = median(potrace);
     std::printf("one photo, medians of %d alternating runs:\n", runs);
     std::printf("  plumvera-trace PHOTO OUT.svg   %7.1f ms\n", 1000 * ours_median);
+    std::printf("  djpeg PHOTO (to RGB)           %7.1f ms\n", 1000 * median(djpeg));
+    std::printf("  ratio to djpeg                 %7.2f  (target at most 1.5)\n",
+        ours_median / median(djpeg));
     std::printf("  potrace -s BITMAP.pbm          %7.1f ms\n", 1000 * potrace_median);
-    std::printf("  ratio                          %7.2f  (target at most 0.8)\n",
+    std::printf("  ratio to potrace               %7.2f  (target at most 0.8)\n",
         ours_median / potrace_median);
+    std::printf("  peak memory                    %7.1f MB  (target at most 50)\n",
+        peak_kilobytes(folder, { trace_exe.string(), photo, svg }) / 1000.0);
     std::printf("  start-up (--version)           %7.1f ms, %4.1f %% of the run\n",
         1000 * median(start_up), 100 * median(start_up) / ours_median);
     std::printf("  decoding to gray (in process)  %7.1f ms, %4.1f %% of the run\n",
@@ -142,18 +166,7 @@ int main(int argc, char** argv)
     std::vector<double> folder_seconds;
     for (int i = 0; i < 3; ++i)
         folder_seconds.push_back(run(folder_command).seconds);
-    // A child started from this process counts this process's own peak as its own, so the
-    // peak is read by GNU time, a small process of its own.
-    const std::string peak_file = (folder / "peak.txt").string();
-    std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
-    timed.insert(timed.end(), folder_command.begin(), folder_command.end());
-    run(timed);
-    long peak_kb = 0;
-    if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
-        if (std::fscanf(peak, "%ld", &peak_kb) != 1)
-            peak_kb = 0;
-        std::fclose(peak);
-    }
+    const long peak_kb = peak_kilobytes(folder, folder_command);
     const auto single_start = Clock::now();
     for (const auto& each : photos)
         run({ trace_exe.string(), each, svg });

@@ -98,7 +98,7 @@ BENCHMARK(open_phone_photo_to_first_paint)->Unit(benchmark::kMillisecond)->UseRe
 void part_rebuild_working_image(benchmark::State& state)
 {
     AppProbe probe { *window().app };
-    const plumvera::ToneSource source = plumvera::make_tone_source(probe.orig_image());
+    const plumvera::ToneSource& source = probe.tone_source();
     for (auto _ : state)
         benchmark::DoNotOptimize(plumvera::working_image(source, 10, 0));
 }

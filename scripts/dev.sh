@@ -24,7 +24,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  xvfb xauth xdotool imagemagick potrace time
+  xvfb xauth xdotool imagemagick potrace libjpeg-turbo-progs time
   clang libclang-rt-14-dev clang-format
   dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
 )

@@ -80,9 +80,9 @@ private:
     void _show_right(const cv::Mat& bitmap);
     void _save_svg();
 
-    // The one answer to "is an image open": the record holds the opened image and its working
-    // image together, or neither.
-    bool _image_open() const { return !_orig_image.empty(); }
+    // The one answer to "is an image open": the record holds the opened picture's gray levels
+    // and its working image together, or neither.
+    bool _image_open() const { return !_tone_source.gray.empty(); }
     // The left pane's picture of a gray image: where it goes and the scaled copy. Changes no
     // field, though it first lets pending layout finish so that the canvas's size is current.
     std::pair<plumvera::Thumbnail, QImage> _left_picture(const cv::Mat& gray);
@@ -98,8 +98,9 @@ private:
     ImageWork _work;
 
     // The workspace record.
-    cv::Mat _orig_image; // 8-bit RGB; empty until an image is open
-    plumvera::ToneSource _tone_source; // its gray levels, kept for every rebuild
+    // The opened picture's gray levels (its paper flattened where it needed it), kept for every
+    // rebuild; empty until an image is open. The colours are never shown, so never kept.
+    plumvera::ToneSource _tone_source;
     cv::Mat _mono_image; // the working image
     std::string _svg_str; // the last traced document, without size
     std::optional<plumvera::CanvasPoint> _rect_start;

@@ -72,7 +72,8 @@ Module load()
     const auto folder = executable_folder();
     if (!folder)
         return { .failure = "the program's own folder, where its image codecs are, is unknown" };
-    const fs::path file = (*folder / PLUMVERA_CODECS_FOLDER / PLUMVERA_CODECS_FILE).lexically_normal();
+    const fs::path file
+        = (*folder / PLUMVERA_CODECS_FOLDER / PLUMVERA_CODECS_FILE).lexically_normal();
     const std::string cannot_load
         = "the image codecs module " + path_text(file) + " cannot be loaded: ";
     // Kept for the life of the process, as a linked library would be.

@@ -196,15 +196,11 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
     return rgb;
 }
 
-// A JPEG goes straight to RGB; everything else through OpenCV. Transparent pixels become white
-// paper, and the picture is turned upright as its orientation tag asks.
-cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
+// Runs the direct JPEG reader; none when it leaves the file to OpenCV.
+template <typename Decode> std::optional<cv::Mat> decoded_jpeg(Decode&& decode_jpeg)
 {
-    check_before_decoding(bytes);
-    const int orientation = stored_orientation(bytes);
     try {
-        if (auto rgb = decode_jpeg_rgb(bytes))
-            return upright(std::move(*rgb), orientation);
+        return decode_jpeg();
     } catch (const ImageError&) {
         throw;
     } catch (...) {
@@ -212,7 +208,30 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
         throw image_error_of_size_failure(
             std::current_exception(), "the JPEG data cannot be decoded");
     }
+}
+
+// A JPEG goes straight to RGB; everything else through OpenCV. Transparent pixels become white
+// paper, and the picture is turned upright as its orientation tag asks.
+cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
+{
+    check_before_decoding(bytes);
+    const int orientation = stored_orientation(bytes);
+    if (auto rgb = decoded_jpeg([&] { return decode_jpeg_rgb(bytes); }))
+        return upright(std::move(*rgb), orientation);
     return upright(decode_rgb_with_codecs(bytes), orientation);
+}
+
+// The gray levels: a photo's stored luma where the JPEG holds one, without decoding its colours;
+// otherwise the gray of the colour picture.
+cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
+{
+    check_before_decoding(bytes);
+    const int orientation = stored_orientation(bytes);
+    if (auto gray = decoded_jpeg([&] { return decode_jpeg_gray(bytes); }))
+        return upright(std::move(*gray), orientation);
+    cv::Mat gray;
+    cv::cvtColor(decode_rgb(bytes), gray, cv::COLOR_RGB2GRAY);
+    return gray;
 }
 
 } // namespace
@@ -250,11 +269,7 @@ void apply_image_limits_to_opencv()
 
 cv::Mat read_gray_image(const fs::path& file)
 {
-    return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
-        cv::Mat gray;
-        cv::cvtColor(decode_rgb(bytes), gray, cv::COLOR_RGB2GRAY);
-        return gray;
-    });
+    return read_and_decode(file, decode_gray);
 }
 
 cv::Mat read_rgba_image(const fs::path& file)

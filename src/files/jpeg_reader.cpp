@@ -66,15 +66,17 @@ public:
         return jpeg_read_header(&info_, TRUE) == JPEG_HEADER_OK;
     }
 
-    bool read_rgb(cv::Mat& rgb)
+    // Decodes into the picture, as red, green and blue (JCS_RGB, three channels) or as the gray
+    // levels alone (JCS_GRAYSCALE, one).
+    bool read(cv::Mat& picture, J_COLOR_SPACE colours)
     {
-        std::vector<JSAMPROW> rows(static_cast<std::size_t>(rgb.rows));
-        for (int y = 0; y < rgb.rows; ++y)
-            rows[static_cast<std::size_t>(y)] = rgb.ptr<JSAMPLE>(y);
+        std::vector<JSAMPROW> rows(static_cast<std::size_t>(picture.rows));
+        for (int y = 0; y < picture.rows; ++y)
+            rows[static_cast<std::size_t>(y)] = picture.ptr<JSAMPLE>(y);
         if (setjmp(errors_.jump))
             return false;
-        info_.out_color_space = JCS_RGB;
-        info_.out_color_components = 3;
+        info_.out_color_space = colours;
+        info_.out_color_components = picture.channels();
         jpeg_start_decompress(&info_);
         while (info_.output_scanline < info_.output_height)
             jpeg_read_scanlines(&info_, rows.data() + info_.output_scanline,
@@ -93,7 +95,11 @@ private:
 
 } // namespace
 
-std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
+namespace {
+
+enum class Wanted { rgb, gray };
+
+std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted wanted)
 {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
         return std::nullopt;
@@ -107,13 +113,30 @@ std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
     if (info.num_components == 4 || !has_own_tables(info) || width <= 0 || height <= 0
         || width * height > image_pixel_limit())
         return std::nullopt;
-    cv::Mat rgb(static_cast<int>(height), static_cast<int>(width), CV_8UC3);
-    if (!jpeg.read_rgb(rgb))
+    // The gray levels straight from the stored luma: YCbCr and gray files only.
+    if (wanted == Wanted::gray && info.jpeg_color_space != JCS_YCbCr
+        && info.jpeg_color_space != JCS_GRAYSCALE)
+        return std::nullopt;
+    const bool gray = wanted == Wanted::gray;
+    cv::Mat picture(static_cast<int>(height), static_cast<int>(width), gray ? CV_8UC1 : CV_8UC3);
+    if (!jpeg.read(picture, gray ? JCS_GRAYSCALE : JCS_RGB))
         return std::nullopt;
     if (jpeg.data_ended_early())
         throw ImageError(
             ImageProblem::damaged, "the JPEG data is damaged: it ends before the picture does");
-    return rgb;
+    return picture;
+}
+
+} // namespace
+
+std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes)
+{
+    return decode_jpeg(bytes, Wanted::rgb);
+}
+
+std::optional<cv::Mat> decode_jpeg_gray(std::span<const std::uint8_t> bytes)
+{
+    return decode_jpeg(bytes, Wanted::gray);
 }
 
 } // namespace plumvera

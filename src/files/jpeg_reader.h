@@ -16,4 +16,11 @@ namespace plumvera {
 // ImageError for data that ends before the picture does, which libjpeg would fill with gray.
 std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes);
 
+// The same JPEG's gray levels alone, for a file stored as YCbCr or gray (nearly every photo): the
+// stored luma, decoded without the colour channels, their upsampling or any colour conversion.
+// JFIF's luma is 0.299 R + 0.587 G + 0.114 B of the colours the camera saw, the program's own
+// gray, within a level or so of the gray of the decoded colours. None for other colour spaces
+// and for what decode_jpeg_rgb leaves to OpenCV.
+std::optional<cv::Mat> decode_jpeg_gray(std::span<const std::uint8_t> bytes);
+
 } // namespace plumvera

@@ -181,7 +181,10 @@ bool is_unevenly_lit(const PaperLight& light)
         && (light.unevenness >= UNEVEN_FROM || light.level < DIM_BELOW);
 }
 
-cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
+namespace {
+
+// out may be gray itself: each level is read before its own is written, and no other.
+void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
 {
     CV_Assert(gray.type() == CV_8UC1 && light.estimate.type() == CV_8UC1);
     Bounds bounds = neighbourhood_bounds(light.estimate);
@@ -190,7 +193,6 @@ cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
     const std::vector<int> column_cell = first_cells(gray.cols, light.factor, light.estimate.cols);
     const std::vector<int> row_cell = first_cells(gray.rows, light.factor, light.estimate.rows);
 
-    cv::Mat out(gray.size(), CV_8UC1);
     // Rows of one row of cells share the bounds along them: laid out once per row of cells.
     cv::parallel_for_(cv::Range(0, light.estimate.rows), [&](const cv::Range& cell_rows) {
         const std::size_t width = static_cast<std::size_t>(gray.cols);
@@ -215,7 +217,20 @@ cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
             }
         }
     });
+}
+
+} // namespace
+
+cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
+{
+    cv::Mat out(gray.size(), CV_8UC1);
+    flatten_into(gray, light, out);
     return out;
+}
+
+void flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
+{
+    flatten_into(gray, light, gray);
 }
 
 } // namespace plumvera

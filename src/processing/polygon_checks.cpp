@@ -1,44 +1,71 @@
 #include "processing/polygon_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace plumvera {
 
+namespace {
+
+// A pixel centre this close to a crossing lies on the edge.
+constexpr double SAME = 1e-9;
+
+} // namespace
+
 Inside::Inside(const std::vector<cv::Point>& polygon)
 {
+    int left = polygon.front().x;
+    int right = left;
     top_ = bottom_ = polygon.front().y;
     for (const cv::Point& point : polygon) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
         top_ = std::min(top_, point.y);
         bottom_ = std::max(bottom_, point.y);
     }
-    crossings_.resize(static_cast<std::size_t>(bottom_ - top_ + 1));
+    left_ = left;
+    width_ = right - left;
+    // Where the edges cross each row's centre line y + 0.5.
+    std::vector<std::vector<double>> crossings(static_cast<std::size_t>(bottom_ - top_));
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const cv::Point a = polygon[i];
         const cv::Point b = polygon[(i + 1) % polygon.size()];
         if (a.y == b.y)
             continue;
-        // Rows whose centre line y + 0.5 the edge crosses.
         for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y)
-            crossings_[static_cast<std::size_t>(y - top_)].push_back(
+            crossings[static_cast<std::size_t>(y - top_)].push_back(
                 a.x + (y + 0.5 - a.y) * (b.x - a.x) / (b.y - a.y));
     }
-    // Sorted, a row answers in a binary search: a long outline crosses some rows many times.
-    for (auto& row : crossings_)
-        std::sort(row.begin(), row.end());
+    // The bounding box's pixels, each row filled once from its sorted crossings: inside between
+    // the first and second, the third and fourth..., on the edge where a crossing meets a centre.
+    sides_.assign(static_cast<std::size_t>(width_) * crossings.size(), OUTSIDE);
+    for (std::size_t row = 0; row < crossings.size(); ++row) {
+        std::vector<double>& across = crossings[row];
+        std::sort(across.begin(), across.end());
+        Side* sides = sides_.data() + row * static_cast<std::size_t>(width_);
+        for (std::size_t i = 0; i + 1 < across.size(); i += 2) {
+            const int first
+                = std::max(0, static_cast<int>(std::floor(across[i] - 0.5 + SAME)) + 1 - left_);
+            const int last = std::min(
+                width_ - 1, static_cast<int>(std::ceil(across[i + 1] - 0.5 - SAME)) - 1 - left_);
+            if (first <= last)
+                std::fill(sides + first, sides + last + 1, INSIDE);
+        }
+        for (const double crossing : across) {
+            const int x = static_cast<int>(std::lround(crossing - 0.5));
+            if (std::abs(x + 0.5 - crossing) <= SAME && x >= left_ && x < left_ + width_)
+                sides[x - left_] = ON_EDGE;
+        }
+    }
 }
 
 Inside::Side Inside::operator()(cv::Point pixel) const
 {
-    if (pixel.y < top_ || pixel.y >= bottom_)
+    if (pixel.y < top_ || pixel.y >= bottom_ || pixel.x < left_ || pixel.x >= left_ + width_)
         return OUTSIDE;
-    constexpr double SAME = 1e-9;
-    const double centre = pixel.x + 0.5;
-    const auto& row = crossings_[static_cast<std::size_t>(pixel.y - top_)];
-    const auto first_not_left = std::lower_bound(row.begin(), row.end(), centre - SAME);
-    if (first_not_left != row.end() && *first_not_left <= centre + SAME)
-        return ON_EDGE;
-    return (first_not_left - row.begin()) % 2 == 1 ? INSIDE : OUTSIDE;
+    return sides_[static_cast<std::size_t>(pixel.y - top_) * static_cast<std::size_t>(width_)
+        + static_cast<std::size_t>(pixel.x - left_)];
 }
 
 namespace {

@@ -121,8 +121,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     }
 
     TraceResult result;
-    cv::threshold(source, result.bitmap, INK_BELOW - 1, 255, cv::THRESH_BINARY);
-    const CleanedInk cleaned = clean(source);
+    CleanedInk cleaned = clean(source);
 
     const int width = source.cols;
     const int height = source.rows;
@@ -138,6 +137,9 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
         append_subpath(path_data, polygon);
         ++result.subpaths;
     }
+    // The bitmap goes where the cleaned ink was, which is done with: no fresh pages to clear.
+    cv::threshold(source, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY);
+    result.bitmap = std::move(cleaned.ink);
     result.document = document_text(width, height, path_data);
     return result;
 }

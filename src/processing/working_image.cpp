@@ -67,7 +67,11 @@ ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
     if (flattening != Flattening::never && !gray.empty()) {
         const PaperLight light = estimate_paper_light(gray);
         if (flattening == Flattening::always || is_unevenly_lit(light)) {
-            gray = flatten_paper(gray, light);
+            // Over the levels themselves when nothing else holds them: one picture in memory.
+            if (gray.u != nullptr && gray.u->refcount == 1)
+                flatten_paper_in_place(gray, light);
+            else
+                gray = flatten_paper(gray, light);
             source.flattened = true;
         }
     }

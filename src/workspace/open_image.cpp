@@ -62,17 +62,17 @@ bool App::open_file(const QString& path)
         // Everything that can fail on a bad or huge file is made first, into locals; the record
         // and the screen change only once all of it is ready. A failure leaves them as they were
         // and says why on the status line.
-        cv::Mat rgb;
         plumvera::ToneSource source;
         plumvera::ToneOffsets offsets;
         cv::Mat working;
         std::pair<plumvera::Thumbnail, QImage> left;
         try {
+            cv::Mat gray;
             {
                 const plumvera::QuietStderr decoder_messages;
-                rgb = plumvera::read_rgb_image(to_path(path));
+                gray = plumvera::read_gray_image(to_path(path));
             }
-            source = plumvera::make_tone_source(rgb);
+            source = plumvera::tone_source_of_gray(std::move(gray));
             offsets = plumvera::propose_offsets(source.histogram);
             working = _work.working_image(source, offsets.brightness, offsets.contrast);
             left = _left_picture(working);
@@ -86,7 +86,6 @@ bool App::open_file(const QString& path)
         const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
 
         _photo_path = path;
-        _orig_image = std::move(rgb);
         _tone_source = std::move(source);
         _mono_image = std::move(working);
         _clear_selection();

@@ -67,7 +67,6 @@ struct AppProbe
         return images;
     }
 
-    const cv::Mat& orig_image() const { return app._orig_image; }
     const cv::Mat& mono_image() const { return app._mono_image; }
     const plumvera::ToneSource& tone_source() const { return app._tone_source; }
     const std::string& svg_str() const { return app._svg_str; }

@@ -145,7 +145,7 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
     StderrCapture errors;
     EXPECT_FALSE(drop({ path("notes.txt") }));
     EXPECT_FALSE(drop({ photo_file, photo("dues.jpg") })); // one photo at a time
-    EXPECT_TRUE(probe().orig_image().empty());
+    EXPECT_TRUE(probe().tone_source().gray.empty());
     EXPECT_EQ(probe().status()->text(), "");
 
     EXPECT_TRUE(drop({ photo_file }));
@@ -162,7 +162,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
     open(photo("una.png"));
     probe().move_slider(probe().sl_bright(), 20);
     probe().vectorize();
-    const cv::Mat orig = probe().orig_image();
+    const cv::Mat orig = probe().tone_source().gray;
     const cv::Mat mono = probe().mono_image();
     const std::string document = probe().svg_str();
 
@@ -203,7 +203,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
             EXPECT_EQ(probe().status()->text(),
                 QStringLiteral("  No s'ha pogut obrir: ") + QString::fromUtf8(c.reason));
             EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
-            EXPECT_EQ(probe().orig_image().data, orig.data);
+            EXPECT_EQ(probe().tone_source().gray.data, orig.data);
             EXPECT_EQ(probe().mono_image().data, mono.data);
             EXPECT_EQ(probe().svg_str(), document);
             EXPECT_EQ(probe().lbl_bright()->text(), "+20");

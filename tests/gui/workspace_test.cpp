@@ -5,6 +5,7 @@
 
 #include "app/look.h"
 #include "app/window_geometry.h"
+#include "files/image_file.h"
 #include "lit_photos.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
@@ -202,7 +203,7 @@ TEST_F(Workspace, SliderRebuildsTheWorkingImage)
     probe().move_slider(probe().sl_bright(), -60.7);
     EXPECT_EQ(probe().lbl_bright()->text(), "-60");
     EXPECT_GT(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
-    EXPECT_EQ(cv::norm(probe().mono_image(), plumvera::working_image(probe().orig_image(), -60, 0),
+    EXPECT_EQ(cv::norm(probe().mono_image(), plumvera::working_image(probe().tone_source(), -60, 0),
                   cv::NORM_INF),
         0);
 }
@@ -217,7 +218,8 @@ TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
     cv::imwrite((folder / "ombra.png").string(), bgr);
     open(path("ombra.png"));
 
-    const plumvera::ToneSource flattened = plumvera::make_tone_source(probe().orig_image());
+    const plumvera::ToneSource flattened
+        = plumvera::tone_source_of_gray(plumvera::read_gray_image(folder / "ombra.png"));
     ASSERT_TRUE(flattened.flattened);
     const plumvera::ToneOffsets offsets = plumvera::propose_offsets(flattened.histogram);
     EXPECT_EQ(
@@ -340,7 +342,7 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
             QString::fromUtf8("  No s'ha pogut obrir: no és una imatge que es pugui llegir"));
         EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
         EXPECT_EQ(probe().lbl_bright()->text(), "+20");
-        EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
+        EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
         EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
         // One line of our own; the decoder's own complaints stay off the terminal.
         const std::string diagnostic = errors.text();
@@ -359,7 +361,7 @@ TEST_F(Workspace, HugeImageLeavesThePreviousImageAndSaysWhy)
     EXPECT_EQ(probe().status()->text(),
         QString::fromUtf8("  No s'ha pogut obrir: la imatge és massa gran"));
     EXPECT_FALSE(probe().svg_str().empty());
-    EXPECT_EQ(probe().orig_image().size(), cv::Size(300, 200));
+    EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     EXPECT_NE(diagnostic.find("too large"), std::string::npos) << diagnostic;
@@ -373,7 +375,7 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     QTest::mouseMove(probe().canvas(), QPoint(120, 100));
     QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 100));
     probe().vectorize();
-    const cv::Mat orig = probe().orig_image();
+    const cv::Mat orig = probe().tone_source().gray;
     const cv::Mat mono = probe().mono_image();
     const auto crop = probe().crop();
     const auto rect = probe().rect_id();
@@ -385,7 +387,7 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     StderrCapture errors;
     open(photo("dues.png", 400, 300, 2));
 
-    EXPECT_EQ(probe().orig_image().data, orig.data);
+    EXPECT_EQ(probe().tone_source().gray.data, orig.data);
     EXPECT_EQ(probe().mono_image().data, mono.data);
     EXPECT_EQ(probe().sl_bright()->value(), 20 * SLIDER_STEPS_PER_UNIT);
     EXPECT_EQ(probe().lbl_bright()->text(), "+20");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,41 @@ TEST(PolygonChecks, PixelCentresInsideOutsideAndOnAnEdge)
     EXPECT_EQ(triangle({ 1, 1 }), Inside::ON_EDGE);
     EXPECT_EQ(triangle({ 0, 2 }), Inside::INSIDE);
     EXPECT_EQ(triangle({ 2, 0 }), Inside::OUTSIDE);
+}
+
+// The even-odd rule asked edge by edge, the slow way: how many edges cross the row's centre line
+// left of the pixel's centre, and whether one passes through the centre itself.
+Inside::Side side_by_every_edge(const Polygon& polygon, cv::Point pixel)
+{
+    const double cx = pixel.x + 0.5;
+    const double cy = pixel.y + 0.5;
+    int left_crossings = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const cv::Point a = polygon[i];
+        const cv::Point b = polygon[(i + 1) % polygon.size()];
+        if ((a.y < cy) == (b.y < cy))
+            continue; // the centre line's height is never a whole number: no vertex lies on it
+        const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (std::abs(x - cx) <= 1e-9)
+            return Inside::ON_EDGE;
+        left_crossings += x < cx;
+    }
+    return left_crossings % 2 == 1 ? Inside::INSIDE : Inside::OUTSIDE;
+}
+
+TEST(PolygonChecks, InsideAgreesWithTheEvenOddRuleAskedEdgeByEdge)
+{
+    cv::RNG random(3);
+    for (int round = 0; round < 300; ++round) {
+        Polygon polygon(static_cast<std::size_t>(random.uniform(3, 12)));
+        for (cv::Point& corner : polygon)
+            corner = { random.uniform(0, 16), random.uniform(0, 16) };
+        const Inside inside(polygon);
+        for (int y = -2; y < 18; ++y)
+            for (int x = -2; x < 18; ++x)
+                ASSERT_EQ(inside({ x, y }), side_by_every_edge(polygon, { x, y }))
+                    << "round " << round << ", pixel " << x << "," << y;
+    }
 }
 
 TEST(PolygonChecks, CrossingPolygonsAreFound)

@@ -60,8 +60,9 @@ bool has_image_extension(const std::filesystem::path& file);
 // Reads and decodes an image file to 8-bit RGB.
 cv::Mat read_rgb_image(const std::filesystem::path& file);
 
-// Reads an image file straight to its 8-bit gray levels (BT.601), exactly as to_gray of
-// read_rgb_image gives them, without keeping the colour picture.
+// Reads an image file straight to its 8-bit gray levels (BT.601) without keeping the colour
+// picture: a JPEG photo's stored luma (within a level or so of to_gray of read_rgb_image, and
+// without decoding its colours at all), otherwise exactly to_gray of read_rgb_image.
 cv::Mat read_gray_image(const std::filesystem::path& file);
 
 // Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.

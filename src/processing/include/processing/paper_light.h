@@ -27,5 +27,7 @@ bool is_unevenly_lit(const PaperLight& light);
 // shadow, of the page on a desk) a pixel takes, within the estimates around it, its own level as
 // its paper's, so the edge leaves no line of false ink behind.
 cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light);
+// The same, written over the gray levels themselves: no second picture in memory.
+void flatten_paper_in_place(cv::Mat& gray, const PaperLight& light);
 
 } // namespace plumvera

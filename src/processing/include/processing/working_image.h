@@ -28,6 +28,7 @@ cv::Mat to_gray(const cv::Mat& rgb);
 Histogram histogram_of(const cv::Mat& gray);
 // The gray levels of a photo, its paper flattened where the photo asks for it (paper_light.h).
 ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening = Flattening::automatic);
+// Takes the gray levels over: where nothing else holds their buffer, they are flattened in it.
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening = Flattening::automatic);
 
 // A slider position as a tone offset: truncated toward zero.
