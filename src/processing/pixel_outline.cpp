@@ -1,6 +1,8 @@
 #include "processing/pixel_outline.h"
 
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/imgproc/imgproc_c.h>
 
 #include <array>
 #include <stdexcept>
@@ -157,6 +159,44 @@ std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
         outlines[i].area = enclosed_area(outline(ink, outlines[i]));
     }
     return outlines;
+}
+
+FramedInk::FramedInk(cv::Size size)
+    : framed_(size.height + 2, size.width + 2, CV_8UC1)
+{
+    framed_.row(0).setTo(0);
+    framed_.row(framed_.rows - 1).setTo(0);
+    framed_.col(0).setTo(0);
+    framed_.col(framed_.cols - 1).setTo(0);
+    ink_ = framed_(cv::Rect(1, 1, size.width, size.height));
+}
+
+std::vector<InkOutline> FramedInk::outlines()
+{
+    // OpenCV's C++ finder copies the picture into a framed one of its own; its C finder works in
+    // the framed buffer itself, in the same order, from the same starts. It marks the boundaries
+    // it follows with numbers of its own: ink stays non-zero, paper zero.
+    CvMat image = cvMat(framed_);
+    cv::MemStorage storage(cvCreateMemStorage());
+    CvSeq* first = nullptr;
+    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_TREE, CV_CHAIN_APPROX_NONE,
+        cvPoint(-1, -1));
+    cv::threshold(framed_, framed_, 0, 255, cv::THRESH_BINARY);
+
+    std::vector<InkOutline> found;
+    if (first == nullptr)
+        return found;
+    const cv::Seq<CvSeq*> all(cvTreeToNodeSeq(first, sizeof(CvSeq), storage));
+    found.reserve(all.size());
+    for (CvSeq* chain : all) {
+        InkOutline shape;
+        const CvPoint start = *CV_GET_SEQ_ELEM(CvPoint, chain, 0);
+        shape.start = { start.x, start.y };
+        shape.hole = CV_IS_SEQ_HOLE(chain);
+        shape.area = enclosed_area(outline(ink_, shape));
+        found.push_back(shape);
+    }
+    return found;
 }
 
 } // namespace plumvera

@@ -69,12 +69,14 @@ struct CleanedInk
 
 CleanedInk clean(const cv::Mat& gray)
 {
+    FramedInk framed(gray.size());
     CleanedInk cleaned;
+    cleaned.ink = framed.ink();
     cv::threshold(gray, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY_INV);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
     // though a hole around a speck gains its pixels. A speck's own pinhole (four pixels round one)
     // comes after it and went with it: its edge pixel is paper by then.
-    for (const InkOutline& shape : ink_outlines(cleaned.ink)) {
+    for (const InkOutline& shape : framed.outlines()) {
         if (shape.area >= SMALLEST_PIECE)
             cleaned.outlines.push_back(shape);
         else if (!shape.hole)

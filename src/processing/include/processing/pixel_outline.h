@@ -47,6 +47,24 @@ double enclosed_area(const std::vector<cv::Point>& corners);
 // order.
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink);
 
+// A mask of ink inside a frame of paper one pixel wide, in one buffer: the contour finder works in
+// it instead of in a copy of its own, a picture less in memory.
+class FramedInk
+{
+public:
+    explicit FramedInk(cv::Size size);
+
+    // The mask (255 ink, 0 paper) without its frame; written by the caller.
+    cv::Mat& ink() { return ink_; }
+    // What ink_outlines gives for the mask, found in the buffer itself; the mask holds the same
+    // ink afterwards.
+    std::vector<InkOutline> outlines();
+
+private:
+    cv::Mat framed_;
+    cv::Mat ink_;
+};
+
 // The shape's outline along the pixel edges of the ink it was found in.
 inline std::vector<cv::Point> outline(const cv::Mat& ink, const InkOutline& shape)
 {
