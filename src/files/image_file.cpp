@@ -173,6 +173,13 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
     cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
     if (decoded.channels() == 4 && has_transparency(decoded))
         return on_white_paper(decoded);
+    if (decoded.depth() == CV_8U && decoded.channels() == 4) {
+        // Opaque, or an alpha byte nobody wrote: the stored colours, as OpenCV's own 8-bit colour
+        // decoding gives them, without decoding the file again.
+        cv::Mat rgb;
+        cv::cvtColor(decoded, rgb, cv::COLOR_BGRA2RGB);
+        return rgb;
+    }
     if (decoded.depth() == CV_8U && decoded.channels() == 3) {
         swap_red_and_blue(decoded);
         return decoded;
