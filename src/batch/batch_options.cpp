@@ -292,6 +292,19 @@ std::vector<fs::path> outputs_of(
     return outputs;
 }
 
+void refuse_shared_outputs(const std::vector<fs::path>& outputs)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            std::error_code error;
+            const bool one_name = fs::absolute(outputs[i], error).lexically_normal()
+                == fs::absolute(outputs[j], error).lexically_normal();
+            if (one_name || same_file(outputs[i], outputs[j]))
+                throw OutputsClash("'" + path_text(outputs[i]) + "' and '" + path_text(outputs[j])
+                    + "' name one file for two outputs: give each its own name");
+        }
+}
+
 void refuse_outputs_on_inputs(
     const std::vector<fs::path>& inputs, const std::vector<fs::path>& outputs)
 {

@@ -57,12 +57,17 @@ public:
     using Error::Error;
 };
 
-// Two inputs of -d whose documents would have one name in the output folder.
+// Two outputs of one run that are one file: two inputs of -d whose documents would have one
+// name in the output folder, or one file named for two outputs.
 class OutputsClash : public Error
 {
 public:
     using Error::Error;
 };
+
+// Throws OutputsClash when two outputs (the SVG, --bitmap, --working) name one file, by name or
+// links followed: one of them would be lost.
+void refuse_shared_outputs(const std::vector<std::filesystem::path>& outputs);
 
 // Throws OutputIsInput when an output names the same file as an input, links followed.
 void refuse_outputs_on_inputs(const std::vector<std::filesystem::path>& inputs,

@@ -30,7 +30,7 @@ constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to 
 
 std::string failure_line(const std::filesystem::path& input, const std::string& reason)
 {
-    return "plumvera-trace: " + path_text(input) + ": " + reason + "\n";
+    return terminal_text("plumvera-trace: " + path_text(input) + ": " + reason) + "\n";
 }
 
 std::string progress_bar(std::size_t done, std::size_t total)
@@ -44,7 +44,7 @@ std::string progress_bar(std::size_t done, std::size_t total)
 // (a full disk, a closed pipe) makes the run a failure.
 bool report(const std::string& line)
 {
-    std::cout << line << std::endl;
+    std::cout << terminal_text(line) << std::endl;
     return static_cast<bool>(std::cout);
 }
 
@@ -163,10 +163,10 @@ int main(int argc, char** argv)
         if (options.output_folder && !options.help && !options.version)
             folder_targets = folder_outputs(options);
     } catch (const UsageError& e) {
-        std::cerr << "plumvera-trace: " << e.what() << "\n" << USAGE;
+        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n" << USAGE;
         return EXIT_USAGE;
     } catch (const OutputsClash& e) {
-        std::cerr << "plumvera-trace: " << e.what() << "\n";
+        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n";
         return EXIT_USAGE;
     }
     if (options.help) {
@@ -178,9 +178,12 @@ int main(int argc, char** argv)
         return std::cout.flush() ? EXIT_SUCCESS : EXIT_INPUT_FAILED;
     }
     try {
-        refuse_outputs_on_inputs(options.inputs, outputs_of(options, folder_targets));
-    } catch (const OutputIsInput& e) {
-        std::cerr << "plumvera-trace: " << e.what() << "\n";
+        const std::vector<std::filesystem::path> outputs = outputs_of(options, folder_targets);
+        refuse_shared_outputs(outputs);
+        refuse_outputs_on_inputs(options.inputs, outputs);
+    } catch (const Error& e) {
+        // An output on an input, or one file named for two outputs: refused before any work.
+        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n";
         return EXIT_USAGE;
     }
 

@@ -95,6 +95,15 @@ int open_existing(const fs::path& file)
 {
     return _wopen(file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
 }
+// Windows reserves no room ahead: the file is emptied and written.
+int open_for_rewriting(const fs::path& file, std::size_t)
+{
+    return open_existing(file);
+}
+int cut_at(int, std::size_t)
+{
+    return 0;
+}
 int open_direct(const fs::path& file)
 {
     return _wopen(file.c_str(), _O_WRONLY | _O_BINARY);
@@ -154,6 +163,35 @@ int open_new(const fs::path& file)
 int open_existing(const fs::path& file)
 {
     return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+// The file opened for writing its new content over the old from the start, with room for all of
+// it reserved first where the file system can: -1 with errno set (ENOSPC, EDQUOT) when the disk
+// cannot hold it, the old content untouched. Elsewhere the file is emptied and written.
+int open_for_rewriting(const fs::path& file, std::size_t size)
+{
+#ifdef __linux__
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || size == 0)
+        return fd;
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0)
+        return fd;
+    const int why = errno;
+    if (why == EOPNOTSUPP || why == ENOSYS) {
+        ::close(fd);
+        return open_existing(file);
+    }
+    ::close(fd);
+    errno = why;
+    return -1;
+#else
+    (void)size;
+    return open_existing(file);
+#endif
+}
+// What was left of the old content past the new is cut away.
+int cut_at(int fd, std::size_t size)
+{
+    return ::ftruncate(fd, static_cast<off_t>(size));
 }
 int open_direct(const fs::path& file)
 {
@@ -527,11 +565,19 @@ void StagedFile::commit()
         return;
     }
     if (route_ == Route::in_place) {
-        const int fd = open_existing(target_);
-        int why = fd < 0 ? errno : write_all(fd, content_);
-        if (fd >= 0 && why == 0 && flush_to_disk(fd) != 0)
+        const int fd = open_for_rewriting(target_, content_.size());
+        if (fd < 0) {
+            // Nothing of the file was touched: a disk without room for the new content is
+            // found before the old content is cut.
+            const int why = errno;
+            fail(problem_of(why), std::strerror(why));
+        }
+        int why = write_all(fd, content_);
+        if (why == 0 && cut_at(fd, content_.size()) != 0)
             why = errno;
-        if (fd >= 0 && close_file(fd) != 0 && why == 0)
+        if (why == 0 && flush_to_disk(fd) != 0)
+            why = errno;
+        if (close_file(fd) != 0 && why == 0)
             why = errno;
         if (why != 0)
             fail(problem_of(why),

@@ -492,6 +492,46 @@ TEST_F(BatchCommand, OutputsThatAreInputsAreRefusedBeforeAnyWork)
     EXPECT_FALSE(std::filesystem::exists(at("out/firma.svg")));
 }
 
+TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
+{
+    const std::string input = photo("firma.png");
+    std::filesystem::create_directory(at("sub"));
+    const std::vector<std::vector<std::string>> cases = {
+        { "--working", at("x.png"), "--bitmap", at("x.png"), input, at("out.svg") },
+        { "--bitmap", at("out.svg"), input, at("out.svg") },
+        { "--working", at("sub/../x.png"), "--bitmap", at("x.png"), input, at("out.svg") },
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[1]);
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find("one file for two outputs"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(at("x.png")));
+        EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+    }
+}
+
+#ifndef _WIN32
+// A newline or a terminal's escape sequence in a file name must neither split a report line nor
+// reach the terminal.
+TEST_F(BatchCommand, ControlCharactersInNamesAreShownEscaped)
+{
+    const std::vector<std::string> inputs
+        = { photo("una\nl\xc3\xadnia.png"), photo("esc\x1b[2J.png"), at("absent\r.png") };
+    const CommandResult result = run({ "-d", at("out"), inputs[0], inputs[1], inputs[2] });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(line_count(result.out), 2) << result.out;
+    EXPECT_EQ(line_count(result.err), 1) << result.err;
+    EXPECT_NE(result.out.find("una\\nl\xc3\xadnia.png: brightness="), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("esc\\x1b[2J.png: brightness="), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("absent\\r.png"), std::string::npos) << result.err;
+    EXPECT_EQ((result.out + result.err).find('\x1b'), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find('\r'), std::string::npos);
+}
+#endif
+
 TEST_F(BatchCommand, HostileImagesAreRefusedFromTheirHeaders)
 {
     const std::string jpeg = read_text(photo("firma.jpg"));

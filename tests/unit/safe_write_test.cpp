@@ -332,6 +332,48 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_EQ(entries_in(shared), 2);
 }
 
+// In a folder that takes no new file the file is rewritten in place; on a disk too full for the
+// new content the old one must stay whole. A small file system of its own, in a private mount
+// namespace of a forked child, which then writes as an ordinary user (root only).
+TEST(SafeWrite, RewriteInPlaceOnAFullDiskKeepsTheOldContent)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system takes root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir folder;
+    const fs::path disk = folder / "small-disk";
+    fs::create_directory(disk);
+    const std::string old_content(8 * 1024, 'A');
+    enum Outcome { KEPT = 10, CANNOT_SET_UP, NOT_REFUSED, WRONG_CAUSE, OLD_CONTENT_LOST };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const fs::path file = disk / "signatura.svg";
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            ::_exit(CANNOT_SET_UP);
+        write_text(file, old_content);
+        write_text(disk / "filler", std::string(40 * 1024, 'F')); // 16 KB are left
+        if (::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid) != 0
+            || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(CANNOT_SET_UP);
+        try {
+            write_file_atomically(file, std::string(40 * 1024, 'B'));
+            ::_exit(NOT_REFUSED);
+        } catch (const WriteError& e) {
+            if (e.problem() != WriteProblem::disk_full)
+                ::_exit(WRONG_CAUSE);
+        }
+        ::_exit(read_text(file) == old_content ? KEPT : OLD_CONTENT_LOST);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), KEPT);
+}
+
 // Each refusal names its own cause: a read-only file system is not a write-protected file, and
 // a name too long is neither.
 TEST(SafeWrite, RefusalsNameTheirOwnCause)
