@@ -101,9 +101,7 @@ ImageError image_error_of_size_failure(const std::exception_ptr& failure, const 
     const std::optional<std::string> message = size_failure_message(failure);
     if (!message)
         return ImageError(ImageProblem::damaged, otherwise);
-    return ImageError(
-        *message == NOT_ENOUGH_MEMORY ? ImageProblem::no_memory : ImageProblem::too_large,
-        *message);
+    return ImageError(*size_failure_problem(failure), *message);
 }
 
 // Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
@@ -189,9 +187,9 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
         cv::cvtColor(decoded, rgb, cv::COLOR_GRAY2RGB);
         return rgb;
     }
-    // Deeper levels, and an alpha channel that hides nothing or everything: OpenCV's own
-    // conversion to 8-bit colour, as opaque pictures have always been read. Where that refuses
-    // what the unchanged decoding read (a tiled 16-bit TIFF), the levels are scaled here.
+    // Deeper levels without transparency: OpenCV's own conversion to 8-bit colour, as opaque
+    // pictures have always been read. Where that refuses what the unchanged decoding read (a
+    // tiled 16-bit TIFF), the levels are scaled here.
     cv::Mat rgb;
     try {
         rgb = decode_with_codecs(bytes, codecs::COLOR);
@@ -218,14 +216,19 @@ template <typename Decode> std::optional<cv::Mat> decoded_jpeg(Decode&& decode_j
 }
 
 // A JPEG goes straight to RGB; everything else through OpenCV. Transparent pixels become white
-// paper, and the picture is turned upright as its orientation tag asks.
-cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
+// paper, and the picture is turned upright as its orientation tag asks. The bytes have passed
+// check_before_decoding.
+cv::Mat checked_rgb(std::span<const std::uint8_t> bytes, int orientation)
 {
-    check_before_decoding(bytes);
-    const int orientation = stored_orientation(bytes);
     if (auto rgb = decoded_jpeg([&] { return decode_jpeg_rgb(bytes); }))
         return upright(std::move(*rgb), orientation);
     return upright(decode_rgb_with_codecs(bytes), orientation);
+}
+
+cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
+{
+    check_before_decoding(bytes);
+    return checked_rgb(bytes, stored_orientation(bytes));
 }
 
 // The gray levels: a photo's stored luma where the JPEG holds one, without decoding its colours;
@@ -237,11 +240,19 @@ cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
     if (auto gray = decoded_jpeg([&] { return decode_jpeg_gray(bytes); }))
         return upright(std::move(*gray), orientation);
     cv::Mat gray;
-    cv::cvtColor(decode_rgb(bytes), gray, cv::COLOR_RGB2GRAY);
+    cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
     return gray;
 }
 
 } // namespace
+
+std::optional<ImageProblem> size_failure_problem(const std::exception_ptr& failure)
+{
+    const std::optional<std::string> message = size_failure_message(failure);
+    if (!message)
+        return std::nullopt;
+    return *message == NOT_ENOUGH_MEMORY ? ImageProblem::no_memory : ImageProblem::too_large;
+}
 
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
 {

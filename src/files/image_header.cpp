@@ -1,5 +1,7 @@
 #include "files/image_header.h"
 
+#include "byte_reading.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -10,32 +12,6 @@ namespace plumvera {
 using namespace std::string_view_literals;
 
 namespace {
-
-using Bytes = std::span<const std::uint8_t>;
-
-std::uint32_t big_endian(Bytes bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
-
-std::uint32_t little_endian(Bytes bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
-
-// Prefixes are written as "..."sv literals: several hold a zero byte.
-bool starts_with(Bytes bytes, std::string_view prefix, std::size_t at = 0)
-{
-    return bytes.size() >= at + prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
 
 // Sizes beyond an int are as good as none: no decoder accepts them.
 std::optional<cv::Size> size_of(long long width, long long height)

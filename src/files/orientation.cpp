@@ -1,6 +1,8 @@
 // The orientation tag: found in the EXIF data each format keeps in its own place, then applied.
 #include "orientation.h"
 
+#include "byte_reading.h"
+
 #include <opencv2/core.hpp>
 
 #include <optional>
@@ -12,31 +14,13 @@ using namespace std::string_view_literals;
 
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
-
 constexpr int AS_STORED = 1;
 constexpr std::uint32_t ORIENTATION_TAG = 0x0112;
 constexpr std::uint32_t SHORT_TYPE = 3;
 
-bool starts_with(Bytes bytes, std::string_view prefix, std::size_t at = 0)
+std::uint32_t read_number(Bytes bytes, std::size_t at, int size, bool little)
 {
-    if (bytes.size() < at + prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (bytes[at + i] != static_cast<std::uint8_t>(prefix[i]))
-            return false;
-    return true;
-}
-
-std::uint32_t read_number(Bytes bytes, std::size_t at, int size, bool little_endian)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i) {
-        const std::uint32_t byte
-            = bytes[at + static_cast<std::size_t>(little_endian ? size - 1 - i : i)];
-        value = (value << 8) | byte;
-    }
-    return value;
+    return little ? little_endian(bytes, at, size) : big_endian(bytes, at, size);
 }
 
 // The orientation entry of the first directory of the TIFF-structured EXIF block.

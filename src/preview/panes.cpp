@@ -74,10 +74,15 @@ void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& pictur
 
 void App::_show_right(const cv::Mat& bitmap)
 {
-    _right_bitmap = bitmap;
     QCoreApplication::sendPostedEvents(_right_card, QEvent::LayoutRequest);
     const plumvera::Size card = reported_size(_right_card);
     const plumvera::Size size = plumvera::fit_right_picture(size_of(bitmap), card);
+    // A resize that leaves this bitmap's fitted size as it is has nothing to redo.
+    if (bitmap.data == _right_bitmap.data && !_right_images.empty()
+        && _right_images.back()->pixmap().deviceIndependentSize().toSize()
+            == QSize(size.width, size.height))
+        return;
+    _right_bitmap = bitmap;
     const QPixmap picture
         = QPixmap::fromImage(screen_picture(bitmap, size, _right_card->devicePixelRatioF()));
 

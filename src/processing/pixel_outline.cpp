@@ -111,27 +111,6 @@ std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool
     return steps;
 }
 
-namespace {
-
-// How deep each contour sits in the tree of outer boundaries and holes: even for an outer
-// boundary, odd for a hole.
-std::vector<int> nesting_depths(const std::vector<cv::Vec4i>& hierarchy)
-{
-    std::vector<int> depth(hierarchy.size(), -1);
-    for (std::size_t i = 0; i < hierarchy.size(); ++i) {
-        int steps = 0;
-        int parent = hierarchy[i][3];
-        while (parent >= 0 && depth[static_cast<std::size_t>(parent)] < 0) {
-            ++steps;
-            parent = hierarchy[static_cast<std::size_t>(parent)][3];
-        }
-        depth[i] = steps + (parent >= 0 ? depth[static_cast<std::size_t>(parent)] + 1 : 0);
-    }
-    return depth;
-}
-
-} // namespace
-
 double enclosed_area(const std::vector<cv::Point>& corners)
 {
     long long twice = 0;
@@ -145,20 +124,9 @@ double enclosed_area(const std::vector<cv::Point>& corners)
 
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
 {
-    // The finder's pixel-centre chains only mark where each outline along the pixel edges begins;
-    // that outline measures the shape, so that a line one pixel wide has the area of its pixels.
-    std::vector<std::vector<cv::Point>> chains;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::findContours(ink, chains, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
-    const std::vector<int> depth = nesting_depths(hierarchy);
-
-    std::vector<InkOutline> outlines(chains.size());
-    for (std::size_t i = 0; i < chains.size(); ++i) {
-        outlines[i].start = chains[i].front();
-        outlines[i].hole = depth[i] % 2 == 1;
-        outlines[i].area = enclosed_area(outline(ink, outlines[i]));
-    }
-    return outlines;
+    FramedInk framed(ink.size());
+    cv::compare(ink, 0, framed.ink(), cv::CMP_NE);
+    return framed.outlines();
 }
 
 FramedInk::FramedInk(cv::Size size)
@@ -175,7 +143,9 @@ std::vector<InkOutline> FramedInk::outlines()
 {
     // OpenCV's C++ finder copies the picture into a framed one of its own; its C finder works in
     // the framed buffer itself, in the same order, from the same starts. It marks the boundaries
-    // it follows with numbers of its own: ink stays non-zero, paper zero.
+    // it follows with numbers of its own: ink stays non-zero, paper zero. Its chains through the
+    // pixel centres only mark where each outline along the pixel edges begins; that outline
+    // measures the shape, so that a line one pixel wide has the area of its pixels.
     CvMat image = cvMat(framed_);
     cv::MemStorage storage(cvCreateMemStorage());
     CvSeq* first = nullptr;

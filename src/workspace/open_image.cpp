@@ -18,8 +18,6 @@
 #include <QSlider>
 
 #include <exception>
-#include <optional>
-#include <string>
 #include <utility>
 
 namespace {
@@ -30,12 +28,8 @@ const QString OPEN_FAILED = QStringLiteral("  No s'ha pogut obrir: ");
 // sizes while making the working image.
 QString reason_of_other_failure(const std::exception_ptr& failure)
 {
-    const std::optional<std::string> size_failure = plumvera::size_failure_message(failure);
-    if (!size_failure)
-        return open_failure_reason(plumvera::ImageProblem::other);
-    return open_failure_reason(*size_failure == plumvera::NOT_ENOUGH_MEMORY
-            ? plumvera::ImageProblem::no_memory
-            : plumvera::ImageProblem::too_large);
+    return open_failure_reason(
+        plumvera::size_failure_problem(failure).value_or(plumvera::ImageProblem::other));
 }
 
 } // namespace

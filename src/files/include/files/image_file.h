@@ -5,7 +5,9 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,10 @@ private:
     ImageProblem problem_;
     std::string reason_;
 };
+
+// The kind of a failure that comes from an image's size: memory ran out (no_memory) or OpenCV
+// refused its dimensions (too_large). None for every other failure.
+std::optional<ImageProblem> size_failure_problem(const std::exception_ptr& failure);
 
 // The whole content of a file. Throws ImageError when it is missing, not a regular file (a folder,
 // a device, a pipe), over 2 GB, or unreadable.
