@@ -65,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cv::Mat working = working_image(source, brightness, contrast);
     require(working.size() == rgb.size() && working.type() == CV_8UC1);
 
-    const TraceResult whole = trace(proposed);
+    // A picture no signature resembles is refused by the trace, as a damaged file is by the reader.
+    TraceResult whole;
+    try {
+        whole = trace(proposed);
+    } catch (const TooMuchInk&) {
+        return 0;
+    }
     check_trace(whole, rgb.cols, rgb.rows);
 
     // A crop box inside the picture, from the input's first bytes.
@@ -73,7 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int y0 = data[size / 3] % rgb.rows;
     const CropBox box { x0, y0, x0 + 1 + data[size / 4] % (rgb.cols - x0),
         y0 + 1 + data[size / 5] % (rgb.rows - y0) };
-    check_trace(trace(working, box), box.width(), box.height());
+    try {
+        check_trace(trace(working, box), box.width(), box.height());
+    } catch (const TooMuchInk&) {
+        return 0;
+    }
 
     const std::string sized = sized_document(whole.document, 1 + data[0], 1 + data[size - 1]);
     require(sized.rfind("<svg width=\"", 0) == 0);

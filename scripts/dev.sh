@@ -20,7 +20,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libopencv-dev libjpeg-dev
+  libopencv-dev libjpeg-dev libtiff-dev
   qt6-base-dev qt6-translations-l10n fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
@@ -99,8 +99,9 @@ run_package_test() {
 }
 
 # Arbitrary bytes through the reader and the pipeline for a bounded time, from the test fixtures
-# as seeds. OpenCV's pixel limit is lowered so that headers claiming huge sizes are refused
-# instead of filling the fuzzer's memory budget.
+# and the tests' hostile and unusual files as seeds. OpenCV's pixel limit is lowered to 4
+# megapixels, what the fuzzer's inputs of at most 64 KB can honestly hold; an input that still
+# takes over 1 GB or 5 seconds is a finding.
 run_fuzzer() {
   cmake -S "$here" -B "$fuzz_build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMVERA_FUZZ=ON -DBUILD_TESTING=OFF -DPLUMVERA_BUILD_BENCHMARKS=OFF
@@ -109,10 +110,11 @@ run_fuzzer() {
   mkdir -p "$corpus" "$seeds"
   cp "$here"/tests/fixtures/*.png "$here"/tests/fixtures/*.jpg "$here"/tests/fixtures/*.bmp \
     "$here"/tests/fixtures/*.tif "$here"/tests/fixtures/*.webp "$seeds"/
+  "$build_dir/tests/plumvera-write-hostile-files" "$seeds"
   # The decoders warn on stderr for many inputs; the log keeps that out of the test output.
   local log="$fuzz_build_dir/fuzz.log"
   if ! (cd "$fuzz_build_dir" && OPENCV_IO_MAX_IMAGE_PIXELS=4000000 ./fuzz/plumvera_fuzz_pipeline \
-    -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
+    -max_total_time="$fuzz_seconds" -timeout=5 -rss_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
     "$corpus" "$seeds" > "$log" 2>&1); then
     grep -v '^Corrupt JPEG data' "$log" | tail -n 80
     echo "fuzzing found a problem: the input is in $fuzz_build_dir (crash-*, timeout-*, oom-*)" >&2

@@ -3,9 +3,15 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +44,51 @@ template <typename Call> int guarded(Call&& call) noexcept
     }
 }
 
+// OpenCV's TIFF reader goes on past a strip or tile the TIFF library cannot decode (damaged LZW or
+// deflate data, a fax coding gone wrong) and returns the picture with black in its place. The
+// library reports each such failure, some as errors and some as warnings of its decoders; both
+// are noted here for the decoding under way. Other warnings (an unknown tag, a misspelt field)
+// leave the pixels whole and are let pass.
+thread_local bool tiff_data_failed = false;
+
+void note_tiff_error(const char*, const char*, va_list)
+{
+    tiff_data_failed = true;
+}
+
+void note_tiff_warning(const char*, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    const std::string_view warning(text);
+    for (const std::string_view failure : { "Decoding error", "code not yet in table", "Corrupted",
+             "Not enough data", "Premature", "Bad code", "Read error" })
+        if (warning.find(failure) != std::string_view::npos)
+            tiff_data_failed = true;
+}
+
+// OpenCV sets its own TIFF handlers once, when it first reads a TIFF header; ours replace them
+// after that, so a tiny TIFF is read first.
+void watch_tiff_errors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const unsigned char ONE_PIXEL[] = { 'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0, //
+            0, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, // width 1
+            1, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, // length 1
+            2, 1, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0, // 8 bits
+            6, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0, // black is zero
+            17, 1, 4, 0, 1, 0, 0, 0, 86, 0, 0, 0, // the pixel's offset
+            23, 1, 4, 0, 1, 0, 0, 0, 1, 0, 0, 0, // one byte
+            0, 0, 0, 0, 255 };
+        const cv::Mat encoded(
+            1, static_cast<int>(sizeof ONE_PIXEL), CV_8UC1, const_cast<unsigned char*>(ONE_PIXEL));
+        (void)cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+        TIFFSetErrorHandler(note_tiff_error);
+        TIFFSetWarningHandler(note_tiff_warning);
+    });
+}
+
 } // namespace
 
 PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
@@ -51,7 +102,13 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
             1, static_cast<int>(size), CV_8UC1, const_cast<unsigned char*>(bytes));
         cv::Mat& decoded = *static_cast<cv::Mat*>(image);
         const int flags = mode == codecs::UNCHANGED ? cv::IMREAD_UNCHANGED : cv::IMREAD_COLOR;
+        watch_tiff_errors();
+        tiff_data_failed = false;
         decoded = cv::imdecode(encoded, flags | cv::IMREAD_IGNORE_ORIENTATION);
+        if (tiff_data_failed) {
+            decoded.release();
+            return codecs::DAMAGED;
+        }
         return decoded.empty() ? codecs::UNREADABLE : codecs::OK;
     });
 }

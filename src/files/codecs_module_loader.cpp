@@ -114,6 +114,9 @@ cv::Mat decode_with_codecs(std::span<const std::uint8_t> bytes, codecs::Mode mod
         throw ImageError(ImageProblem::too_large, IMAGE_TOO_LARGE);
     case codecs::NO_MEMORY:
         throw ImageError(ImageProblem::no_memory, NOT_ENOUGH_MEMORY);
+    case codecs::DAMAGED:
+        throw ImageError(ImageProblem::damaged,
+            "the image data is damaged: part of the picture cannot be decoded");
     default:
         throw ImageError(ImageProblem::damaged, "the image data cannot be decoded");
     }

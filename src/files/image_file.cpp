@@ -6,6 +6,7 @@
 #include "processing/row_bands.h"
 
 #include "codecs_module_loader.h"
+#include "decoding_checks.h"
 #include "image_limits.h"
 #include "jpeg_reader.h"
 #include "orientation.h"
@@ -49,50 +50,6 @@ bool has_image_extension(const fs::path& file)
 }
 
 namespace {
-
-// A progressive JPEG has about ten scans; no encoder writes a hundred. Each scan is a pass over
-// the whole picture, so thousands of empty ones take minutes to decode.
-constexpr int MOST_JPEG_SCANS = 100;
-// No format stores a real picture in less than a byte per 100 000 pixels (PNG's deflate at its
-// best packs about 8 000 one-bit pixels in a byte); only a decompression bomb claims more. Small
-// pictures decode quickly whatever they claim, so the rule starts at 64 megapixels.
-constexpr long long MOST_PIXELS_PER_BYTE = 100'000;
-constexpr long long SMALLEST_CHECKED_FOR_BOMBS = 64'000'000;
-
-// Refuses, from what the file declares before any pixel is decoded, what no photo is: a picture
-// over the pixel limit, a stream cut short, a progressive JPEG of endless scans, and a header
-// claiming far more pixels than its file's bytes could describe, as a decompression bomb does.
-void check_before_decoding(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty())
-        throw ImageError(ImageProblem::empty, "the file is empty");
-    if (bytes.size() > LARGEST_IMAGE_FILE)
-        throw ImageError(ImageProblem::too_large, "the file is too large to open (over 2 GB)");
-    if (const auto jpeg = jpeg_layout(bytes)) {
-        if (!jpeg->complete)
-            throw ImageError(
-                ImageProblem::damaged, "the JPEG data is incomplete (the file was cut short)");
-        if (jpeg->scans > MOST_JPEG_SCANS)
-            throw ImageError(ImageProblem::damaged,
-                "the JPEG data holds " + std::to_string(jpeg->scans)
-                    + " scans, more than any camera or program writes: refused as damaged");
-    }
-    const auto size = declared_size(bytes);
-    if (!size)
-        return;
-    const long long pixels = static_cast<long long>(size->width) * size->height;
-    const std::string dimensions
-        = std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
-    if (pixels > image_pixel_limit())
-        throw ImageError(ImageProblem::too_large,
-            "the image is too large to open: " + dimensions + ", over the limit of "
-                + std::to_string(image_pixel_limit() / 1'000'000) + " megapixels");
-    if (pixels > SMALLEST_CHECKED_FOR_BOMBS
-        && pixels / static_cast<long long>(bytes.size()) > MOST_PIXELS_PER_BYTE)
-        throw ImageError(ImageProblem::damaged,
-            "the file claims " + dimensions + " in only " + std::to_string(bytes.size())
-                + " bytes, far fewer than any picture needs: refused as a decompression bomb");
-}
 
 // A failure while decoding: memory or a size OpenCV refuses in the user's words, anything else
 // as the data's fault.
@@ -164,10 +121,24 @@ void swap_red_and_blue(cv::Mat& image)
         row_bands(image.rows));
 }
 
+// PNM allows a comment right after the magic number ("P5#..."); OpenCV's reader wants a blank
+// there. A copy with one is read instead; PNM files are as large as their pixels, so only those.
+std::optional<std::vector<std::uint8_t>> pnm_with_blank_after_magic(
+    std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[2] != '#')
+        return std::nullopt;
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    copy.insert(copy.begin() + 2, '\n');
+    return copy;
+}
+
 // Everything but a JPEG goes through OpenCV with its own channels and depth, so that an alpha
 // channel can be laid on white paper; what has none decodes to the same colours as before.
 cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
 {
+    if (const auto pnm = pnm_with_blank_after_magic(bytes))
+        return decode_rgb_with_codecs(*pnm);
     cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
     if (decoded.channels() == 4 && has_transparency(decoded))
         return on_white_paper(decoded);

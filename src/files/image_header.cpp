@@ -57,36 +57,123 @@ std::optional<cv::Size> webp_size(Bytes bytes)
     return std::nullopt;
 }
 
-std::optional<cv::Size> tiff_size(Bytes bytes)
+// The first directory of a TIFF file, read as the TIFF library reads it: both byte orders, classic
+// and BigTIFF, any integer type for a number, the first of two entries with the same tag.
+struct TiffDirectory
 {
-    const bool little = starts_with(bytes, "II*\0"sv);
-    if (!little && !starts_with(bytes, "MM\0*"sv))
-        return std::nullopt;
-    const auto number = [&](std::size_t at, int size) {
-        return little ? little_endian(bytes, at, size) : big_endian(bytes, at, size);
-    };
-    const std::size_t directory = bytes.size() >= 8 ? number(4, 4) : 0;
-    if (directory == 0 || directory + 2 > bytes.size())
-        return std::nullopt;
-    constexpr int IMAGE_WIDTH = 256;
-    constexpr int IMAGE_LENGTH = 257;
-    constexpr int SHORT = 3;
-    constexpr int LONG = 4;
     long long width = 0;
     long long height = 0;
-    const std::size_t entries = number(directory, 2);
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t entry = directory + 2 + 12 * i;
-        if (entry + 12 > bytes.size())
+    long long compression = 1; // none, when the tag is absent
+};
+
+std::optional<TiffDirectory> tiff_directory(Bytes bytes)
+{
+    const bool little = starts_with(bytes, "II"sv);
+    if (!little && !starts_with(bytes, "MM"sv))
+        return std::nullopt;
+    const auto number = [&](std::size_t at, int size) -> std::uint64_t {
+        if (size == 8) {
+            const std::uint64_t low
+                = little ? little_endian(bytes, at, 4) : big_endian(bytes, at + 4, 4);
+            const std::uint64_t high
+                = little ? little_endian(bytes, at + 4, 4) : big_endian(bytes, at, 4);
+            return (high << 32) | low;
+        }
+        return little ? little_endian(bytes, at, size) : big_endian(bytes, at, size);
+    };
+    if (bytes.size() < 16)
+        return std::nullopt;
+    const std::uint64_t version = number(2, 2);
+    constexpr std::uint64_t CLASSIC = 42;
+    constexpr std::uint64_t BIG = 43;
+    if (version != CLASSIC && version != BIG)
+        return std::nullopt;
+    const bool big = version == BIG;
+    // Classic: 2-byte entry count, 12-byte entries with 4 bytes of value. BigTIFF: 8, 20 and 8.
+    const int count_size = big ? 8 : 2;
+    const std::size_t entry_size = big ? 20 : 12;
+    const int inline_size = big ? 8 : 4;
+    const std::uint64_t directory = big ? number(8, 8) : number(4, 4);
+    if (directory == 0 || directory > bytes.size() - count_size)
+        return std::nullopt;
+    const std::uint64_t entries = number(directory, count_size);
+    if (entries > (bytes.size() - directory - count_size) / entry_size)
+        return std::nullopt;
+
+    // Integer types and their sizes in bytes: BYTE, SHORT, LONG, SBYTE, SSHORT, SLONG, LONG8,
+    // SLONG8, IFD8. Negative values are as good as none.
+    const auto integer = [&](std::size_t entry) -> std::optional<long long> {
+        const auto type = number(entry + 2, 2);
+        const bool is_signed = type == 6 || type == 8 || type == 9 || type == 17;
+        int size = 0;
+        switch (type) {
+        case 1:
+        case 6:
+            size = 1;
+            break;
+        case 3:
+        case 8:
+            size = 2;
+            break;
+        case 4:
+        case 9:
+            size = 4;
+            break;
+        case 16:
+        case 17:
+        case 18:
+            size = 8;
+            break;
+        default:
             return std::nullopt;
-        const std::uint32_t tag = number(entry, 2);
-        const std::uint32_t type = number(entry + 2, 2);
-        if ((tag != IMAGE_WIDTH && tag != IMAGE_LENGTH) || (type != SHORT && type != LONG))
+        }
+        const std::uint64_t count = number(entry + 4, big ? 8 : 4);
+        if (count == 0)
+            return std::nullopt;
+        const std::size_t field = entry + 4 + (big ? 8 : 4);
+        std::size_t at = field;
+        if (size > inline_size) {
+            at = number(field, inline_size);
+            if (at > bytes.size() || bytes.size() - at < static_cast<std::size_t>(size))
+                return std::nullopt;
+        }
+        const std::uint64_t value = number(at, size);
+        if (is_signed && (value >> (8 * size - 1)) != 0)
+            return std::nullopt;
+        if (value > (1ULL << 40))
+            return 1LL << 40;
+        return static_cast<long long>(value);
+    };
+
+    constexpr std::uint64_t IMAGE_WIDTH = 256;
+    constexpr std::uint64_t IMAGE_LENGTH = 257;
+    constexpr std::uint64_t COMPRESSION = 259;
+    TiffDirectory found;
+    bool seen[3] = { false, false, false };
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + count_size + entry_size * i;
+        const std::uint64_t tag = number(entry, 2);
+        const int which = tag == IMAGE_WIDTH ? 0
+            : tag == IMAGE_LENGTH            ? 1
+            : tag == COMPRESSION             ? 2
+                                             : -1;
+        if (which < 0 || seen[which])
             continue;
-        const long long value = type == SHORT ? number(entry + 8, 2) : number(entry + 8, 4);
-        (tag == IMAGE_WIDTH ? width : height) = value;
+        seen[which] = true;
+        const auto value = integer(entry);
+        if (!value)
+            continue;
+        (which == 0 ? found.width : which == 1 ? found.height : found.compression) = *value;
     }
-    return size_of(width, height);
+    return found;
+}
+
+std::optional<cv::Size> tiff_size(Bytes bytes)
+{
+    const auto directory = tiff_directory(bytes);
+    if (!directory)
+        return std::nullopt;
+    return size_of(directory->width, directory->height);
 }
 
 // PBM, PGM and PPM: "P1" to "P6", then width and height as decimal text, with blanks and
@@ -185,14 +272,75 @@ bool is_truncated_jpeg(Bytes bytes)
     return layout && !layout->complete;
 }
 
+std::optional<PictureFormat> picture_format(Bytes bytes)
+{
+    if (starts_with(bytes, "\x89PNG\r\n\x1a\n"sv))
+        return PictureFormat::png;
+    if (starts_with(bytes, "\xff\xd8\xff"sv))
+        return PictureFormat::jpeg;
+    if (starts_with(bytes, "BM"sv))
+        return PictureFormat::bmp;
+    for (const auto signature : { "II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv })
+        if (starts_with(bytes, signature))
+            return PictureFormat::tiff;
+    if (starts_with(bytes, "RIFF"sv) && starts_with(bytes, "WEBP"sv, 8))
+        return PictureFormat::webp;
+    if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6')
+        return PictureFormat::pnm;
+    return std::nullopt;
+}
+
 std::optional<cv::Size> declared_size(Bytes bytes)
 {
-    if (const auto jpeg = jpeg_layout(bytes))
-        return jpeg->frame;
-    for (auto reader : { png_size, bmp_size, webp_size, tiff_size, pnm_size })
-        if (const auto size = reader(bytes))
-            return size;
+    const auto format = picture_format(bytes);
+    if (!format)
+        return std::nullopt;
+    switch (*format) {
+    case PictureFormat::jpeg:
+        if (const auto jpeg = jpeg_layout(bytes))
+            return jpeg->frame;
+        return std::nullopt;
+    case PictureFormat::png:
+        return png_size(bytes);
+    case PictureFormat::bmp:
+        return bmp_size(bytes);
+    case PictureFormat::webp:
+        return webp_size(bytes);
+    case PictureFormat::tiff:
+        return tiff_size(bytes);
+    case PictureFormat::pnm:
+        return pnm_size(bytes);
+    }
     return std::nullopt;
+}
+
+bool png_chunks_fit(Bytes bytes)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t LENGTH_AND_TYPE = 8;
+    constexpr std::size_t CHECKSUM = 4;
+    std::size_t at = SIGNATURE;
+    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+        const std::size_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
+            return false;
+        if (starts_with(bytes, "IEND"sv, at + 4))
+            return true;
+        at += LENGTH_AND_TYPE + length + CHECKSUM;
+    }
+    return false;
+}
+
+bool tiff_compression_is_known(Bytes bytes)
+{
+    const auto directory = tiff_directory(bytes);
+    if (!directory)
+        return true; // the TIFF library tells what is wrong
+    // None, the CCITT codings, LZW, old and new JPEG, deflate (two numbers), PackBits,
+    // ThunderScan, NeXT, SGI's log codings, JBIG, LZMA, Zstandard, WebP and LERC.
+    constexpr long long KNOWN[] = { 1, 2, 3, 4, 5, 6, 7, 8, 32771, 32773, 32766, 32809, 32946,
+        34661, 34676, 34677, 34887, 34925, 50000, 50001 };
+    return std::find(std::begin(KNOWN), std::end(KNOWN), directory->compression) != std::end(KNOWN);
 }
 
 } // namespace plumvera

@@ -85,6 +85,21 @@ public:
         return true;
     }
 
+    // Decodes the whole picture a row at a time into one row of libjpeg's own, kept nowhere: for
+    // the files left to OpenCV, whose reader does not tell when the data ends early.
+    bool read_through()
+    {
+        if (setjmp(errors_.jump))
+            return false;
+        jpeg_start_decompress(&info_);
+        JSAMPARRAY row = (*info_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info_),
+            JPOOL_IMAGE, info_.output_width * static_cast<JDIMENSION>(info_.output_components), 1);
+        while (info_.output_scanline < info_.output_height)
+            jpeg_read_scanlines(&info_, row, 1);
+        jpeg_finish_decompress(&info_);
+        return true;
+    }
+
     const jpeg_decompress_struct& info() const { return info_; }
     bool data_ended_early() const { return errors_.data_ended_early; }
 
@@ -99,6 +114,12 @@ namespace {
 
 enum class Wanted { rgb, gray };
 
+[[noreturn]] void refuse_as_ending_early()
+{
+    throw ImageError(
+        ImageProblem::damaged, "the JPEG data is damaged: it ends before the picture does");
+}
+
 std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted wanted)
 {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
@@ -110,9 +131,15 @@ std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted w
     const long long width = info.image_width;
     const long long height = info.image_height;
     // Beyond the limit OpenCV's route refuses the file with the reader's message.
-    if (info.num_components == 4 || !has_own_tables(info) || width <= 0 || height <= 0
-        || width * height > image_pixel_limit())
+    if (width <= 0 || height <= 0 || width * height > image_pixel_limit())
         return std::nullopt;
+    // CMYK and tables left out, as motion JPEG frames leave them, go to OpenCV, which converts
+    // them its own way, once the data is known to reach the picture's end.
+    if (info.num_components == 4 || !has_own_tables(info)) {
+        if (jpeg.read_through() && jpeg.data_ended_early())
+            refuse_as_ending_early();
+        return std::nullopt;
+    }
     // The gray levels straight from the stored luma: YCbCr and gray files only.
     if (wanted == Wanted::gray && info.jpeg_color_space != JCS_YCbCr
         && info.jpeg_color_space != JCS_GRAYSCALE)
@@ -122,8 +149,7 @@ std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted w
     if (!jpeg.read(picture, gray ? JCS_GRAYSCALE : JCS_RGB))
         return std::nullopt;
     if (jpeg.data_ended_early())
-        throw ImageError(
-            ImageProblem::damaged, "the JPEG data is damaged: it ends before the picture does");
+        refuse_as_ending_early();
     return picture;
 }
 

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/imgproc_c.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -142,23 +143,24 @@ FramedInk::FramedInk(cv::Size size)
 std::vector<InkOutline> FramedInk::outlines()
 {
     // OpenCV's C++ finder copies the picture into a framed one of its own; its C finder works in
-    // the framed buffer itself, in the same order, from the same starts. It marks the boundaries
-    // it follows with numbers of its own: ink stays non-zero, paper zero. Its chains through the
-    // pixel centres only mark where each outline along the pixel edges begins; that outline
-    // measures the shape, so that a line one pixel wide has the area of its pixels.
+    // the framed buffer itself, from the same starts. It marks the boundaries it follows with
+    // numbers of its own: ink stays non-zero, paper zero. Its chains through the pixel centres
+    // only mark where each outline along the pixel edges begins; that outline measures the shape,
+    // so that a line one pixel wide has the area of its pixels.
+    //
+    // Outlines are listed, not nested: to nest them the finder searches, for every outline, the
+    // outlines sharing one of its 127 marks, which on dense ink (a page of noise) makes its time
+    // grow with the square of the outlines. Listed, it hands them newest first; reversed, they
+    // come in the order of the picture's rows, each shape before the holes inside it.
     CvMat image = cvMat(framed_);
     cv::MemStorage storage(cvCreateMemStorage());
     CvSeq* first = nullptr;
-    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_TREE, CV_CHAIN_APPROX_NONE,
+    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_CHAIN_APPROX_NONE,
         cvPoint(-1, -1));
     cv::threshold(framed_, framed_, 0, 255, cv::THRESH_BINARY);
 
     std::vector<InkOutline> found;
-    if (first == nullptr)
-        return found;
-    const cv::Seq<CvSeq*> all(cvTreeToNodeSeq(first, sizeof(CvSeq), storage));
-    found.reserve(all.size());
-    for (CvSeq* chain : all) {
+    for (CvSeq* chain = first; chain != nullptr; chain = chain->h_next) {
         InkOutline shape;
         const CvPoint start = *CV_GET_SEQ_ELEM(CvPoint, chain, 0);
         shape.start = { start.x, start.y };
@@ -166,6 +168,7 @@ std::vector<InkOutline> FramedInk::outlines()
         shape.area = enclosed_area(outline(ink_, shape));
         found.push_back(shape);
     }
+    std::reverse(found.begin(), found.end());
     return found;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plumvera {
@@ -134,8 +135,20 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     for (const InkOutline& shape : cleaned.outlines)
         if (shape.area >= area_limit)
             kept.push_back(shape);
+    if (kept.size() > static_cast<std::size_t>(MOST_TRACED_SHAPES))
+        throw TooMuchInk("the picture would trace to " + std::to_string(kept.size())
+            + " shapes, more than any signature has (at most " + std::to_string(MOST_TRACED_SHAPES)
+            + "): select the signature alone, or lighten it");
+    const std::vector<std::vector<cv::Point>> polygons = smooth_outlines(source, cleaned.ink, kept);
+    long long corners = 0;
+    for (const auto& polygon : polygons)
+        corners += static_cast<long long>(polygon.size());
+    if (corners > MOST_TRACED_CORNERS)
+        throw TooMuchInk("the picture would trace to " + std::to_string(corners)
+            + " corners, more than any signature has (at most "
+            + std::to_string(MOST_TRACED_CORNERS) + "): select the signature alone, or lighten it");
     std::string path_data;
-    for (const std::vector<cv::Point>& polygon : smooth_outlines(source, cleaned.ink, kept)) {
+    for (const std::vector<cv::Point>& polygon : polygons) {
         append_subpath(path_data, polygon);
         ++result.subpaths;
     }

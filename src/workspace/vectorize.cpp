@@ -10,6 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+const QString TOO_MUCH_INK = QStringLiteral(
+    "  Massa traços per a una signatura: seleccioneu només la signatura o aclariu la imatge");
+
+} // namespace
+
 void App::_vectorize()
 {
     guarded("_vectorize", [this] {
@@ -20,8 +27,15 @@ void App::_vectorize()
         QCoreApplication::processEvents();
         _status->repaint();
 
-        const WaitCursor busy;
-        const plumvera::TraceResult traced = _work.trace(_mono_image, _canvas_to_image_crop());
+        plumvera::TraceResult traced;
+        try {
+            const WaitCursor busy;
+            traced = _work.trace(_mono_image, _canvas_to_image_crop());
+        } catch (const plumvera::TooMuchInk&) {
+            // The previous result, if any, stays, as it is on the right and can still be saved.
+            _set_status(TOO_MUCH_INK, C_ERROR);
+            return;
+        }
         _svg_str = traced.document;
         // Saving proposes this photo's name and folder, whatever is opened next; the folder a
         // document of another photo was saved in no longer.

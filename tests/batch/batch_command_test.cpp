@@ -27,6 +27,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -532,32 +533,50 @@ TEST_F(BatchCommand, ControlCharactersInNamesAreShownEscaped)
 }
 #endif
 
-TEST_F(BatchCommand, HostileImagesAreRefusedFromTheirHeaders)
+#ifndef _WIN32
+// While alive, a child process gets at most the given bytes of heap and anonymous memory.
+class MemoryLimit
 {
-    const std::string jpeg = read_text(photo("firma.jpg"));
-    const std::string progressive = read_text(PLUMVERA_FIXTURES "/progressive.jpg");
-    struct Case
+public:
+    explicit MemoryLimit(rlim_t bytes)
     {
-        const char* name;
-        std::string content;
-        const char* cause;
-    };
-    const Case cases[] = {
-        { "zeros.png", plumvera::testing::png_header_claiming(30000, 30000),
-            "30000 x 30000 pixels, over the limit of 400 megapixels" },
-        { "bomb.webp", plumvera::testing::webp_header_claiming(16384, 16384),
-            "decompression bomb" },
-        { "scans.jpg", plumvera::testing::jpeg_with_scans(progressive, 6000),
-            "scans, more than any camera or program writes" },
-        { "cut.jpg", jpeg.substr(0, jpeg.size() * 3 / 5) + "\xff\xd9", "damaged" },
-    };
+        getrlimit(RLIMIT_DATA, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_DATA, &limited);
+    }
+    ~MemoryLimit() { setrlimit(RLIMIT_DATA, &saved_); }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+
+private:
+    rlimit saved_ {};
+};
+#endif
+
+// Each hostile file is refused with its one line, in a child given 200 MB of memory and 30
+// seconds (a file that got past the checks would need gigabytes, or minutes).
+TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
+{
+    const auto cut_jpeg = [&] {
+        const std::string jpeg = read_text(photo("firma.jpg"));
+        return jpeg.substr(0, jpeg.size() * 3 / 5) + "\xff\xd9";
+    }();
+    auto cases = plumvera::testing::hostile_files(PLUMVERA_FIXTURES);
+    cases.push_back({ "cut.jpg", cut_jpeg, "damaged" });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(at(c.name), c.content);
+        write_text(at(c.name), c.bytes);
+#ifdef _WIN32
         const CommandResult result = run({ at(c.name), at("out.svg") });
+#else
+        const MemoryLimit memory(200 << 20);
+        const CommandResult result
+            = run_program("timeout", { "30", PLUMVERA_TRACE_EXE, at(c.name), at("out.svg") });
+#endif
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(line_count(result.err), 1) << result.err;
-        EXPECT_NE(result.err.find(c.cause), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
 }

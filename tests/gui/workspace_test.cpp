@@ -259,6 +259,24 @@ TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
     EXPECT_TRUE(probe().svg_str().empty());
 }
 
+// A page of noise would trace for minutes: the status line says why it is not traced, and the
+// last result stays, on the right and to be saved.
+TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    const std::string document = probe().svg_str();
+    cv::imwrite((folder / "soroll.png").string(), plumvera::testing::tiled_noise(1000));
+    open(path("soroll.png"));
+    probe().vectorize();
+    EXPECT_EQ(probe().status()->text(),
+        QString::fromUtf8("  Massa traços per a una signatura: seleccioneu només la signatura o "
+                          "aclariu la imatge"));
+    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+    EXPECT_EQ(probe().svg_str(), document);
+    EXPECT_TRUE(probe().btn_save()->isEnabled());
+}
+
 TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
 {
     open(photo("una.png"));

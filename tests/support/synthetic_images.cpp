@@ -117,4 +117,16 @@ cv::Mat random_rgb(int width, int height, unsigned seed)
     return image;
 }
 
+cv::Mat tiled_noise(int side)
+{
+    constexpr int TILE = 64;
+    cv::RNG random(7);
+    cv::Mat tile(TILE, TILE, CV_8UC1);
+    random.fill(tile, cv::RNG::UNIFORM, 0, 2);
+    tile *= 255;
+    cv::Mat picture;
+    cv::repeat(tile, (side + TILE - 1) / TILE, (side + TILE - 1) / TILE, picture);
+    return picture(cv::Rect(0, 0, side, side)).clone();
+}
+
 } // namespace plumvera::testing

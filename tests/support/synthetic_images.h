@@ -20,4 +20,8 @@ inline constexpr int PHONE_JPEG_QUALITY = 88;
 // Random 8-bit RGB pixels.
 cv::Mat random_rgb(int width, int height, unsigned seed);
 
+// A square 8-bit gray picture of side pixels: a 64 x 64 tile of random black and white pixels
+// repeated, the densest ink a picture can hold (every pixel a shape or a hole's edge).
+cv::Mat tiled_noise(int side);
+
 } // namespace plumvera::testing

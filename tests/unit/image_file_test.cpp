@@ -1,3 +1,4 @@
+#include "decoding_checks.h"
 #include "files/image_file.h"
 #include "files/image_header.h"
 #include "files/path_text.h"
@@ -7,6 +8,7 @@
 #include "hostile_files.h"
 #include "temp_dir.h"
 
+#include "handwriting.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -154,11 +157,12 @@ TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
     };
     const Case cases[] = {
         { "empty.png", "", "empty" },
-        { "notes.png", "These are not the pixels you are looking for.\n", "not a readable image" },
-        { "cut.png", png.substr(0, png.size() / 2), "not a readable image" },
+        { "notes.png", "These are not the pixels you are looking for.\n",
+            "not a supported picture" },
+        { "cut.png", png.substr(0, png.size() / 2), "cut short" },
         { "cut.jpg", jpeg.substr(0, jpeg.size() - 40), "cut short" },
         { "cut.webp", webp.substr(0, webp.size() / 2), "not a readable image" },
-        { "cut.tif", tiff.substr(0, 40), "not a readable image" },
+        { "cut.tif", tiff.substr(0, 40), "damaged" },
         { "cut.bmp", bmp.substr(0, 30), "not a readable image" },
         { "huge.bmp", bmp_header_claiming(100000, 100000), "too large" },
     };
@@ -248,6 +252,93 @@ TEST(ImageHeader, CountsTheScansOfAJpegStream)
     EXPECT_EQ(bomb->scans, whole->scans + 500);
     EXPECT_TRUE(bomb->complete);
     EXPECT_FALSE(layout(read_text(FIXTURES / "rgb.png")).has_value());
+}
+
+// Every hostile file is refused from what it declares, or as soon as its data fails, on the colour
+// route and on the gray one alike.
+TEST(HostileFiles, RefusedWithTheirReasonOnEveryRoute)
+{
+    TempDir folder;
+    for (const auto& hostile : plumvera::testing::hostile_files(FIXTURES)) {
+        SCOPED_TRACE(hostile.name);
+        const auto file = folder / hostile.name;
+        write_text(file, hostile.bytes);
+        for (const auto read : { read_rgb_image, read_gray_image }) {
+            try {
+                read(file);
+                ADD_FAILURE() << "opened";
+            } catch (const ImageError& e) {
+                EXPECT_NE(std::string(e.what()).find(hostile.refusal), std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+}
+
+TEST(UnusualFiles, OpenAtTheirSize)
+{
+    TempDir folder;
+    for (const auto& unusual : plumvera::testing::unusual_files(FIXTURES)) {
+        SCOPED_TRACE(unusual.name);
+        const auto file = folder / unusual.name;
+        write_text(file, unusual.bytes);
+        EXPECT_EQ(read_rgb_image(file).size(), cv::Size(unusual.width, unusual.height));
+        EXPECT_EQ(read_gray_image(file).size(), cv::Size(unusual.width, unusual.height));
+    }
+}
+
+// The bomb rule's limits leave real pictures a wide margin: a grainy blank scan, a signature on a
+// clean 600 dpi page in black and white, a phone photo, each written by
+// OpenCV's encoders at their most compact settings.
+TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
+{
+    cv::Mat grainy_scan(3508, 2480, CV_8UC1);
+    cv::randn(grainy_scan, 250, 2);
+    cv::Mat page(7016, 4960, CV_8UC1, cv::Scalar(255));
+    const cv::Mat signature = plumvera::testing::handwriting(6, 8.0);
+    const cv::Rect placed(100, 100, std::min(signature.cols, 4800), std::min(signature.rows, 6800));
+    signature(cv::Rect(cv::Point(0, 0), placed.size())).copyTo(page(placed));
+    cv::Mat black_and_white;
+    cv::threshold(page, black_and_white, 128, 255, cv::THRESH_BINARY);
+    page.release();
+    cv::Mat photo;
+    cv::cvtColor(plumvera::testing::phone_photo(2000, 1500), photo, cv::COLOR_RGB2BGR);
+
+    struct Encoding
+    {
+        const char* extension;
+        std::vector<int> settings;
+    };
+    const Encoding encodings[] = {
+        { ".png", { cv::IMWRITE_PNG_COMPRESSION, 9 } },
+        { ".png", { cv::IMWRITE_PNG_COMPRESSION, 9, cv::IMWRITE_PNG_BILEVEL, 1 } },
+        { ".jpg", { cv::IMWRITE_JPEG_QUALITY, 50 } },
+        { ".jpg", { cv::IMWRITE_JPEG_QUALITY, 95, cv::IMWRITE_JPEG_PROGRESSIVE, 1 } },
+        { ".webp", { cv::IMWRITE_WEBP_QUALITY, 101 } }, // lossless
+        { ".webp", { cv::IMWRITE_WEBP_QUALITY, 50 } },
+        { ".tif", { cv::IMWRITE_TIFF_COMPRESSION, 5 } }, // LZW
+        { ".tif", { cv::IMWRITE_TIFF_COMPRESSION, 8 } }, // deflate
+        { ".bmp", {} },
+        { ".pgm", {} },
+    };
+    for (const cv::Mat* picture : { &grainy_scan, &black_and_white, &photo }) {
+        for (const auto& encoding : encodings) {
+            // Black and white, and PGM, are for gray pictures.
+            if (picture->channels() != 1
+                && (std::string(encoding.extension) == ".pgm" || encoding.settings.size() > 2))
+                continue;
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(cv::imencode(encoding.extension, *picture, bytes, encoding.settings));
+            const auto format = picture_format(bytes);
+            ASSERT_TRUE(format.has_value()) << encoding.extension;
+            const double pixels_per_byte
+                = static_cast<double>(picture->total()) / static_cast<double>(bytes.size());
+            std::cout << encoding.extension << " " << picture->cols << " x " << picture->rows
+                      << ": " << pixels_per_byte << " pixels a byte\n";
+            EXPECT_LT(pixels_per_byte * 4, most_pixels_per_byte(*format))
+                << encoding.extension << " " << picture->cols;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "processing/error.h"
 #include "processing/trace.h"
 
+#include "synthetic_images.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -135,6 +137,27 @@ TEST(Trace, RefusesACropBoxOutsideTheImage)
     for (const auto& box : bad)
         EXPECT_THROW(trace(image, box), Error);
     EXPECT_NO_THROW(trace(image, CropBox { 0, 0, 40, 30 }));
+}
+
+// A page of noise is refused for its shapes before it is smoothed; a larger one, whose area floor
+// leaves fewer and larger shapes, for its corners. Both in the time the trace of a photo takes.
+TEST(Trace, RefusesWhatNoSignatureHolds)
+{
+    struct Case
+    {
+        int side;
+        const char* measure;
+    };
+    for (const Case c : { Case { .side = 1000, .measure = "shapes" },
+             Case { .side = 4000, .measure = "corners" } }) {
+        SCOPED_TRACE(c.side);
+        try {
+            trace(plumvera::testing::tiled_noise(c.side));
+            ADD_FAILURE() << "traced";
+        } catch (const TooMuchInk& e) {
+            EXPECT_NE(std::string(e.what()).find(c.measure), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ enum Status : int {
     TOO_LARGE = 2, // dimensions beyond OpenCV's limits, refused before any allocation
     NO_MEMORY = 3,
     FAILED = 4, // anything else the codecs raised
+    DAMAGED = 5, // decoded, but the image library reported data it could not decode
 };
 
 // How to decode; orientation tags are never applied.
@@ -38,6 +39,6 @@ inline constexpr char BUILD[] = "plumvera_codecs_build";
 
 // A cv::Mat and a std::vector cross between the two sides, so both must come from one OpenCV
 // and one interface version.
-inline constexpr char BUILD_TEXT[] = "plumvera codecs interface 1, OpenCV " CV_VERSION;
+inline constexpr char BUILD_TEXT[] = "plumvera codecs interface 2, OpenCV " CV_VERSION;
 
 } // namespace plumvera::codecs

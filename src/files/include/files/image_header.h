@@ -10,9 +10,25 @@ namespace plumvera {
 
 // What an image file says of itself before any pixel is decoded.
 
+// The formats the program opens, told by their first bytes.
+enum class PictureFormat { png, jpeg, bmp, tiff, webp, pnm };
+
+// None for any other format (JPEG 2000, GIF, HDR, OpenEXR, Sun raster, PFM, ...) and for bytes
+// that are no picture.
+std::optional<PictureFormat> picture_format(std::span<const std::uint8_t> bytes);
+
 // The width and height a PNG, JPEG, BMP, TIFF, WebP or PNM (P1-P6) file declares in its header;
 // none for other formats and for headers too short or damaged to say.
 std::optional<cv::Size> declared_size(std::span<const std::uint8_t> bytes);
+
+// True when a PNG's chunks, each by its declared length, lie inside the file up to the end chunk:
+// false for a file cut short, and for a chunk claiming more than the file holds, which the PNG
+// library would allocate before reading.
+bool png_chunks_fit(std::span<const std::uint8_t> bytes);
+
+// False when a TIFF's first directory names a compression no TIFF library decodes; its data would
+// come out as a black page.
+bool tiff_compression_is_known(std::span<const std::uint8_t> bytes);
 
 // The markers of a JPEG stream, walked without decoding.
 struct JpegLayout

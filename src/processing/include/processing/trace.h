@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processing/error.h"
 #include "processing/geometry.h"
 
 #include <opencv2/core.hpp>
@@ -21,10 +22,25 @@ struct TraceResult
 // pinholes of fewer than 6 pixels filled. A line one pixel wide, in any direction, stays.
 cv::Mat cleaned_ink(const cv::Mat& gray);
 
+// The most a trace may hold. A signature is a few dozen shapes and some thousands of corners; six
+// lines of cursive across a 600 dpi page are 78 shapes and 10 000 corners. A picture beyond these
+// is not a signature (a page of noise, paper grain taken for ink) and would take minutes and
+// hundreds of megabytes to trace and to draw.
+inline constexpr int MOST_TRACED_SHAPES = 10'000;
+inline constexpr long long MOST_TRACED_CORNERS = 500'000;
+
+// Raised when a trace would hold more than the above.
+class TooMuchInk : public Error
+{
+public:
+    using Error::Error;
+};
+
 // Traces the ink of a working image, or of the box cut out of it, into one even-odd path: one
 // outline for every shape and hole of the cleaned ink whose own pixel area reaches the area
 // floor, running where the ink's edge runs between the pixels (smooth_outline.h).
-// Throws Error when the box does not fit the image.
+// Throws Error when the box does not fit the image, TooMuchInk when the trace would hold more
+// shapes or corners than any signature.
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
 
 } // namespace plumvera

@@ -1,0 +1,33 @@
+// Writes the tests' hostile and unusual picture files, and a tiled noise picture, to a folder:
+//   plumvera-write-hostile-files FOLDER [NOISE_SIDE]
+#include "hostile_files.h"
+#include "synthetic_images.h"
+
+#include "file_util.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: plumvera-write-hostile-files FOLDER [NOISE_SIDE]\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    for (const auto& file : plumvera::testing::hostile_files(PLUMVERA_FIXTURES))
+        plumvera::testing::write_text(folder / ("hostile-" + file.name), file.bytes);
+    for (const auto& file : plumvera::testing::unusual_files(PLUMVERA_FIXTURES))
+        plumvera::testing::write_text(folder / ("unusual-" + file.name), file.bytes);
+    const int side = argc == 3 ? std::atoi(argv[2]) : 256;
+    const auto noise = folder / ("noise-" + std::to_string(side) + ".png");
+    if (!cv::imwrite(noise.string(), plumvera::testing::tiled_noise(side))) {
+        std::cerr << "plumvera-write-hostile-files: cannot write " << noise << "\n";
+        return 1;
+    }
+    return 0;
+}
