@@ -352,12 +352,19 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
     write_text(folder / "cut.png", png.substr(0, png.size() / 3));
     const cv::Mat before = probe().mono_image().clone();
 
-    for (const char* name : { "broken.jpg", "cut.png" }) {
+    struct Case
+    {
+        const char* name;
+        const char* reason;
+    };
+    for (const auto [name, reason] :
+        { Case { .name = "broken.jpg", .reason = "no és una imatge que es pugui llegir" },
+            Case { .name = "cut.png", .reason = "la imatge està malmesa o incompleta" } }) {
         SCOPED_TRACE(name);
         StderrCapture errors;
         open(path(name));
         EXPECT_EQ(probe().status()->text(),
-            QString::fromUtf8("  No s'ha pogut obrir: no és una imatge que es pugui llegir"));
+            QString::fromUtf8("  No s'ha pogut obrir: ") + QString::fromUtf8(reason));
         EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
         EXPECT_EQ(probe().lbl_bright()->text(), "+20");
         EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
