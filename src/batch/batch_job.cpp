@@ -57,14 +57,14 @@ JobReport trace_and_write(
 
     // Every output is staged before any is put in place, so a failure leaves none of them.
     std::vector<StagedFile> staged;
+    staged.reserve(3);
     if (outputs.working)
         staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
     if (outputs.bitmap)
         staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
     staged.emplace_back(
         outputs.svg, svg_file_text(traced.document, report.size.width, report.size.height));
-    for (auto& file : staged)
-        file.commit();
+    commit_together(staged);
     return report;
 }
 

@@ -1,12 +1,16 @@
 // The codecs module's entry points; nothing of the program but its interface header.
 #include "codecs/codecs_interface.h"
 
+#include "tiff_in_memory.h"
+
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <tiffio.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -89,6 +93,13 @@ void watch_tiff_errors()
     });
 }
 
+bool is_tiff(const unsigned char* bytes, unsigned long long size)
+{
+    return size >= 4
+        && (std::memcmp(bytes, "II*\0", 4) == 0 || std::memcmp(bytes, "MM\0*", 4) == 0
+            || std::memcmp(bytes, "II+\0", 4) == 0 || std::memcmp(bytes, "MM\0+", 4) == 0);
+}
+
 } // namespace
 
 PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
@@ -105,6 +116,14 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
         watch_tiff_errors();
         tiff_data_failed = false;
         decoded = cv::imdecode(encoded, flags | cv::IMREAD_IGNORE_ORIENTATION);
+        if (decoded.empty() && is_tiff(bytes, size)) {
+            // OpenCV cannot read some valid TIFFs from memory (uncompressed ones stored in
+            // tiles); the TIFF library reads them itself, and its reports count afresh.
+            tiff_data_failed = false;
+            decoded = plumvera::codecs::read_tiff_in_memory(bytes, size);
+            if (!decoded.empty() && mode == codecs::COLOR)
+                cv::cvtColor(decoded, decoded, cv::COLOR_BGRA2BGR);
+        }
         if (tiff_data_failed) {
             decoded.release();
             return codecs::DAMAGED;

@@ -1,6 +1,7 @@
 #include "files/safe_write.h"
 
 #include "files/path_text.h"
+#include "platform/quiet_stderr.h"
 
 #include "unfinished_files.h"
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -252,25 +254,53 @@ bool may_follow(const fs::path& link, const struct stat& status)
     return !shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
 }
 
-// Where a path leads through its links, each one followed only where the system would.
+// Where a path leads through its links, component by component, each link followed only where
+// the system would: a link another user planted in a shared folder is refused wherever it stands
+// in the path, as a folder on the way as much as the file itself. The path returned holds no
+// link; a part that does not exist yet ends the walk, with the rest appended as named.
 fs::path followed(const fs::path& named)
 {
     constexpr int MOST_LINKS = 40; // as the system gives up on link loops
-    fs::path file = named;
-    for (int links = 0; links < MOST_LINKS; ++links) {
-        struct stat link;
-        if (::lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return file;
-        if (!may_follow(file, link))
+    int links = 0;
+    std::vector<fs::path> pending(named.begin(), named.end());
+    std::reverse(pending.begin(), pending.end()); // the next part at the back
+    fs::path walked;
+    while (!pending.empty()) {
+        const fs::path part = pending.back();
+        pending.pop_back();
+        if (part.empty())
+            continue;
+        const fs::path candidate = walked.empty() ? part : walked / part;
+        struct stat status;
+        if (part == part.root_path()) {
+            walked = candidate;
+            continue;
+        }
+        if (::lstat(candidate.c_str(), &status) != 0) {
+            walked = candidate;
+            break; // nothing further exists to be a link
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            walked = candidate;
+            continue;
+        }
+        if (!may_follow(candidate, status))
             fail(named, WriteProblem::permission_denied,
-                "it is a link that another user made in a shared folder");
+                "it leads through a link that another user made in a shared folder");
+        if (++links > MOST_LINKS)
+            fail(named, WriteProblem::other, "too many levels of symbolic links");
         std::error_code error;
-        const fs::path next = fs::read_symlink(file, error);
+        const fs::path next = fs::read_symlink(candidate, error);
         if (error)
             fail(named, WriteProblem::other, error.message());
-        file = next.is_absolute() ? next : file.parent_path() / next;
+        if (next.is_absolute())
+            walked.clear();
+        const std::vector<fs::path> parts(next.begin(), next.end());
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
     }
-    fail(named, WriteProblem::other, "too many levels of symbolic links");
+    for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest)
+        walked /= *rest;
+    return walked;
 }
 
 // The number of a stream the program already holds open, when the path names it through
@@ -452,7 +482,10 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
     if (target.filename().empty())
         fail(WriteProblem::not_a_file, "not a file name");
 #ifndef _WIN32
-    if (const auto stream = own_stream(target)) {
+    if (auto stream = own_stream(target)) {
+        // Standard error may be pointed at the null device while pictures are decoded.
+        if (*stream == STDERR_FILENO)
+            stream = QuietStderr::real_standard_error();
         fd_ = ::fcntl(*stream, F_DUPFD_CLOEXEC, 0);
         if (fd_ < 0)
             fail_with(named_, errno);
@@ -607,6 +640,15 @@ void StagedFile::commit()
     temporary_.clear();
     forget_temporary();
     flush_folder(target_.parent_path());
+}
+
+void commit_together(std::vector<StagedFile>& files)
+{
+    for (const auto route :
+        { StagedFile::Route::direct, StagedFile::Route::in_place, StagedFile::Route::replace })
+        for (StagedFile& file : files)
+            if (file.route_ == route)
+                file.commit();
 }
 
 void write_file_atomically(const fs::path& target, std::string_view bytes)

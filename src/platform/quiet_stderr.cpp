@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <atomic>
+
 #ifdef _WIN32
 #include <io.h>
 #define dup _dup
@@ -33,7 +35,16 @@ void send_sanitizer_reports_to([[maybe_unused]] int fd)
 #endif
 }
 
+// The saved standard error of the quiet scope alive, or none.
+std::atomic<int> saved_standard_error { -1 };
+
 } // namespace
+
+int QuietStderr::real_standard_error()
+{
+    const int saved = saved_standard_error.load();
+    return saved >= 0 ? saved : 2;
+}
 
 QuietStderr::QuietStderr()
 {
@@ -42,6 +53,7 @@ QuietStderr::QuietStderr()
     if (saved_ < 0)
         return;
     terminal_ = isatty(saved_) != 0;
+    saved_standard_error = saved_;
     send_sanitizer_reports_to(saved_);
     const int null_device = ::open(NULL_DEVICE, O_WRONLY);
     if (null_device >= 0) {
@@ -56,6 +68,7 @@ QuietStderr::~QuietStderr()
         return;
     std::fflush(stderr);
     dup2(saved_, 2);
+    saved_standard_error = -1;
     send_sanitizer_reports_to(2);
     close(saved_);
 }

@@ -375,6 +375,15 @@ TEST_F(BatchCommand, TargetsThatAreNotPlainFilesAreWrittenDirectlyOrRefused)
     EXPECT_EQ(shown.out.rfind("<svg width=\"1000\"", 0), 0u) << shown.out.substr(0, 80);
     EXPECT_NE(shown.out.find("</svg>brightness="), std::string::npos);
 
+    // Standard error, by either name, though the decoders' own messages are kept off it.
+    for (const char* name : { "/dev/stderr", "/proc/self/fd/2" }) {
+        SCOPED_TRACE(name);
+        const CommandResult errors = run({ "--bitmap", "/dev/stdout", input, name });
+        EXPECT_EQ(errors.exit_code, 0) << errors.err;
+        EXPECT_EQ(errors.err.rfind("<svg width=\"1000\"", 0), 0u) << errors.err.substr(0, 80);
+        EXPECT_EQ(errors.out.rfind("\x89PNG", 0), 0u);
+    }
+
     const CommandResult discarded = run({ input, "/dev/null" });
     EXPECT_EQ(discarded.exit_code, 0) << discarded.err;
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
@@ -384,6 +393,14 @@ TEST_F(BatchCommand, TargetsThatAreNotPlainFilesAreWrittenDirectlyOrRefused)
     EXPECT_EQ(line_count(full.err), 1) << full.err;
     EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.err;
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    // The outputs of one run are written all or none: the document failing on a full device
+    // leaves the working image as it was and writes no bitmap.
+    write_text(at("working.png"), "the working image of another run");
+    const CommandResult none
+        = run({ "--working", at("working.png"), "--bitmap", at("bitmap.png"), input, "/dev/full" });
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(read_text(at("working.png")), "the working image of another run");
+    EXPECT_FALSE(std::filesystem::exists(at("bitmap.png")));
 
     ASSERT_EQ(::mkfifo(at("pipe.svg").c_str(), 0600), 0);
     const CommandResult pipe = run({ input, at("pipe.svg") });
@@ -570,7 +587,11 @@ TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
 #ifdef _WIN32
         const CommandResult result = run({ at(c.name), at("out.svg") });
 #else
+        // The address sanitizer's shadow memory takes terabytes of address space before main: a
+        // sanitized build is held to the time alone.
+#ifndef PLUMVERA_SANITIZED
         const MemoryLimit memory(200 << 20);
+#endif
         const CommandResult result
             = run_program("timeout", { "30", PLUMVERA_TRACE_EXE, at(c.name), at("out.svg") });
 #endif

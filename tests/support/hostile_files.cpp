@@ -84,7 +84,8 @@ struct TiffEntry
 
 constexpr std::uint16_t BYTE = 1, SHORT = 3, LONG = 4, SSHORT = 8, SLONG = 9;
 constexpr std::uint16_t WIDTH = 256, LENGTH = 257, BITS = 258, COMPRESSION = 259, PHOTOMETRIC = 262,
-                        STRIP_OFFSETS = 273, SAMPLES = 277, ROWS_PER_STRIP = 278, STRIP_BYTES = 279;
+                        STRIP_OFFSETS = 273, SAMPLES = 277, ROWS_PER_STRIP = 278, STRIP_BYTES = 279,
+                        TILE_WIDTH = 322, TILE_LENGTH = 323, TILE_OFFSETS = 324, TILE_BYTES = 325;
 
 int value_size(std::uint16_t type)
 {
@@ -234,7 +235,31 @@ std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures)
 {
     const std::string progressive_jpeg = read_text(fixtures / "progressive.jpg");
     const std::string pixels(40 * 30, '\x80');
+    // A 32 x 32 gray picture in four uncompressed 16 x 16 tiles of levels 0, 60, 120 and 180. The
+    // tiles' offsets and byte counts are lists of four, stored after the tiles; the entries'
+    // one-value fields are patched to point at them.
+    std::string tiles;
+    for (int tile = 0; tile < 4; ++tile)
+        tiles += std::string(256, static_cast<char>(60 * tile));
+    constexpr std::uint32_t ENTRIES = 10;
+    constexpr std::uint32_t TILES_AT = 8 + 2 + 12 * ENTRIES + 4;
+    std::string tiled
+        = tiff({ { WIDTH, SHORT, 32 }, { LENGTH, SHORT, 32 }, { BITS, SHORT, 8 },
+                   { COMPRESSION, SHORT, 1 }, { PHOTOMETRIC, SHORT, 1 }, { SAMPLES, SHORT, 1 },
+                   { TILE_WIDTH, SHORT, 16 }, { TILE_LENGTH, SHORT, 16 }, { TILE_OFFSETS, LONG, 0 },
+                   { TILE_BYTES, LONG, 0 } },
+            tiles);
+    const std::uint32_t lists_at = TILES_AT + static_cast<std::uint32_t>(tiles.size());
+    for (std::uint32_t tile = 0; tile < 4; ++tile)
+        tiled += little(TILES_AT + 256 * tile, 4);
+    for (std::uint32_t tile = 0; tile < 4; ++tile)
+        tiled += little(256, 4);
+    constexpr std::size_t OFFSETS_ENTRY = 10 + 12 * 8;
+    constexpr std::size_t COUNTS_ENTRY = 10 + 12 * 9;
+    tiled.replace(OFFSETS_ENTRY + 4, 8, little(4, 4) + little(lists_at, 4));
+    tiled.replace(COUNTS_ENTRY + 4, 8, little(4, 4) + little(lists_at + 16, 4));
     return {
+        { "tiled.tif", tiled, 32, 32 },
         { "small-types.tif", gray_tiff(40, 30, 1, pixels, BYTE), 40, 30 },
         { "signed-types.tif", gray_tiff(40, 30, 1, pixels, SSHORT), 40, 30 },
         // The TIFF library reads the first of two width tags.

@@ -45,8 +45,9 @@ struct UnusualFile
     int width, height;
 };
 
-// Files that are valid, if rare: TIFFs whose size is in BYTE or SSHORT tags or whose width tag is
-// given twice, a PNM with a comment right after its magic number, a progressive JPEG of 20 scans.
+// Files that are valid, if rare: an uncompressed gray TIFF in 16 x 16 tiles, TIFFs whose size is
+// in BYTE or SSHORT tags or whose width tag is given twice, a PNM with a comment right after its
+// magic number, a progressive JPEG of 20 scans.
 std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures);
 
 } // namespace plumvera::testing

@@ -285,6 +285,12 @@ TEST(UnusualFiles, OpenAtTheirSize)
         EXPECT_EQ(read_rgb_image(file).size(), cv::Size(unusual.width, unusual.height));
         EXPECT_EQ(read_gray_image(file).size(), cv::Size(unusual.width, unusual.height));
     }
+    // Each tile lands where it belongs, with its own level.
+    const cv::Mat tiled = read_gray_image(folder / "tiled.tif");
+    EXPECT_EQ(tiled.at<std::uint8_t>(0, 0), 0);
+    EXPECT_EQ(tiled.at<std::uint8_t>(0, 20), 60);
+    EXPECT_EQ(tiled.at<std::uint8_t>(20, 0), 120);
+    EXPECT_EQ(tiled.at<std::uint8_t>(31, 31), 180);
 }
 
 // The bomb rule's limits leave real pictures a wide margin: a grainy blank scan, a signature on a

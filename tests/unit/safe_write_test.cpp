@@ -300,8 +300,9 @@ TEST(SafeWrite, RootKeepsAnotherUsersFileTheirsWithoutItsSetUserBit)
     EXPECT_EQ(after.st_mode & 07777, 0755u);
 }
 
-// In a shared folder such as /tmp another user may plant a link to a file only root may write;
-// the system does not follow such links for root, and neither does the writer.
+// In a shared folder such as /tmp another user may plant a link to a file or a folder only root
+// may write; the system does not follow such links for root, and neither does the writer, wherever
+// the link stands in the path. Root's own link there is followed.
 TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
 {
     if (::geteuid() != 0)
@@ -314,22 +315,44 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     const auto secret = folder / "root-only.conf";
     write_text(secret, "root's own settings");
-    for (const auto& [name, points_to] :
-        { std::pair { "to-existing.svg", secret }, std::pair { "to-new.svg", folder / "new" } }) {
-        SCOPED_TRACE(name);
-        const auto link = shared / name;
-        fs::create_symlink(points_to, link);
+    const auto private_folder = folder / "private";
+    fs::create_directory(private_folder);
+    write_text(private_folder / "target.svg", "root's own drawing");
+    struct Case
+    {
+        const char* link;
+        fs::path points_to;
+        fs::path written; // through the link, from the shared folder
+    };
+    const Case cases[] = {
+        { .link = "to-existing.svg", .points_to = secret, .written = "to-existing.svg" },
+        { .link = "to-new.svg", .points_to = folder / "new", .written = "to-new.svg" },
+        { .link = "evil", .points_to = private_folder, .written = "evil/target.svg" },
+        { .link = "evil-too", .points_to = folder.path(), .written = "evil-too/private/fresh.svg" },
+        { .link = "relative", .points_to = "../private", .written = "relative/./target.svg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto link = shared / c.link;
+        fs::create_symlink(c.points_to, link);
         ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         try {
-            write_file_atomically(link, "overwritten");
+            write_file_atomically(shared / c.written, "overwritten");
             ADD_FAILURE() << "the planted link was followed";
         } catch (const WriteError& e) {
             EXPECT_EQ(e.problem(), WriteProblem::permission_denied) << e.what();
         }
     }
     EXPECT_EQ(read_text(secret), "root's own settings");
+    EXPECT_EQ(read_text(private_folder / "target.svg"), "root's own drawing");
     EXPECT_FALSE(fs::exists(folder / "new"));
-    EXPECT_EQ(entries_in(shared), 2);
+    EXPECT_FALSE(fs::exists(private_folder / "fresh.svg"));
+    EXPECT_EQ(entries_in(shared), 5);
+
+    fs::create_symlink(private_folder, shared / "root's");
+    write_file_atomically(shared / "root's" / "target.svg", "root's new drawing");
+    EXPECT_EQ(read_text(private_folder / "target.svg"), "root's new drawing");
+    EXPECT_TRUE(fs::is_symlink(shared / "root's"));
 }
 
 // In a folder that takes no new file the file is rewritten in place; on a disk too full for the

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plumvera {
 
@@ -42,9 +43,9 @@ private:
 //
 // As a careful editor saves:
 // - a target with no write permission is refused, for root too;
-// - a symbolic link is followed as the system follows it (so a link that another user planted
-//   in a shared folder such as /tmp is refused): the file it points to is replaced and the link
-//   stays;
+// - a symbolic link is followed as the system follows it, and a link that another user planted
+//   in a shared folder such as /tmp is refused, whether it names the file or a folder on the
+//   way: the file a link points to is replaced and the link stays;
 // - the content goes to a temporary file beside the target, which on Linux has no name until it
 //   is complete, flushed, then renamed over the target, and the folder is flushed too, so a
 //   power cut cannot lose the new name and an interrupted run leaves nothing;
@@ -53,7 +54,9 @@ private:
 // - an existing target keeps its permissions and, when root writes it, its owner and group;
 //   set-user and set-group bits are not carried over;
 // - a target that is not a regular file (a device, a pipe, the terminal) is written directly,
-//   never renamed over; a pipe that nothing reads from is refused instead of waited on.
+//   never renamed over; a pipe that nothing reads from is refused instead of waited on; standard
+//   error, named /dev/stderr or /proc/self/fd/2, is the real one even while decoders are kept
+//   quiet.
 class StagedFile
 {
 public:
@@ -67,6 +70,8 @@ public:
     void commit();
 
 private:
+    friend void commit_together(std::vector<StagedFile>& files);
+
     enum class Route { replace, in_place, direct };
 
     [[noreturn]] void fail(WriteProblem problem, const std::string& why) const;
@@ -81,6 +86,12 @@ private:
     std::string content_; // for direct and in-place writes, written at commit
     bool committed_ = false;
 };
+
+// Puts the staged files in place, so that a failure leaves none of them: those written directly
+// (a device, a pipe, the terminal), which cannot be undone and are the likeliest to fail, go first,
+// then those rewritten in place, then those renamed over their targets; the first failure stops
+// the rest, and what was not committed leaves nothing behind.
+void commit_together(std::vector<StagedFile>& files);
 
 // Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
 // folder that takes no new file, where the target is rewritten in place).

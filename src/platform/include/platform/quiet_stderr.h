@@ -18,6 +18,9 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
     bool is_terminal() const { return terminal_; }
+    // The descriptor the process's standard error had before: where the program's own lines,
+    // and an output named /dev/stderr, go while the decoders are kept quiet.
+    static int real_standard_error();
     // Writes the text as it is, in one piece even when several threads write.
     void write(std::string_view text);
 
