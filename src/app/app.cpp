@@ -45,12 +45,12 @@ ImageWork library_image_work()
 
 App::App(FileDialogs dialogs, ImageWork work, QWidget* parent)
     : QWidget(parent)
-    , _dialogs(std::move(dialogs))
-    , _work(std::move(work))
+    , dialogs_(std::move(dialogs))
+    , image_work_(std::move(work))
 {
     setWindowTitle(QString::fromUtf8(WINDOW_TITLE));
     QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(C_BG));
+    background.setColor(QPalette::Window, QColor(WINDOW_BACKGROUND));
     setPalette(background);
     setAutoFillBackground(true);
 
@@ -61,17 +61,17 @@ App::App(FileDialogs dialogs, ImageWork work, QWidget* parent)
     move(origin + QPoint(geometry.x, geometry.y));
     setMinimumSize(geometry.minimum_width, geometry.minimum_height);
 
-    _build();
-    _build_shortcuts();
+    build();
+    build_shortcuts();
     // No control is marked as the keyboard's until Tab or a click puts it there.
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     setAcceptDrops(true);
 
-    QTimer::singleShot(100, this, [this] { _set_win_icon(); });
+    QTimer::singleShot(100, this, [this] { set_window_icon(); });
 }
 
-void App::_set_win_icon()
+void App::set_window_icon()
 {
     try {
         const auto icon = resource_path("LogoTervask.ico");
@@ -89,10 +89,10 @@ void App::_set_win_icon()
     } catch (...) { }
 }
 
-void App::_set_status(const QString& text, const char* colour)
+void App::set_status(const QString& text, const char* colour)
 {
-    QPalette status = _status->palette();
+    QPalette status = status_line_->palette();
     status.setColor(QPalette::WindowText, QColor(colour));
-    _status->setPalette(status);
-    _status->setText(text);
+    status_line_->setPalette(status);
+    status_line_->setText(text);
 }

@@ -50,97 +50,97 @@ protected:
 private:
     friend struct AppProbe;
 
-    void _set_win_icon();
-    void _build_shortcuts();
+    void set_window_icon();
+    void build_shortcuts();
 
-    void _build();
-    void _build_header(QBoxLayout* root);
-    void _build_footer(QBoxLayout* root);
-    void _build_main(QBoxLayout* root);
-    void _fit_control_bar();
-    std::pair<QSlider*, QLabel*> _slider(
+    void build();
+    void build_header(QBoxLayout* root);
+    void build_footer(QBoxLayout* root);
+    void build_main(QBoxLayout* root);
+    void fit_control_bar();
+    std::pair<QSlider*, QLabel*> add_slider(
         QBoxLayout* row, const QString& caption, int lo, int hi, int initial);
-    void _gap(QBoxLayout* row, int width = 16);
-    QLineEdit* _entry(QBoxLayout* row, const QString& text);
+    void add_gap(QBoxLayout* row, int width = 16);
+    QLineEdit* add_entry(QBoxLayout* row, const QString& text);
 
-    void _on_canvas_resize();
-    void _rect_start_cb(QPointF point);
-    void _rect_drag_cb(QPointF point);
-    void _rect_end_cb(QPointF point);
-    void _update_resolution_from_crop();
-    std::optional<plumvera::CropBox> _canvas_to_image_crop() const;
+    void on_canvas_resize();
+    void on_selection_start(QPointF point);
+    void on_selection_drag(QPointF point);
+    void on_selection_end(QPointF point);
+    void propose_size_of_selection();
+    std::optional<plumvera::CropBox> selected_crop_box() const;
 
-    void _on_slider(double value, QLabel* label);
-    void _open_image();
-    void _auto_enhance(const plumvera::ToneOffsets& offsets);
-    void _set(QSlider* slider, QLabel* label, int value);
-    void _refresh_mono();
-    void _show_left(const cv::Mat& gray);
-    void _vectorize();
-    void _show_right(const cv::Mat& bitmap);
-    void _save_svg();
+    void on_slider(double value, QLabel* label);
+    void open_image();
+    void apply_proposed_offsets(const plumvera::ToneOffsets& offsets);
+    void set_slider(QSlider* slider, QLabel* label, int value);
+    void rebuild_working_image();
+    void show_left(const cv::Mat& gray);
+    void vectorize();
+    void show_right(const cv::Mat& bitmap);
+    void save_svg();
 
     // The one answer to "is an image open": the record holds the opened picture's gray levels
     // and its working image together, or neither.
-    bool _image_open() const { return !_tone_source.gray.empty(); }
+    bool image_is_open() const { return !tone_source_.gray.empty(); }
     // The left pane's picture of a gray image: where it goes and the scaled copy. Changes no
     // field, though it first lets pending layout finish so that the canvas's size is current.
-    std::pair<plumvera::Thumbnail, QImage> _left_picture(const cv::Mat& gray);
-    void _place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture);
-    void _set_status(const QString& text, const char* colour);
-    void _drop_selection();
-    void _clear_selection();
-    void _draw_outline(QPointF corner, QPointF opposite);
+    std::pair<plumvera::Thumbnail, QImage> left_picture(const cv::Mat& gray);
+    void place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture);
+    void set_status(const QString& text, const char* colour);
+    void drop_selection();
+    void clear_selection();
+    void draw_outline(QPointF corner, QPointF opposite);
     // A canvas point held to the picture, where the selection's outline is drawn.
-    QPointF _on_picture(const plumvera::CanvasPoint& point) const;
+    QPointF on_picture(const plumvera::CanvasPoint& point) const;
 
-    FileDialogs _dialogs;
-    ImageWork _work;
+    FileDialogs dialogs_;
+    ImageWork image_work_;
 
     // The workspace record.
     // The opened picture's gray levels (its paper flattened where it needed it), kept for every
     // rebuild; empty until an image is open. The colours are never shown, so never kept.
-    plumvera::ToneSource _tone_source;
-    cv::Mat _mono_image; // the working image
-    std::string _svg_str; // the last traced document, without size
-    std::optional<plumvera::CanvasPoint> _rect_start;
-    std::optional<plumvera::CanvasPoint> _rect_end;
-    std::optional<Canvas::ItemId> _rect_id;
-    plumvera::Point _thumb_offset { 0, 0 };
-    plumvera::Size _thumb_size { 1, 1 };
-    std::optional<Canvas::ItemId> _canvas_hint_id;
+    plumvera::ToneSource tone_source_;
+    cv::Mat working_image_; // the working image
+    std::string traced_document_; // the last traced document, without size
+    std::optional<plumvera::CanvasPoint> selection_start_;
+    std::optional<plumvera::CanvasPoint> selection_end_;
+    std::optional<Canvas::ItemId> selection_outline_id_;
+    plumvera::Point picture_offset_ { 0, 0 };
+    plumvera::Size picture_size_ { 1, 1 };
+    std::optional<Canvas::ItemId> canvas_hint_id_;
     // Where the dialogs start, within this run: the last photo opened; the photo the document was
     // traced from, and the folder the document was last saved in.
-    QString _photo_path;
-    QString _svg_photo_path;
-    QString _last_save_folder;
+    QString photo_path_;
+    QString traced_photo_path_;
+    QString last_save_folder_;
 
     // The controls and panes.
-    QPushButton* _btn_open = nullptr;
-    QSlider* _sl_bright = nullptr;
-    QLabel* _lbl_bright = nullptr;
-    QSlider* _sl_contrast = nullptr;
-    QLabel* _lbl_contrast = nullptr;
-    QPushButton* _btn_vec = nullptr;
-    QLineEdit* _ent_w = nullptr;
-    QLineEdit* _ent_h = nullptr;
-    QPushButton* _btn_save = nullptr;
-    QLabel* _status = nullptr;
-    Canvas* _canvas = nullptr;
-    QFrame* _right_card = nullptr;
-    QLabel* _right_hint = nullptr;
-    QGridLayout* _right_layout = nullptr; // where _show_right puts the picture
-    std::vector<QLabel*> _right_images;
-    cv::Mat _right_bitmap; // the traced bitmap the right card shows, fitted again on a resize
-    QWidget* _header = nullptr;
-    QWidget* _main_area = nullptr;
-    QWidget* _control_bar = nullptr;
-    QHBoxLayout* _row_one = nullptr; // the control bar's first row
-    QWidget* _row_two = nullptr; // the band the output controls move to on a narrow window
-    QWidget* _output_controls = nullptr; // "Res.:", the two fields, "px", "Guardar SVG"
-    int _row_one_width = 0; // what row 1 needs to show all of its controls
-    QWidget* _footer = nullptr;
-    QLabel* _logo = nullptr;
+    QPushButton* open_button_ = nullptr;
+    QSlider* brightness_slider_ = nullptr;
+    QLabel* brightness_value_ = nullptr;
+    QSlider* contrast_slider_ = nullptr;
+    QLabel* contrast_value_ = nullptr;
+    QPushButton* vectorize_button_ = nullptr;
+    QLineEdit* width_field_ = nullptr;
+    QLineEdit* height_field_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QLabel* status_line_ = nullptr;
+    Canvas* canvas_ = nullptr;
+    QFrame* right_card_ = nullptr;
+    QLabel* right_hint_ = nullptr;
+    QGridLayout* right_layout_ = nullptr; // where show_right puts the picture
+    std::vector<QLabel*> right_images_;
+    cv::Mat right_bitmap_; // the traced bitmap the right card shows, fitted again on a resize
+    QWidget* header_ = nullptr;
+    QWidget* main_area_ = nullptr;
+    QWidget* control_bar_ = nullptr;
+    QHBoxLayout* control_row_one_ = nullptr; // the control bar's first row
+    QWidget* control_row_two_ = nullptr; // the band the output controls move to on a narrow window
+    QWidget* output_controls_ = nullptr; // "Res.:", the two fields, "px", "Guardar SVG"
+    int control_row_one_width_ = 0; // what row 1 needs to show all of its controls
+    QWidget* footer_ = nullptr;
+    QLabel* logo_ = nullptr;
 };
 
 // Slider positions are real numbers; the slider holds them in hundredths so that values such as

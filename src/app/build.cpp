@@ -115,7 +115,7 @@ QFrame* card(const QString& name)
     frame->setObjectName(name);
     frame->setStyleSheet(
         QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-            .arg(name, qs(C_CARD), qs(C_BORDER)));
+            .arg(name, qs(CARD_BACKGROUND), qs(BORDER_COLOUR)));
     return frame;
 }
 
@@ -134,7 +134,7 @@ QPushButton* button(const QString& name, const QString& text, const char* colour
         "QPushButton:hover { background: %2; }"
         "QPushButton:focus { border: 2px solid %4; }"
         "QPushButton:disabled { background: #c4c4c4; color: #eeeeee; }")
-                            .arg(qs(colour), qs(hover), qs(C_BTN_TEXT), qs(C_FOCUS)));
+                            .arg(qs(colour), qs(hover), qs(BUTTON_TEXT_COLOUR), qs(FOCUS_COLOUR)));
     return push;
 }
 
@@ -163,94 +163,94 @@ std::optional<QPixmap> load_logo(double device_pixel_ratio)
 
 } // namespace
 
-void App::_fit_control_bar()
+void App::fit_control_bar()
 {
-    if (!_row_two)
+    if (!control_row_two_)
         return; // not built yet
-    const bool narrow = width() < _row_one_width;
-    if (narrow == _row_two->isVisibleTo(this))
+    const bool narrow = width() < control_row_one_width_;
+    if (narrow == control_row_two_->isVisibleTo(this))
         return;
-    auto* row_two = static_cast<QHBoxLayout*>(_row_two->layout());
+    auto* row_two = static_cast<QHBoxLayout*>(control_row_two_->layout());
     if (narrow) {
-        _row_one->removeWidget(_output_controls);
-        row_two->addWidget(_output_controls);
-        _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT + ROW_ONE_HEIGHT);
+        control_row_one_->removeWidget(output_controls_);
+        row_two->addWidget(output_controls_);
+        control_bar_->setFixedHeight(CONTROL_BAR_HEIGHT + ROW_ONE_HEIGHT);
     } else {
-        row_two->removeWidget(_output_controls);
-        _row_one->addWidget(_output_controls);
-        _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT);
+        row_two->removeWidget(output_controls_);
+        control_row_one_->addWidget(output_controls_);
+        control_bar_->setFixedHeight(CONTROL_BAR_HEIGHT);
     }
-    _row_two->setVisible(narrow);
+    control_row_two_->setVisible(narrow);
     // Moving a widget between layouts gives it a new parent, which hides it.
-    _output_controls->show();
+    output_controls_->show();
 }
 
 void App::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     guarded("resizeEvent", [this] {
-        _fit_control_bar();
+        fit_control_bar();
         // The traced picture is fitted to the right card again, as the left one is to its canvas.
-        if (!_right_bitmap.empty())
-            _show_right(_right_bitmap);
+        if (!right_bitmap_.empty())
+            show_right(right_bitmap_);
     });
 }
 
-void App::_build()
+void App::build()
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    _build_header(root);
-    _build_footer(root);
-    _build_main(root);
+    build_header(root);
+    build_footer(root);
+    build_main(root);
 }
 
-void App::_build_header(QBoxLayout* root)
+void App::build_header(QBoxLayout* root)
 {
-    _header = band(HEADER_HEIGHT, C_HEADER);
-    _header->setObjectName(QStringLiteral("header"));
-    auto* row = bare_row(_header);
+    header_ = band(HEADER_HEIGHT, HEADER_BACKGROUND);
+    header_->setObjectName(QStringLiteral("header"));
+    auto* row = bare_row(header_);
 
     if (const auto logo = load_logo(devicePixelRatioF())) {
-        _logo = new QLabel;
-        _logo->setPixmap(*logo);
+        logo_ = new QLabel;
+        logo_->setPixmap(*logo);
     } else {
-        _logo = text_label(QStringLiteral("TERVASK"), FONT_HEADER_FALLBACK, C_TEXT);
+        logo_ = text_label(QStringLiteral("TERVASK"), FONT_HEADER_FALLBACK, TEXT_COLOUR);
     }
-    _logo->setObjectName(QStringLiteral("logo"));
-    _logo->setContentsMargins(16, 10, 16, 10);
-    row->addWidget(_logo, 0, Qt::AlignVCenter);
+    logo_->setObjectName(QStringLiteral("logo"));
+    logo_->setContentsMargins(16, 10, 16, 10);
+    row->addWidget(logo_, 0, Qt::AlignVCenter);
 
-    auto* title = text_label(QStringLiteral("Plumvera"), FONT_HEADER_TITLE, C_TEXT2);
+    auto* title = text_label(QStringLiteral("Plumvera"), FONT_HEADER_TITLE, QUIET_TEXT_COLOUR);
     title->setContentsMargins(0, TITLE_PADDING + TITLE_SPACING, 0, TITLE_PADDING + TITLE_SPACING);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     auto* version = text_label(
-        QStringLiteral("Versio %1     ").arg(qs(VERSIO)), FONT_HEADER_VERSION, C_TEXT2);
+        QStringLiteral("Versio %1     ").arg(qs(VERSIO)), FONT_HEADER_VERSION, QUIET_TEXT_COLOUR);
     version->setContentsMargins(0, 10, 0, 10);
     row->addWidget(version, 0, Qt::AlignVCenter);
 
-    root->insertWidget(0, _header);
+    root->insertWidget(0, header_);
 }
 
-void App::_build_footer(QBoxLayout* root)
+void App::build_footer(QBoxLayout* root)
 {
-    _footer = band(FOOTER_HEIGHT, C_FOOTER);
-    _footer->setObjectName(QStringLiteral("footer"));
-    bare_row(_footer)->addWidget(
-        text_label(qs(PEU), FONT_FOOTER, C_FOOTER_TEXT), 0, Qt::AlignCenter);
-    root->addWidget(_footer);
+    footer_ = band(FOOTER_HEIGHT, FOOTER_BACKGROUND);
+    footer_->setObjectName(QStringLiteral("footer"));
+    bare_row(footer_)->addWidget(
+        text_label(qs(PEU), FONT_FOOTER, FOOTER_TEXT_COLOUR), 0, Qt::AlignCenter);
+    root->addWidget(footer_);
 }
 
-void App::_build_main(QBoxLayout* root)
+void App::build_main(QBoxLayout* root)
 {
     // The main area sits between the header and the footer, above the control bar.
-    _main_area = new QWidget;
-    _main_area->setObjectName(QStringLiteral("main_area"));
-    set_background(_main_area, C_BG);
-    auto* grid = new QGridLayout(_main_area);
+    main_area_ = new QWidget;
+    main_area_->setObjectName(QStringLiteral("main_area"));
+    set_background(main_area_, WINDOW_BACKGROUND);
+    auto* grid = new QGridLayout(main_area_);
     grid->setContentsMargins(EDGE_INSET, 10, EDGE_INSET, 0);
     grid->setHorizontalSpacing(CARD_GAP + CARD_GAP);
     grid->setColumnStretch(0, 1);
@@ -261,144 +261,147 @@ void App::_build_main(QBoxLayout* root)
     auto* left = new QVBoxLayout(left_card);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto* left_title = text_label(QStringLiteral("ORIGINAL  |  MONOCROM"), FONT_TITLE, C_TITLE);
+    auto* left_title
+        = text_label(QStringLiteral("ORIGINAL  |  MONOCROM"), FONT_TITLE, TITLE_COLOUR);
     left_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     left->addWidget(left_title, 0, Qt::AlignLeft | Qt::AlignTop);
-    _canvas = new Canvas;
-    _canvas->setObjectName(QStringLiteral("canvas"));
-    set_background(_canvas, C_CARD);
+    canvas_ = new Canvas;
+    canvas_->setObjectName(QStringLiteral("canvas"));
+    set_background(canvas_, CARD_BACKGROUND);
     auto* canvas_margins = new QVBoxLayout;
     canvas_margins->setContentsMargins(CANVAS_MARGIN, 0, CANVAS_MARGIN, CANVAS_MARGIN);
-    canvas_margins->addWidget(_canvas);
+    canvas_margins->addWidget(canvas_);
     left->addLayout(canvas_margins, 1);
-    _canvas_hint_id = _canvas->create_text(QPointF(10, 10),
-        QStringLiteral("Obre una foto de signatura"), make_font(FONT_CANVAS_HINT), QColor(C_TEXT2));
-    connect(_canvas, &Canvas::pressed, this, [this](QPointF point) { _rect_start_cb(point); });
-    connect(_canvas, &Canvas::dragged, this, [this](QPointF point) { _rect_drag_cb(point); });
-    connect(_canvas, &Canvas::released, this, [this](QPointF point) { _rect_end_cb(point); });
-    connect(_canvas, &Canvas::resized, this, [this] { _on_canvas_resize(); });
+    canvas_hint_id_
+        = canvas_->create_text(QPointF(10, 10), QStringLiteral("Obre una foto de signatura"),
+            make_font(FONT_CANVAS_HINT), QColor(QUIET_TEXT_COLOUR));
+    connect(canvas_, &Canvas::pressed, this, [this](QPointF point) { on_selection_start(point); });
+    connect(canvas_, &Canvas::dragged, this, [this](QPointF point) { on_selection_drag(point); });
+    connect(canvas_, &Canvas::released, this, [this](QPointF point) { on_selection_end(point); });
+    connect(canvas_, &Canvas::resized, this, [this] { on_canvas_resize(); });
     grid->addWidget(left_card, 0, 0);
 
     // The right card's title, hint and picture overlap in one grid: the title at the top-left of
-    // the whole card, the hint at its centre, the picture (added by _show_right) centred in the
+    // the whole card, the hint at its centre, the picture (added by show_right) centred in the
     // band below the top tenth.
-    _right_card = card(QStringLiteral("right_card"));
-    _right_layout = new QGridLayout(_right_card);
-    _right_layout->setContentsMargins(0, 0, 0, 0);
-    _right_layout->setSpacing(0);
-    _right_layout->setRowStretch(0, plumvera::RIGHT_TITLE_SHARE);
-    _right_layout->setRowStretch(1, plumvera::RIGHT_PICTURE_SHARE);
-    auto* right_title = text_label(QStringLiteral("VECTORIAL  |  SVG"), FONT_TITLE, C_TITLE);
+    right_card_ = card(QStringLiteral("right_card"));
+    right_layout_ = new QGridLayout(right_card_);
+    right_layout_->setContentsMargins(0, 0, 0, 0);
+    right_layout_->setSpacing(0);
+    right_layout_->setRowStretch(0, plumvera::RIGHT_TITLE_SHARE);
+    right_layout_->setRowStretch(1, plumvera::RIGHT_PICTURE_SHARE);
+    auto* right_title = text_label(QStringLiteral("VECTORIAL  |  SVG"), FONT_TITLE, TITLE_COLOUR);
     right_title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
-    _right_layout->addWidget(right_title, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
-    _right_hint = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, C_TEXT2);
-    _right_hint->setObjectName(QStringLiteral("right_hint"));
-    _right_layout->addWidget(_right_hint, 0, 0, 2, 1, Qt::AlignCenter);
-    grid->addWidget(_right_card, 0, 1);
+    right_layout_->addWidget(right_title, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    right_hint_
+        = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, QUIET_TEXT_COLOUR);
+    right_hint_->setObjectName(QStringLiteral("right_hint"));
+    right_layout_->addWidget(right_hint_, 0, 0, 2, 1, Qt::AlignCenter);
+    grid->addWidget(right_card_, 0, 1);
 
-    root->insertWidget(1, _main_area, 1);
+    root->insertWidget(1, main_area_, 1);
 
     // The control bar: row 1 in the band of its upper 46 pixels, the status line in the band below;
     // its 1-pixel border stays clear of both. On a window too narrow for row 1 (a small laptop
     // screen at 150 % or more) the resolution fields and "Guardar SVG" move to a band of their
-    // own below it (_fit_control_bar).
-    _control_bar = new QWidget;
-    _control_bar->setObjectName(QStringLiteral("control_bar"));
-    _control_bar->setAttribute(Qt::WA_StyledBackground);
-    _control_bar->setStyleSheet(
+    // own below it (fit_control_bar).
+    control_bar_ = new QWidget;
+    control_bar_->setObjectName(QStringLiteral("control_bar"));
+    control_bar_->setAttribute(Qt::WA_StyledBackground);
+    control_bar_->setStyleSheet(
         QStringLiteral("QWidget#control_bar { background: %1; border: 1px solid %2; }")
-            .arg(qs(C_PANEL), qs(C_BORDER)));
-    _control_bar->setFixedHeight(CONTROL_BAR_HEIGHT);
-    auto* bands = new QVBoxLayout(_control_bar);
+            .arg(qs(PANEL_BACKGROUND), qs(BORDER_COLOUR)));
+    control_bar_->setFixedHeight(CONTROL_BAR_HEIGHT);
+    auto* bands = new QVBoxLayout(control_bar_);
     bands->setContentsMargins(0, BORDER_WIDTH, 0, BORDER_WIDTH);
     bands->setSpacing(0);
 
     auto* row_widget = new QWidget;
     row_widget->setFixedHeight(ROW_ONE_HEIGHT);
-    _row_one = bare_row(row_widget);
-    _row_one->setContentsMargins(EDGE_INSET, 0, 0, 0);
+    control_row_one_ = bare_row(row_widget);
+    control_row_one_->setContentsMargins(EDGE_INSET, 0, 0, 0);
     bands->addWidget(row_widget);
 
     auto* tone_controls = new QWidget;
     auto* tone_row = bare_row(tone_controls);
-    _btn_open
-        = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), C_BTN, C_BTN_HOV);
-    connect(_btn_open, &QPushButton::clicked, this, [this] { _open_image(); });
-    tone_row->addWidget(_btn_open);
+    open_button_ = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), BUTTON_COLOUR,
+        BUTTON_HOVER_COLOUR);
+    connect(open_button_, &QPushButton::clicked, this, [this] { open_image(); });
+    tone_row->addWidget(open_button_);
     tone_row->addSpacing(BUTTON_GAP_RIGHT);
 
-    std::tie(_sl_bright, _lbl_bright)
-        = _slider(tone_row, QStringLiteral("Brillantor"), -100, 100, 0);
-    _sl_bright->setObjectName(QStringLiteral("sl_bright"));
-    _lbl_bright->setObjectName(QStringLiteral("lbl_bright"));
-    _gap(tone_row, SLIDER_SPACER);
-    std::tie(_sl_contrast, _lbl_contrast)
-        = _slider(tone_row, QStringLiteral("Contrast"), -100, 100, 0);
-    _sl_contrast->setObjectName(QStringLiteral("sl_contrast"));
-    _lbl_contrast->setObjectName(QStringLiteral("lbl_contrast"));
-    _gap(tone_row, SLIDER_SPACER);
+    std::tie(brightness_slider_, brightness_value_)
+        = add_slider(tone_row, QStringLiteral("Brillantor"), -100, 100, 0);
+    brightness_slider_->setObjectName(QStringLiteral("sl_bright"));
+    brightness_value_->setObjectName(QStringLiteral("lbl_bright"));
+    add_gap(tone_row, SLIDER_SPACER);
+    std::tie(contrast_slider_, contrast_value_)
+        = add_slider(tone_row, QStringLiteral("Contrast"), -100, 100, 0);
+    contrast_slider_->setObjectName(QStringLiteral("sl_contrast"));
+    contrast_value_->setObjectName(QStringLiteral("lbl_contrast"));
+    add_gap(tone_row, SLIDER_SPACER);
 
-    _btn_vec = button(
-        QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"), C_BTN_RUN, C_BTN_RUN_HOV);
-    _btn_vec->setEnabled(false);
-    connect(_btn_vec, &QPushButton::clicked, this, [this] { _vectorize(); });
-    tone_row->addWidget(_btn_vec);
+    vectorize_button_ = button(QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"),
+        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
+    vectorize_button_->setEnabled(false);
+    connect(vectorize_button_, &QPushButton::clicked, this, [this] { vectorize(); });
+    tone_row->addWidget(vectorize_button_);
     tone_row->addSpacing(BUTTON_GAP_RIGHT);
-    _row_one->addWidget(tone_controls);
-    _row_one->addStretch(1);
+    control_row_one_->addWidget(tone_controls);
+    control_row_one_->addStretch(1);
 
-    _output_controls = new QWidget;
-    auto* output_row = bare_row(_output_controls);
-    output_row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, C_TEXT2));
+    output_controls_ = new QWidget;
+    auto* output_row = bare_row(output_controls_);
+    output_row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, QUIET_TEXT_COLOUR));
     output_row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
-    _ent_w = _entry(output_row, QStringLiteral("1000"));
-    _ent_w->setObjectName(QStringLiteral("ent_w"));
+    width_field_ = add_entry(output_row, QStringLiteral("1000"));
+    width_field_->setObjectName(QStringLiteral("ent_w"));
     output_row->addSpacing(ENTRY_SIDES + X_SIDES);
-    output_row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, C_TEXT2));
+    output_row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, QUIET_TEXT_COLOUR));
     output_row->addSpacing(X_SIDES + ENTRY_SIDES);
-    _ent_h = _entry(output_row, QStringLiteral("400"));
-    _ent_h->setObjectName(QStringLiteral("ent_h"));
+    height_field_ = add_entry(output_row, QStringLiteral("400"));
+    height_field_->setObjectName(QStringLiteral("ent_h"));
     output_row->addSpacing(ENTRY_SIDES + PX_LEFT);
-    output_row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, C_TEXT2));
+    output_row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, QUIET_TEXT_COLOUR));
     output_row->addSpacing(PX_RIGHT);
 
-    _btn_save = button(
-        QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"), C_BTN_RUN, C_BTN_RUN_HOV);
-    _btn_save->setEnabled(false);
-    connect(_btn_save, &QPushButton::clicked, this, [this] { _save_svg(); });
-    output_row->addWidget(_btn_save);
+    save_button_ = button(QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"),
+        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
+    save_button_->setEnabled(false);
+    connect(save_button_, &QPushButton::clicked, this, [this] { save_svg(); });
+    output_row->addWidget(save_button_);
     output_row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
-    _row_one->addWidget(_output_controls);
-    _row_one_width
-        = tone_controls->sizeHint().width() + _output_controls->sizeHint().width() + EDGE_INSET;
+    control_row_one_->addWidget(output_controls_);
+    control_row_one_width_
+        = tone_controls->sizeHint().width() + output_controls_->sizeHint().width() + EDGE_INSET;
 
-    _row_two = new QWidget;
-    _row_two->setFixedHeight(ROW_ONE_HEIGHT);
-    auto* row_two = bare_row(_row_two);
+    control_row_two_ = new QWidget;
+    control_row_two_->setFixedHeight(ROW_ONE_HEIGHT);
+    auto* row_two = bare_row(control_row_two_);
     row_two->addStretch(1);
-    bands->addWidget(_row_two);
-    _row_two->hide();
+    bands->addWidget(control_row_two_);
+    control_row_two_->hide();
 
     auto* status_band = new QWidget;
     status_band->setFixedHeight(ROW_TWO_HEIGHT);
     auto* status_row = bare_row(status_band);
     status_row->setContentsMargins(0, 0, EDGE_INSET, 0);
-    _status = text_label(QString(), FONT_STATUS, C_TEXT2);
-    _status->setObjectName(QStringLiteral("status"));
-    status_row->addWidget(_status, 0, Qt::AlignRight | Qt::AlignVCenter);
+    status_line_ = text_label(QString(), FONT_STATUS, QUIET_TEXT_COLOUR);
+    status_line_->setObjectName(QStringLiteral("status"));
+    status_row->addWidget(status_line_, 0, Qt::AlignRight | Qt::AlignVCenter);
     bands->addWidget(status_band);
 
-    root->insertWidget(2, _control_bar);
+    root->insertWidget(2, control_bar_);
 }
 
-std::pair<QSlider*, QLabel*> App::_slider(
+std::pair<QSlider*, QLabel*> App::add_slider(
     QBoxLayout* row, const QString& caption, int lo, int hi, int initial)
 {
     auto* group = new QWidget;
-    set_background(group, C_PANEL);
+    set_background(group, PANEL_BACKGROUND);
     auto* layout = bare_row(group);
 
-    layout->addWidget(text_label(caption, FONT_CAPTION, C_TEXT2));
+    layout->addWidget(text_label(caption, FONT_CAPTION, QUIET_TEXT_COLOUR));
     layout->addSpacing(4);
 
     auto* slider = new QSlider(Qt::Horizontal);
@@ -413,31 +416,32 @@ std::pair<QSlider*, QLabel*> App::_slider(
         "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
         " margin: -5px 0; border-radius: 7px; }"
         "QSlider::handle:horizontal:focus { background: %4; }")
-                              .arg(qs(C_BORDER), qs(C_SLIDER_PROG), qs(C_BTN_HOV), qs(C_FOCUS)));
+                              .arg(qs(BORDER_COLOUR), qs(SLIDER_FILLED_COLOUR),
+                                  qs(BUTTON_HOVER_COLOUR), qs(FOCUS_COLOUR)));
     layout->addWidget(slider);
     layout->addSpacing(4);
 
     auto* value = text_label(
-        QString::fromStdString(plumvera::signed_value_text(initial)), FONT_MONO, C_TITLE);
+        QString::fromStdString(plumvera::signed_value_text(initial)), FONT_MONO, TITLE_COLOUR);
     value->setFixedWidth(VALUE_LABEL_WIDTH);
     layout->addWidget(value);
 
     connect(slider, &QSlider::valueChanged, this, [this, value](int position) {
-        _on_slider(static_cast<double>(position) / SLIDER_STEPS_PER_UNIT, value);
+        on_slider(static_cast<double>(position) / SLIDER_STEPS_PER_UNIT, value);
     });
     row->addWidget(group);
     return { slider, value };
 }
 
-void App::_gap(QBoxLayout* row, int width)
+void App::add_gap(QBoxLayout* row, int width)
 {
     auto* spacer = new QWidget;
-    set_background(spacer, C_PANEL);
+    set_background(spacer, PANEL_BACKGROUND);
     spacer->setFixedWidth(width);
     row->addWidget(spacer);
 }
 
-QLineEdit* App::_entry(QBoxLayout* row, const QString& text)
+QLineEdit* App::add_entry(QBoxLayout* row, const QString& text)
 {
     auto* entry = new QLineEdit(text);
     entry->setFixedSize(ENTRY_WIDTH, ENTRY_HEIGHT);
@@ -446,7 +450,7 @@ QLineEdit* App::_entry(QBoxLayout* row, const QString& text)
     entry->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: %3; }"
                        "QLineEdit:focus { border: 1px solid %4; }")
-            .arg(qs(C_CARD), qs(C_BORDER), qs(C_TEXT), qs(C_FOCUS)));
+            .arg(qs(CARD_BACKGROUND), qs(BORDER_COLOUR), qs(TEXT_COLOUR), qs(FOCUS_COLOUR)));
     row->addWidget(entry);
     return entry;
 }

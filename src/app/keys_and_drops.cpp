@@ -30,35 +30,35 @@ std::optional<QString> dragged_photo(const QMimeData* data)
 
 } // namespace
 
-void App::_build_shortcuts()
+void App::build_shortcuts()
 {
     const auto bind = [this](QKeySequence keys, auto action) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { _open_image(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_image(); });
     // The keys do what the buttons do, and nothing while a button is disabled.
-    const auto save = [this] {
-        if (_btn_save->isEnabled())
-            _save_svg();
+    const auto save_when_enabled = [this] {
+        if (save_button_->isEnabled())
+            save_svg();
     };
-    const auto vectorize = [this] {
-        if (_btn_vec->isEnabled())
-            _vectorize();
+    const auto vectorize_when_enabled = [this] {
+        if (vectorize_button_->isEnabled())
+            vectorize();
     };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), save);
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), vectorize);
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), vectorize);
-    bind(QKeySequence(Qt::Key_Escape), [this] { _drop_selection(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), save_when_enabled);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), vectorize_when_enabled);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), vectorize_when_enabled);
+    bind(QKeySequence(Qt::Key_Escape), [this] { drop_selection(); });
 }
 
-void App::_drop_selection()
+void App::drop_selection()
 {
-    guarded("_drop_selection", [this] {
+    guarded("drop_selection", [this] {
         // As a click without movement: no selection, and the fields follow the whole image.
-        if (!_image_open())
+        if (!image_is_open())
             return;
-        _clear_selection();
-        _update_resolution_from_crop();
+        clear_selection();
+        propose_size_of_selection();
     });
 }
 

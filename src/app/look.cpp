@@ -26,18 +26,18 @@ void apply_light_appearance()
             QStringLiteral("Nimbus Mono PS") });
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QColor accent(C_FOCUS);
+    const QColor accent(FOCUS_COLOUR);
     QPalette palette;
-    palette.setColor(QPalette::Window, QColor(C_BG));
-    palette.setColor(QPalette::WindowText, QColor(C_TEXT));
-    palette.setColor(QPalette::Base, QColor(C_CARD));
-    palette.setColor(QPalette::AlternateBase, QColor(C_PANEL));
-    palette.setColor(QPalette::Text, QColor(C_TEXT));
+    palette.setColor(QPalette::Window, QColor(WINDOW_BACKGROUND));
+    palette.setColor(QPalette::WindowText, QColor(TEXT_COLOUR));
+    palette.setColor(QPalette::Base, QColor(CARD_BACKGROUND));
+    palette.setColor(QPalette::AlternateBase, QColor(PANEL_BACKGROUND));
+    palette.setColor(QPalette::Text, QColor(TEXT_COLOUR));
     palette.setColor(QPalette::Button, QColor(QStringLiteral("#e4e4e4")));
-    palette.setColor(QPalette::ButtonText, QColor(C_TEXT));
-    palette.setColor(QPalette::ToolTipBase, QColor(C_CARD));
-    palette.setColor(QPalette::ToolTipText, QColor(C_TEXT));
-    palette.setColor(QPalette::PlaceholderText, QColor(C_TEXT2));
+    palette.setColor(QPalette::ButtonText, QColor(TEXT_COLOUR));
+    palette.setColor(QPalette::ToolTipBase, QColor(CARD_BACKGROUND));
+    palette.setColor(QPalette::ToolTipText, QColor(TEXT_COLOUR));
+    palette.setColor(QPalette::PlaceholderText, QColor(QUIET_TEXT_COLOUR));
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, accent);

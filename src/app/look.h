@@ -7,27 +7,36 @@
 
 // The program's colours, fonts and texts, named once.
 
-inline constexpr char C_BG[] = "#efefef";
-inline constexpr char C_PANEL[] = "#f8f8f8";
-inline constexpr char C_HEADER[] = "#efefef";
-inline constexpr char C_FOOTER[] = "#383838";
-inline constexpr char C_BORDER[] = "#cccccc";
-inline constexpr char C_BTN[] = "#aaaaaa";
-inline constexpr char C_BTN_HOV[] = "#777777";
-inline constexpr char C_BTN_RUN[] = "#3a7d44";
-inline constexpr char C_BTN_RUN_HOV[] = "#265c2e";
-inline constexpr char C_TEXT[] = "#222222";
-inline constexpr char C_TEXT2[] = "#777777";
-inline constexpr char C_TITLE[] = "#444444";
-inline constexpr char C_SLIDER_PROG[] = "#606060";
-inline constexpr char C_CARD[] = "#ffffff";
-inline constexpr char C_RECTCOL[] = "#e8a030";
+// The window's surfaces.
+inline constexpr char WINDOW_BACKGROUND[] = "#efefef";
+inline constexpr char PANEL_BACKGROUND[] = "#f8f8f8";
+inline constexpr char HEADER_BACKGROUND[] = "#efefef";
+inline constexpr char FOOTER_BACKGROUND[] = "#383838";
+inline constexpr char BORDER_COLOUR[] = "#cccccc";
+// Buttons: "Obrir Imatge" in gray, the actions ("Vectoritzar", "Guardar SVG") in green.
+inline constexpr char BUTTON_COLOUR[] = "#aaaaaa";
+inline constexpr char BUTTON_HOVER_COLOUR[] = "#777777";
+inline constexpr char ACTION_BUTTON_COLOUR[] = "#3a7d44";
+inline constexpr char ACTION_BUTTON_HOVER_COLOUR[] = "#265c2e";
+// Texts: the main one, and the quieter one of captions, hints and the status line at rest.
+inline constexpr char TEXT_COLOUR[] = "#222222";
+inline constexpr char QUIET_TEXT_COLOUR[] = "#777777";
+inline constexpr char TITLE_COLOUR[] = "#444444";
+inline constexpr char SLIDER_FILLED_COLOUR[] = "#606060";
+inline constexpr char CARD_BACKGROUND[] = "#ffffff";
+inline constexpr char SELECTION_OUTLINE_COLOUR[] = "#e8a030";
 
-inline constexpr char C_FOOTER_TEXT[] = "#999999";
+inline constexpr char FOOTER_TEXT_COLOUR[] = "#999999";
 // The light appearance's blue accent: selections, and the mark of the widget the keyboard is on.
-inline constexpr char C_FOCUS[] = "#1f6aa5";
-inline constexpr char C_ERROR[] = "#e06060";
-inline constexpr char C_BTN_TEXT[] = "white";
+inline constexpr char FOCUS_COLOUR[] = "#1f6aa5";
+inline constexpr char BUTTON_TEXT_COLOUR[] = "white";
+
+// The status line's colours, by what its message says: a result the user asked for (in the
+// actions' green), a failure, work under way, and what was opened.
+inline constexpr const char* STATUS_SUCCESS_COLOUR = ACTION_BUTTON_COLOUR;
+inline constexpr char STATUS_ERROR_COLOUR[] = "#e06060";
+inline constexpr const char* STATUS_PROGRESS_COLOUR = QUIET_TEXT_COLOUR;
+inline constexpr const char* STATUS_INFORMATION_COLOUR = QUIET_TEXT_COLOUR;
 
 // A font as family, size in pixels and weight; a missing family falls back to the system's
 // matching sans or monospace face.

@@ -4,7 +4,7 @@
 #include "app/look.h"
 #include "app/qt_texts.h"
 #include "files/image_file.h"
-#include "files/safe_write.h"
+#include "files/interruptions.h"
 #include "platform/console.h"
 #include "platform/image_memory.h"
 

@@ -20,6 +20,7 @@ public:
     using Error::Error;
 };
 
+// How every input of a run is traced: the command line's settings, as the options hold them.
 struct JobSettings
 {
     std::optional<int> brightness;

@@ -1,7 +1,7 @@
 #include "batch/batch_options.h"
 
 #include "files/path_text.h"
-#include "files/safe_write.h"
+#include "files/same_file.h"
 #include "processing/output_size.h"
 #include "processing/value_text.h"
 
@@ -156,19 +156,19 @@ struct ValueOption
 const ValueOption VALUE_OPTIONS[] = {
     { "--brightness",
         [](BatchOptions& o, const std::string& name, const std::string& value) {
-            o.brightness = parse_offset(name, value);
+            o.job.brightness = parse_offset(name, value);
         } },
     { "--contrast",
         [](BatchOptions& o, const std::string& name, const std::string& value) {
-            o.contrast = parse_offset(name, value);
+            o.job.contrast = parse_offset(name, value);
         } },
     { "--crop",
         [](BatchOptions& o, const std::string&, const std::string& value) {
-            o.crop = parse_crop(value);
+            o.job.crop = parse_crop(value);
         } },
     { "--size",
         [](BatchOptions& o, const std::string&, const std::string& value) {
-            o.size = parse_size(value);
+            o.job.size = parse_size(value);
         } },
     { "--bitmap",
         [](BatchOptions& o, const std::string&, const std::string& value) {
@@ -188,7 +188,7 @@ const ValueOption VALUE_OPTIONS[] = {
         } },
     { "--flatten",
         [](BatchOptions& o, const std::string&, const std::string& value) {
-            o.flattening = parse_flattening(value);
+            o.job.flattening = parse_flattening(value);
         } },
 };
 
@@ -246,7 +246,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         return options;
 
     if (options.output_folder) {
-        if (options.crop || options.bitmap_file || options.working_file)
+        if (options.job.crop || options.bitmap_file || options.working_file)
             throw UsageError("--crop, --bitmap and --working work on one input, not with -d");
         if (positional.empty())
             throw UsageError("-d needs at least one input image");

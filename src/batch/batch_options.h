@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_job.h"
 #include "processing/error.h"
 #include "processing/geometry.h"
 #include "processing/output_size.h"
@@ -23,15 +24,11 @@ struct BatchOptions
 {
     bool help = false;
     bool version = false;
-    std::optional<int> brightness;
-    std::optional<int> contrast;
-    std::optional<CropBox> crop;
-    std::optional<OutputSize> size;
+    JobSettings job; // --brightness, --contrast, --crop, --size, --flatten
     std::optional<std::filesystem::path> bitmap_file;
     std::optional<std::filesystem::path> working_file;
     std::optional<std::filesystem::path> output_folder; // the -d form
     std::optional<int> jobs; // photos traced at once in the -d form
-    Flattening flattening = Flattening::automatic;
     std::vector<std::filesystem::path> inputs;
     std::filesystem::path output; // the single-file form
 };

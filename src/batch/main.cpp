@@ -4,8 +4,8 @@
 #include "batch/batch_options.h"
 
 #include "files/image_file.h"
+#include "files/interruptions.h"
 #include "files/path_text.h"
-#include "files/safe_write.h"
 #include "platform/image_memory.h"
 #include "platform/quiet_stderr.h"
 #include "platform/version.h"
@@ -193,8 +193,7 @@ int main(int argc, char** argv)
     apply_image_limits_to_opencv();
     remove_unfinished_files_when_interrupted();
     QuietStderr stderr_out;
-    const JobSettings settings { options.brightness, options.contrast, options.crop, options.size,
-        options.flattening };
+    const JobSettings& settings = options.job;
     if (options.output_folder)
         return trace_folder(options, folder_targets, settings, stderr_out);
     return trace_one(options, settings, stderr_out);

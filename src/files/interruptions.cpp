@@ -1,5 +1,5 @@
 // An interrupted process removes the temporary files it was writing before it ends.
-#include "files/safe_write.h"
+#include "files/interruptions.h"
 
 #include "unfinished_files.h"
 

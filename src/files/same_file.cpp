@@ -1,4 +1,4 @@
-#include "files/safe_write.h"
+#include "files/same_file.h"
 
 #ifdef _WIN32
 #include <windows.h>

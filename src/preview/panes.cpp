@@ -42,66 +42,66 @@ QImage screen_picture(const cv::Mat& image, plumvera::Size logical, double ratio
 
 } // namespace
 
-void App::_show_left(const cv::Mat& gray)
+void App::show_left(const cv::Mat& gray)
 {
-    const auto [thumbnail, picture] = _left_picture(gray);
-    _place_left(thumbnail, picture);
+    const auto [thumbnail, picture] = left_picture(gray);
+    place_left(thumbnail, picture);
 }
 
-std::pair<plumvera::Thumbnail, QImage> App::_left_picture(const cv::Mat& gray)
+std::pair<plumvera::Thumbnail, QImage> App::left_picture(const cv::Mat& gray)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const plumvera::Thumbnail thumbnail
-        = plumvera::place_left_thumbnail(size_of(gray), reported_size(_canvas));
-    return { thumbnail, screen_picture(gray, thumbnail.size, _canvas->devicePixelRatioF()) };
+        = plumvera::place_left_thumbnail(size_of(gray), reported_size(canvas_));
+    return { thumbnail, screen_picture(gray, thumbnail.size, canvas_->devicePixelRatioF()) };
 }
 
-void App::_place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture)
+void App::place_left(const plumvera::Thumbnail& thumbnail, const QImage& picture)
 {
-    _thumb_offset = thumbnail.offset;
-    _thumb_size = thumbnail.size;
+    picture_offset_ = thumbnail.offset;
+    picture_size_ = thumbnail.size;
 
-    _canvas->delete_tagged(PICTURE_TAG);
-    if (_canvas_hint_id) {
-        _canvas->delete_item(*_canvas_hint_id);
-        _canvas_hint_id.reset();
+    canvas_->delete_tagged(PICTURE_TAG);
+    if (canvas_hint_id_) {
+        canvas_->delete_item(*canvas_hint_id_);
+        canvas_hint_id_.reset();
     }
-    _canvas->create_picture(QPointF(_thumb_offset.x, _thumb_offset.y), picture,
-        QSizeF(_thumb_size.width, _thumb_size.height), PICTURE_TAG);
-    if (_rect_id)
-        _canvas->raise_item(*_rect_id);
+    canvas_->create_picture(QPointF(picture_offset_.x, picture_offset_.y), picture,
+        QSizeF(picture_size_.width, picture_size_.height), PICTURE_TAG);
+    if (selection_outline_id_)
+        canvas_->raise_item(*selection_outline_id_);
 }
 
-void App::_show_right(const cv::Mat& bitmap)
+void App::show_right(const cv::Mat& bitmap)
 {
-    QCoreApplication::sendPostedEvents(_right_card, QEvent::LayoutRequest);
-    const plumvera::Size card = reported_size(_right_card);
+    QCoreApplication::sendPostedEvents(right_card_, QEvent::LayoutRequest);
+    const plumvera::Size card = reported_size(right_card_);
     const plumvera::Size size = plumvera::fit_right_picture(size_of(bitmap), card);
     // A resize that leaves this bitmap's fitted size as it is has nothing to redo.
-    if (bitmap.data == _right_bitmap.data && !_right_images.empty()
-        && _right_images.back()->pixmap().deviceIndependentSize().toSize()
+    if (bitmap.data == right_bitmap_.data && !right_images_.empty()
+        && right_images_.back()->pixmap().deviceIndependentSize().toSize()
             == QSize(size.width, size.height))
         return;
-    _right_bitmap = bitmap;
+    right_bitmap_ = bitmap;
     const QPixmap picture
-        = QPixmap::fromImage(screen_picture(bitmap, size, _right_card->devicePixelRatioF()));
+        = QPixmap::fromImage(screen_picture(bitmap, size, right_card_->devicePixelRatioF()));
 
-    for (QLabel* old : _right_images)
+    for (QLabel* old : right_images_)
         delete old;
-    _right_images.clear();
-    _right_hint->hide();
+    right_images_.clear();
+    right_hint_->hide();
 
-    auto* label = new QLabel(_right_card);
+    auto* label = new QLabel(right_card_);
     // The picture takes the card's size as it is; its own size must not widen the card.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(picture);
     label->setFrameShape(QFrame::NoFrame);
     label->setFocusPolicy(Qt::NoFocus);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: none; }").arg(QString::fromUtf8(C_CARD)));
-    _right_layout->addWidget(label, 1, 0, Qt::AlignCenter);
-    _right_layout->activate();
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: none; }")
+                             .arg(QString::fromUtf8(CARD_BACKGROUND)));
+    right_layout_->addWidget(label, 1, 0, Qt::AlignCenter);
+    right_layout_->activate();
     label->show();
-    _right_images.push_back(label);
+    right_images_.push_back(label);
 }

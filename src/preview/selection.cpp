@@ -12,7 +12,7 @@ namespace {
 
 Canvas::Outline outline_style()
 {
-    return { QColor(C_RECTCOL), 2, { 6, 3 } };
+    return { QColor(SELECTION_OUTLINE_COLOUR), 2, { 6, 3 } };
 }
 
 QPointF to_qt(const plumvera::CanvasPoint& point)
@@ -26,95 +26,97 @@ plumvera::CanvasPoint from_qt(QPointF point)
 
 } // namespace
 
-void App::_rect_start_cb(QPointF point)
+void App::on_selection_start(QPointF point)
 {
-    guarded("_rect_start_cb", [&] {
-        if (!_image_open())
+    guarded("on_selection_start", [&] {
+        if (!image_is_open())
             return;
-        _rect_start = _rect_end = from_qt(point);
-        _draw_outline(point, point);
+        selection_start_ = selection_end_ = from_qt(point);
+        draw_outline(point, point);
     });
 }
 
-void App::_rect_drag_cb(QPointF point)
+void App::on_selection_drag(QPointF point)
 {
-    guarded("_rect_drag_cb", [&] {
-        if (!_rect_start)
+    guarded("on_selection_drag", [&] {
+        if (!selection_start_)
             return;
-        _rect_end = from_qt(point);
-        if (_rect_id)
-            _canvas->move_rectangle(*_rect_id, _on_picture(*_rect_start), _on_picture(*_rect_end));
+        selection_end_ = from_qt(point);
+        if (selection_outline_id_)
+            canvas_->move_rectangle(
+                *selection_outline_id_, on_picture(*selection_start_), on_picture(*selection_end_));
     });
 }
 
-void App::_rect_end_cb(QPointF point)
+void App::on_selection_end(QPointF point)
 {
-    guarded("_rect_end_cb", [&] {
-        if (!_rect_start)
+    guarded("on_selection_end", [&] {
+        if (!selection_start_)
             return;
-        _rect_end = from_qt(point);
-        if (!plumvera::is_kept_selection(*_rect_start, *_rect_end))
-            _clear_selection();
-        _update_resolution_from_crop();
+        selection_end_ = from_qt(point);
+        if (!plumvera::is_kept_selection(*selection_start_, *selection_end_))
+            clear_selection();
+        propose_size_of_selection();
     });
 }
 
-std::optional<plumvera::CropBox> App::_canvas_to_image_crop() const
+std::optional<plumvera::CropBox> App::selected_crop_box() const
 {
-    if (!_rect_start || !_rect_end || !_image_open())
+    if (!selection_start_ || !selection_end_ || !image_is_open())
         return std::nullopt;
-    return plumvera::canvas_to_image_box(*_rect_start, *_rect_end, { _thumb_offset, _thumb_size },
-        { _mono_image.cols, _mono_image.rows });
+    return plumvera::canvas_to_image_box(*selection_start_, *selection_end_,
+        { picture_offset_, picture_size_ }, { working_image_.cols, working_image_.rows });
 }
 
-void App::_update_resolution_from_crop()
+void App::propose_size_of_selection()
 {
     std::optional<plumvera::OutputSize> proposal;
-    if (const auto box = _canvas_to_image_crop())
+    if (const auto box = selected_crop_box())
         proposal = plumvera::proposed_output_size(box->width(), box->height());
-    else if (_image_open())
-        proposal = plumvera::proposed_output_size(_mono_image.cols, _mono_image.rows);
+    else if (image_is_open())
+        proposal = plumvera::proposed_output_size(working_image_.cols, working_image_.rows);
     if (!proposal)
         return;
-    _ent_w->setText(QString::number(proposal->width));
-    _ent_h->setText(QString::number(proposal->height));
+    width_field_->setText(QString::number(proposal->width));
+    height_field_->setText(QString::number(proposal->height));
 }
 
-void App::_on_canvas_resize()
+void App::on_canvas_resize()
 {
-    guarded("_on_canvas_resize", [this] {
-        if (!_image_open())
+    guarded("on_canvas_resize", [this] {
+        if (!image_is_open())
             return;
-        const plumvera::Thumbnail before { _thumb_offset, _thumb_size };
-        _show_left(_mono_image);
-        if (!_rect_start || !_rect_end)
+        const plumvera::Thumbnail before { picture_offset_, picture_size_ };
+        show_left(working_image_);
+        if (!selection_start_ || !selection_end_)
             return;
-        const auto [start, end] = plumvera::remap_selection(*_rect_start, *_rect_end, before,
-            { _thumb_offset, _thumb_size }, { _mono_image.cols, _mono_image.rows });
-        _rect_start = start;
-        _rect_end = end;
-        _draw_outline(to_qt(start), to_qt(end));
+        const auto [start, end]
+            = plumvera::remap_selection(*selection_start_, *selection_end_, before,
+                { picture_offset_, picture_size_ }, { working_image_.cols, working_image_.rows });
+        selection_start_ = start;
+        selection_end_ = end;
+        draw_outline(to_qt(start), to_qt(end));
     });
 }
 
-void App::_clear_selection()
+void App::clear_selection()
 {
-    if (_rect_id)
-        _canvas->delete_item(*_rect_id);
-    _rect_id.reset();
-    _rect_start.reset();
-    _rect_end.reset();
+    if (selection_outline_id_)
+        canvas_->delete_item(*selection_outline_id_);
+    selection_outline_id_.reset();
+    selection_start_.reset();
+    selection_end_.reset();
 }
 
-void App::_draw_outline(QPointF corner, QPointF opposite)
+void App::draw_outline(QPointF corner, QPointF opposite)
 {
-    if (_rect_id)
-        _canvas->delete_item(*_rect_id);
-    _rect_id = _canvas->create_rectangle(
-        _on_picture(from_qt(corner)), _on_picture(from_qt(opposite)), outline_style());
+    if (selection_outline_id_)
+        canvas_->delete_item(*selection_outline_id_);
+    selection_outline_id_ = canvas_->create_rectangle(
+        on_picture(from_qt(corner)), on_picture(from_qt(opposite)), outline_style());
 }
 
-QPointF App::_on_picture(const plumvera::CanvasPoint& point) const
+QPointF App::on_picture(const plumvera::CanvasPoint& point) const
 {
-    return to_qt(plumvera::held_to_thumbnail(point, { _thumb_offset, _thumb_size }));
+    return to_qt(plumvera::held_to_thumbnail(point, { picture_offset_, picture_size_ }));
 }

@@ -34,14 +34,14 @@ QString reason_of_other_failure(const std::exception_ptr& failure)
 
 } // namespace
 
-void App::_open_image()
+void App::open_image()
 {
-    guarded("_open_image", [this] {
-        const QString path = _dialogs.open(this,
+    guarded("open_image", [this] {
+        const QString path = dialogs_.open(this,
             { QStringLiteral("Selecciona la foto de signatura"),
                 { QStringLiteral("Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)"),
                     QStringLiteral("Tots els arxius (*.*)") },
-                {}, _photo_path.isEmpty() ? QString() : QFileInfo(_photo_path).absolutePath() });
+                {}, photo_path_.isEmpty() ? QString() : QFileInfo(photo_path_).absolutePath() });
         if (path.isEmpty())
             return;
         open_file(path);
@@ -51,7 +51,7 @@ void App::_open_image()
 bool App::open_file(const QString& path)
 {
     bool opened = false;
-    guarded("_open_image", [&] {
+    guarded("open_image", [&] {
         const WaitCursor busy;
         // Everything that can fail on a bad or huge file is made first, into locals; the record
         // and the screen change only once all of it is ready. A failure leaves them as they were
@@ -68,38 +68,39 @@ bool App::open_file(const QString& path)
             }
             source = plumvera::tone_source_of_gray(std::move(gray));
             offsets = plumvera::propose_offsets(source.histogram);
-            working = _work.working_image(source, offsets.brightness, offsets.contrast);
-            left = _left_picture(working);
+            working = image_work_.working_image(source, offsets.brightness, offsets.contrast);
+            left = left_picture(working);
         } catch (const plumvera::ImageError& error) {
-            _set_status(OPEN_FAILED + open_failure_reason(error.problem()), C_ERROR);
+            set_status(OPEN_FAILED + open_failure_reason(error.problem()), STATUS_ERROR_COLOUR);
             throw;
         } catch (...) {
-            _set_status(OPEN_FAILED + reason_of_other_failure(std::current_exception()), C_ERROR);
+            set_status(OPEN_FAILED + reason_of_other_failure(std::current_exception()),
+                STATUS_ERROR_COLOUR);
             throw;
         }
         const QString status = QStringLiteral("  ") + QFileInfo(path).fileName();
 
-        _photo_path = path;
-        _tone_source = std::move(source);
-        _mono_image = std::move(working);
-        _clear_selection();
-        _auto_enhance(offsets);
-        _place_left(left.first, left.second);
-        _update_resolution_from_crop();
-        _btn_vec->setEnabled(true);
-        _set_status(status, C_TEXT2);
+        photo_path_ = path;
+        tone_source_ = std::move(source);
+        working_image_ = std::move(working);
+        clear_selection();
+        apply_proposed_offsets(offsets);
+        place_left(left.first, left.second);
+        propose_size_of_selection();
+        vectorize_button_->setEnabled(true);
+        set_status(status, STATUS_INFORMATION_COLOUR);
         opened = true;
     });
     return opened;
 }
 
-void App::_auto_enhance(const plumvera::ToneOffsets& offsets)
+void App::apply_proposed_offsets(const plumvera::ToneOffsets& offsets)
 {
-    _set(_sl_bright, _lbl_bright, offsets.brightness);
-    _set(_sl_contrast, _lbl_contrast, offsets.contrast);
+    set_slider(brightness_slider_, brightness_value_, offsets.brightness);
+    set_slider(contrast_slider_, contrast_value_, offsets.contrast);
 }
 
-void App::_set(QSlider* slider, QLabel* label, int value)
+void App::set_slider(QSlider* slider, QLabel* label, int value)
 {
     const QSignalBlocker quiet(slider);
     slider->setValue(value * SLIDER_STEPS_PER_UNIT);

@@ -8,22 +8,23 @@
 #include <QLabel>
 #include <QSlider>
 
-void App::_on_slider(double value, QLabel* label)
+void App::on_slider(double value, QLabel* label)
 {
-    guarded("_on_slider", [&] {
+    guarded("on_slider", [&] {
         label->setText(
             QString::fromStdString(plumvera::signed_value_text(plumvera::truncate_offset(value))));
-        if (_image_open())
-            _refresh_mono();
+        if (image_is_open())
+            rebuild_working_image();
     });
 }
 
-void App::_refresh_mono()
+void App::rebuild_working_image()
 {
     const auto offset = [](const QSlider* slider) {
         return plumvera::truncate_offset(
             static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT);
     };
-    _mono_image = _work.working_image(_tone_source, offset(_sl_bright), offset(_sl_contrast));
-    _show_left(_mono_image);
+    working_image_ = image_work_.working_image(
+        tone_source_, offset(brightness_slider_), offset(contrast_slider_));
+    show_left(working_image_);
 }

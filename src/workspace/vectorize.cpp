@@ -17,33 +17,33 @@ const QString TOO_MUCH_INK = QStringLiteral(
 
 } // namespace
 
-void App::_vectorize()
+void App::vectorize()
 {
-    guarded("_vectorize", [this] {
-        if (!_image_open())
+    guarded("vectorize", [this] {
+        if (!image_is_open())
             return;
         // The trace holds the event loop, so the message is put on screen first.
-        _set_status(QStringLiteral("  Vectoritzant..."), C_TEXT2);
+        set_status(QStringLiteral("  Vectoritzant..."), STATUS_PROGRESS_COLOUR);
         QCoreApplication::processEvents();
-        _status->repaint();
+        status_line_->repaint();
 
         plumvera::TraceResult traced;
         try {
             const WaitCursor busy;
-            traced = _work.trace(_mono_image, _canvas_to_image_crop());
+            traced = image_work_.trace(working_image_, selected_crop_box());
         } catch (const plumvera::TooMuchInk&) {
             // The previous result, if any, stays, as it is on the right and can still be saved.
-            _set_status(TOO_MUCH_INK, C_ERROR);
+            set_status(TOO_MUCH_INK, STATUS_ERROR_COLOUR);
             return;
         }
-        _svg_str = traced.document;
+        traced_document_ = traced.document;
         // Saving proposes this photo's name and folder, whatever is opened next; the folder a
         // document of another photo was saved in no longer.
-        if (_svg_photo_path != _photo_path)
-            _last_save_folder.clear();
-        _svg_photo_path = _photo_path;
-        _show_right(traced.bitmap);
-        _btn_save->setEnabled(true);
-        _set_status(QStringLiteral("  SVG generat correctament"), C_BTN_RUN);
+        if (traced_photo_path_ != photo_path_)
+            last_save_folder_.clear();
+        traced_photo_path_ = photo_path_;
+        show_right(traced.bitmap);
+        save_button_->setEnabled(true);
+        set_status(QStringLiteral("  SVG generat correctament"), STATUS_SUCCESS_COLOUR);
     });
 }

@@ -57,7 +57,7 @@ struct AppProbe
     QWidget* control_bar() const { return named<QWidget>("control_bar"); }
     QWidget* footer() const { return named<QWidget>("footer"); }
     QLabel* logo() const { return named<QLabel>("logo"); }
-    // The pictures _show_right put on the right card.
+    // The pictures show_right put on the right card.
     std::vector<QLabel*> right_images() const
     {
         std::vector<QLabel*> images;
@@ -67,16 +67,16 @@ struct AppProbe
         return images;
     }
 
-    const cv::Mat& mono_image() const { return app._mono_image; }
-    const plumvera::ToneSource& tone_source() const { return app._tone_source; }
-    const std::string& svg_str() const { return app._svg_str; }
-    const auto& rect_start() const { return app._rect_start; }
-    const auto& rect_end() const { return app._rect_end; }
-    const auto& rect_id() const { return app._rect_id; }
-    const auto& canvas_hint_id() const { return app._canvas_hint_id; }
-    plumvera::Point thumb_offset() const { return app._thumb_offset; }
-    plumvera::Size thumb_size() const { return app._thumb_size; }
-    std::optional<plumvera::CropBox> crop() const { return app._canvas_to_image_crop(); }
+    const cv::Mat& mono_image() const { return app.working_image_; }
+    const plumvera::ToneSource& tone_source() const { return app.tone_source_; }
+    const std::string& svg_str() const { return app.traced_document_; }
+    const auto& rect_start() const { return app.selection_start_; }
+    const auto& rect_end() const { return app.selection_end_; }
+    const auto& rect_id() const { return app.selection_outline_id_; }
+    const auto& canvas_hint_id() const { return app.canvas_hint_id_; }
+    plumvera::Point thumb_offset() const { return app.picture_offset_; }
+    plumvera::Size thumb_size() const { return app.picture_size_; }
+    std::optional<plumvera::CropBox> crop() const { return app.selected_crop_box(); }
 
     QColor status_colour() const { return status()->palette().color(QPalette::WindowText); }
 };

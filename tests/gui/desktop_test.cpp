@@ -202,7 +202,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
                 EXPECT_FALSE(app->open_file(path(c.file))); // as "plumvera PHOTO" does
             EXPECT_EQ(probe().status()->text(),
                 QStringLiteral("  No s'ha pogut obrir: ") + QString::fromUtf8(c.reason));
-            EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+            EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(probe().tone_source().gray.data, orig.data);
             EXPECT_EQ(probe().mono_image().data, mono.data);
             EXPECT_EQ(probe().svg_str(), document);
@@ -218,7 +218,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
     // The next photo that opens says so, in the usual colour.
     open(photo("dues.png"));
     EXPECT_EQ(probe().status()->text(), "  dues.png");
-    EXPECT_EQ(probe().status_colour(), QColor(C_TEXT2));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
 }
 
 TEST_F(Desktop, DialogsProposeThePhotosNameAndTheLastFolders)
@@ -296,7 +296,7 @@ TEST_F(Desktop, TheControlTheKeyboardIsOnIsMarked)
         int accent_pixels = 0;
         for (int y = 0; y < focused.height(); ++y)
             for (int x = 0; x < focused.width(); ++x)
-                accent_pixels += focused.pixelColor(x, y) == QColor(C_FOCUS);
+                accent_pixels += focused.pixelColor(x, y) == QColor(FOCUS_COLOUR);
         EXPECT_GT(accent_pixels, 8);
         control->clearFocus();
         QCoreApplication::processEvents();
@@ -330,7 +330,7 @@ std::vector<std::pair<bool, int>> runs_along(const QImage& image, int y, int fro
 {
     std::vector<std::pair<bool, int>> runs;
     for (int x = from; x < to; ++x) {
-        const bool outline = image.pixelColor(x, y) == QColor(C_RECTCOL);
+        const bool outline = image.pixelColor(x, y) == QColor(SELECTION_OUTLINE_COLOUR);
         if (runs.empty() || runs.back().first != outline)
             runs.emplace_back(outline, 0);
         ++runs.back().second;
@@ -355,7 +355,7 @@ TEST_F(Desktop, SelectionOutlineIsSixOnThreeOffTwoWide)
         for (std::size_t i = 1; i + 1 < runs.size(); ++i)
             EXPECT_EQ(runs[i].second, runs[i].first ? 6 : 3) << "row " << y << ", run " << i;
     }
-    const QColor outline(C_RECTCOL);
+    const QColor outline(SELECTION_OUTLINE_COLOUR);
     EXPECT_NE(grab.pixelColor(left + 50, top - 2), outline); // 2 wide: nothing above
     EXPECT_NE(grab.pixelColor(left + 50, top + 1), outline); // nor below
 }

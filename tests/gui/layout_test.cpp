@@ -111,7 +111,7 @@ TEST_F(Layout, ControlBarBorderRunsUnbrokenAllRound)
     open(photo("una.png"));
     QWidget* bar = probe().control_bar();
     const QImage picture = bar->grab().toImage();
-    const QColor border(C_BORDER);
+    const QColor border(BORDER_COLOUR);
     const double ratio = picture.devicePixelRatio();
     const int last_x = picture.width() - 1;
     const int last_y = picture.height() - 1;

@@ -105,7 +105,7 @@ TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
     ASSERT_NE(item, nullptr);
     const auto* outline = item->as<Canvas::Rectangle>();
     ASSERT_NE(outline, nullptr);
-    EXPECT_EQ(outline->outline.color, QColor(C_RECTCOL));
+    EXPECT_EQ(outline->outline.color, QColor(SELECTION_OUTLINE_COLOUR));
     EXPECT_EQ(outline->outline.width, 2);
     EXPECT_EQ(outline->outline.dashes, QVector<qreal>({ 6, 3 }));
     EXPECT_EQ(probe().canvas()->items().back().id, *probe().rect_id()); // above the picture
@@ -192,7 +192,7 @@ void expect_border_whole(QWidget* card)
 {
     constexpr int CORNER = 10; // the 8-pixel radius and a little more
     const QImage picture = card->grab().toImage();
-    const QColor border(C_BORDER);
+    const QColor border(BORDER_COLOUR);
     const int ratio = static_cast<int>(std::lround(picture.devicePixelRatio()));
     const int last_x = picture.width() - 1;
     const int last_y = picture.height() - 1;

@@ -120,7 +120,7 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
         QStringList(
             { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)", "Tots els arxius (*.*)" }));
     EXPECT_EQ(probe().status()->text(), "  fosca.png");
-    EXPECT_EQ(probe().status_colour(), QColor(C_TEXT2));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
     EXPECT_TRUE(probe().btn_vec()->isEnabled());
     EXPECT_FALSE(probe().btn_save()->isEnabled());
     // p5 100 (the ring), p95 160: brightness 128 - 130, contrast 100 for a spread of 60.
@@ -242,7 +242,7 @@ TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
     open(photo("una.png"));
     probe().vectorize();
     EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
-    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
     EXPECT_TRUE(probe().btn_save()->isEnabled());
     EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image()).document);
     EXPECT_TRUE(probe().right_hint()->isHidden());
@@ -272,7 +272,7 @@ TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
     EXPECT_EQ(probe().status()->text(),
         QString::fromUtf8("  Massa traços per a una signatura: seleccioneu només la signatura o "
                           "aclariu la imatge"));
-    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     EXPECT_EQ(probe().svg_str(), document);
     EXPECT_TRUE(probe().btn_save()->isEnabled());
 }
@@ -299,7 +299,7 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
         plumvera::with_platform_line_endings(plumvera::sized_document(document, 12, 5)));
     EXPECT_EQ(probe().svg_str(), document);
     EXPECT_EQ(probe().status()->text(), "  Desat: b.svg");
-    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
 }
 
 TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
@@ -336,7 +336,7 @@ TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
         } else {
             dialogs.save_answers.clear();
             EXPECT_EQ(probe().status()->text(), "  Resolucio invalida");
-            EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+            EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(dialogs.save_requests.size(), asked);
         }
     }
@@ -365,7 +365,7 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         open(path(name));
         EXPECT_EQ(probe().status()->text(),
             QString::fromUtf8("  No s'ha pogut obrir: ") + QString::fromUtf8(reason));
-        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+        EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
         EXPECT_EQ(probe().lbl_bright()->text(), "+20");
         EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
         EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
@@ -421,7 +421,7 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     EXPECT_EQ(probe().ent_w()->text() + "x" + probe().ent_h()->text(), fields);
     EXPECT_EQ(probe().status()->text(),
         QString::fromUtf8("  No s'ha pogut obrir: no hi ha prou memòria"));
-    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     EXPECT_EQ(probe().canvas()->grab().toImage(), screen);
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -474,7 +474,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
         StderrCapture errors;
         save_as(path("absent/signatura.svg"));
         EXPECT_EQ(probe().status()->text(), failed + "la carpeta no existeix");
-        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+        EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     }
@@ -505,14 +505,14 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
         EXPECT_EQ(read_text(folder / "una.png"), photo_bytes);
         EXPECT_EQ(
             probe().status()->text(), failed + QString::fromUtf8("és la foto de la signatura"));
-        EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+        EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
         EXPECT_NE(errors.text().find("una.png"), std::string::npos);
     }
 
     // The next save that works says so.
     save_as(path("nova.svg"));
     EXPECT_EQ(probe().status()->text(), "  Desat: nova.svg");
-    EXPECT_EQ(probe().status_colour(), QColor(C_BTN_RUN));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
 }
 
 TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
@@ -528,7 +528,7 @@ TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
     EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
     EXPECT_EQ(probe().status()->text(),
         QString::fromUtf8("  No s'ha pogut desar: el fitxer està protegit contra escriptura"));
-    EXPECT_EQ(probe().status_colour(), QColor(C_ERROR));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
     EXPECT_NE(diagnostic.find("write-protected"), std::string::npos) << diagnostic;

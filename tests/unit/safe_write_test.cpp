@@ -1,3 +1,4 @@
+#include "files/interruptions.h"
 #include "files/safe_write.h"
 
 #include "unfinished_files.h"

@@ -97,12 +97,4 @@ void commit_together(std::vector<StagedFile>& files);
 // folder that takes no new file, where the target is rewritten in place).
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
-// True when both paths name one existing file, links followed: the same device and inode, on
-// Windows the same volume and file ID. A path that names nothing is no file.
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// From now on an interrupted process (Ctrl+C, SIGTERM, a closed console window) first removes
-// the temporary files it was writing, then ends as the interruption asks. Call it once at start.
-void remove_unfinished_files_when_interrupted();
-
 } // namespace plumvera
