@@ -2,12 +2,12 @@
 // from the slider's new value to the new picture painted on the canvas, and its parts.
 //   build/bench/plumvera_bench_slider --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
-#include "app/look.h"
 #include "app_probe.h"
 #include "platform/image_memory.h"
-#include "preview/qt_image.h"
 #include "processing/display_image.h"
 #include "synthetic_images.h"
+#include "widgets/look.h"
+#include "widgets/qt_image.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ void slider_change_to_painted_canvas(benchmark::State& state)
     AppProbe probe { *window(static_cast<int>(state.range(0))).app };
     double position = 10.0;
     for (auto _ : state) {
-        probe.move_slider(probe.sl_bright(), position);
+        probe.move_slider(probe.brightness_slider(), position);
         probe.canvas()->repaint();
         position = position == 10.0 ? 11.0 : 10.0;
     }
@@ -107,10 +107,10 @@ BENCHMARK(part_rebuild_working_image)->Unit(benchmark::kMillisecond)->UseRealTim
 void part_scale_for_the_canvas(benchmark::State& state)
 {
     AppProbe probe { *window().app };
-    const plumvera::Size size = probe.thumb_size();
+    const plumvera::Size size = probe.picture_size();
     for (auto _ : state)
         benchmark::DoNotOptimize(to_qimage(
-            plumvera::resize_for_display(probe.mono_image(), { size.width, size.height })));
+            plumvera::resize_for_display(probe.working_image(), { size.width, size.height })));
 }
 BENCHMARK(part_scale_for_the_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,10 +1,11 @@
 #include "app/app.h"
 
-#include "app/handler_guard.h"
-#include "app/look.h"
 #include "app/resource_path.h"
 #include "app/window_geometry.h"
+#include "app/window_texts.h"
 #include "platform/window_icon.h"
+#include "widgets/handler_guard.h"
+#include "widgets/look.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -87,12 +88,4 @@ void App::set_window_icon()
             setWindowIcon(from_file);
 #endif
     } catch (...) { }
-}
-
-void App::set_status(const QString& text, const char* colour)
-{
-    QPalette status = status_line_->palette();
-    status.setColor(QPalette::WindowText, QColor(colour));
-    status_line_->setPalette(status);
-    status_line_->setText(text);
 }

@@ -1,15 +1,16 @@
 // What people expect of any desktop program: keyboard shortcuts and photos dropped on the window.
 #include "app/app.h"
 
-#include "app/handler_guard.h"
+#include "app/control_bar.h"
 #include "app/qt_path.h"
 #include "files/image_file.h"
+#include "preview/left_pane.h"
+#include "widgets/handler_guard.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
 
@@ -38,11 +39,11 @@ void App::build_shortcuts()
     bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_image(); });
     // The keys do what the buttons do, and nothing while a button is disabled.
     const auto save_when_enabled = [this] {
-        if (save_button_->isEnabled())
+        if (control_bar_->save_allowed())
             save_svg();
     };
     const auto vectorize_when_enabled = [this] {
-        if (vectorize_button_->isEnabled())
+        if (control_bar_->vectorize_allowed())
             vectorize();
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), save_when_enabled);
@@ -55,10 +56,7 @@ void App::drop_selection()
 {
     guarded("drop_selection", [this] {
         // As a click without movement: no selection, and the fields follow the whole image.
-        if (!image_is_open())
-            return;
-        clear_selection();
-        propose_size_of_selection();
+        left_pane_->drop_selection();
     });
 }
 

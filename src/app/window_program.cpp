@@ -1,12 +1,12 @@
 #include "app/window_program.h"
 
 #include "app/app.h"
-#include "app/look.h"
 #include "app/qt_texts.h"
 #include "files/image_file.h"
 #include "files/interruptions.h"
 #include "platform/console.h"
 #include "platform/image_memory.h"
+#include "widgets/look.h"
 
 #include <QApplication>
 #include <QStringList>

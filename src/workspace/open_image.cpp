@@ -1,21 +1,18 @@
 // Opening an image: read it, propose the tone offsets, build and show the working image.
 #include "app/app.h"
 
-#include "app/handler_guard.h"
-#include "app/look.h"
+#include "app/control_bar.h"
 #include "app/qt_path.h"
-#include "app/wait_cursor.h"
 #include "files/image_file.h"
 #include "platform/quiet_stderr.h"
+#include "preview/left_pane.h"
 #include "processing/tone_proposal.h"
-#include "processing/value_text.h"
+#include "widgets/handler_guard.h"
+#include "widgets/look.h"
+#include "widgets/wait_cursor.h"
 #include "workspace/failure_reasons.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QSlider>
 
 #include <exception>
 #include <utility>
@@ -59,7 +56,7 @@ bool App::open_file(const QString& path)
         plumvera::ToneSource source;
         plumvera::ToneOffsets offsets;
         cv::Mat working;
-        std::pair<plumvera::Thumbnail, QImage> left;
+        std::pair<plumvera::Thumbnail, QImage> shown;
         try {
             cv::Mat gray;
             {
@@ -69,12 +66,14 @@ bool App::open_file(const QString& path)
             source = plumvera::tone_source_of_gray(std::move(gray));
             offsets = plumvera::propose_offsets(source.histogram);
             working = image_work_.working_image(source, offsets.brightness, offsets.contrast);
-            left = left_picture(working);
+            shown = left_pane_->prepare(working);
         } catch (const plumvera::ImageError& error) {
-            set_status(OPEN_FAILED + open_failure_reason(error.problem()), STATUS_ERROR_COLOUR);
+            control_bar_->show_status(
+                OPEN_FAILED + open_failure_reason(error.problem()), STATUS_ERROR_COLOUR);
             throw;
         } catch (...) {
-            set_status(OPEN_FAILED + reason_of_other_failure(std::current_exception()),
+            control_bar_->show_status(
+                OPEN_FAILED + reason_of_other_failure(std::current_exception()),
                 STATUS_ERROR_COLOUR);
             throw;
         }
@@ -83,26 +82,13 @@ bool App::open_file(const QString& path)
         photo_path_ = path;
         tone_source_ = std::move(source);
         working_image_ = std::move(working);
-        clear_selection();
-        apply_proposed_offsets(offsets);
-        place_left(left.first, left.second);
-        propose_size_of_selection();
-        vectorize_button_->setEnabled(true);
-        set_status(status, STATUS_INFORMATION_COLOUR);
+        left_pane_->clear_selection();
+        control_bar_->set_offsets(offsets);
+        left_pane_->show_prepared(working_image_, shown.first, shown.second);
+        propose_output_size(std::nullopt);
+        control_bar_->allow_vectorize(true);
+        control_bar_->show_status(status, STATUS_INFORMATION_COLOUR);
         opened = true;
     });
     return opened;
-}
-
-void App::apply_proposed_offsets(const plumvera::ToneOffsets& offsets)
-{
-    set_slider(brightness_slider_, brightness_value_, offsets.brightness);
-    set_slider(contrast_slider_, contrast_value_, offsets.contrast);
-}
-
-void App::set_slider(QSlider* slider, QLabel* label, int value)
-{
-    const QSignalBlocker quiet(slider);
-    slider->setValue(value * SLIDER_STEPS_PER_UNIT);
-    label->setText(QString::fromStdString(plumvera::signed_value_text(value)));
 }

@@ -1,18 +1,19 @@
 // Save: the document at the size in the two resolution fields.
 #include "app/app.h"
 
-#include "app/handler_guard.h"
-#include "app/look.h"
+#include "app/control_bar.h"
+
 #include "app/qt_path.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
 #include "files/same_file.h"
 #include "processing/output_size.h"
 #include "processing/svg_document.h"
+#include "widgets/handler_guard.h"
+#include "widgets/look.h"
 #include "workspace/failure_reasons.h"
 
 #include <QFileInfo>
-#include <QLineEdit>
 
 #include <new>
 
@@ -30,10 +31,9 @@ void App::save_svg()
     guarded("save_svg", [this] {
         if (traced_document_.empty())
             return;
-        const auto width = plumvera::parse_output_dimension(width_field_->text().toStdString());
-        const auto height = plumvera::parse_output_dimension(height_field_->text().toStdString());
-        if (!width || !height) {
-            set_status(QStringLiteral("  Resolucio invalida"), STATUS_ERROR_COLOUR);
+        const auto size = control_bar_->output_size();
+        if (!size) {
+            control_bar_->show_status(QStringLiteral("  Resolucio invalida"), STATUS_ERROR_COLOUR);
             return;
         }
         // The name of the photo that was traced, in its folder or where its document was last
@@ -52,23 +52,24 @@ void App::save_svg()
         // A photo being worked on is never replaced by a document.
         for (const QString& photo_file : { photo_path_, traced_photo_path_ })
             if (!photo_file.isEmpty() && plumvera::same_file(to_path(path), to_path(photo_file))) {
-                set_status(
+                control_bar_->show_status(
                     failed(QStringLiteral("és la foto de la signatura")), STATUS_ERROR_COLOUR);
                 throw plumvera::Error(
                     plumvera::path_text(to_path(path)) + ": the signature's photo is not replaced");
             }
         try {
-            plumvera::write_file_atomically(
-                to_path(path), plumvera::svg_file_text(traced_document_, *width, *height));
+            plumvera::write_file_atomically(to_path(path),
+                plumvera::svg_file_text(traced_document_, size->width, size->height));
         } catch (const plumvera::WriteError& error) {
-            set_status(
+            control_bar_->show_status(
                 failed(save_failure_reason(error.problem(), error.why())), STATUS_ERROR_COLOUR);
             throw;
         } catch (const std::bad_alloc&) {
-            set_status(failed(not_enough_memory()), STATUS_ERROR_COLOUR);
+            control_bar_->show_status(failed(not_enough_memory()), STATUS_ERROR_COLOUR);
             throw;
         }
         last_save_folder_ = QFileInfo(path).absolutePath();
-        set_status(QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), STATUS_SUCCESS_COLOUR);
+        control_bar_->show_status(
+            QStringLiteral("  Desat: ") + QFileInfo(path).fileName(), STATUS_SUCCESS_COLOUR);
     });
 }

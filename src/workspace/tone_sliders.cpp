@@ -1,30 +1,33 @@
-// The tone sliders and the working image they rebuild.
+// The tone sliders' work: the working image rebuilt at the offsets they stand at, and the output
+// size the fields propose.
 #include "app/app.h"
 
-#include "app/handler_guard.h"
-#include "processing/value_text.h"
-#include "processing/working_image.h"
-
-#include <QLabel>
-#include <QSlider>
-
-void App::on_slider(double value, QLabel* label)
-{
-    guarded("on_slider", [&] {
-        label->setText(
-            QString::fromStdString(plumvera::signed_value_text(plumvera::truncate_offset(value))));
-        if (image_is_open())
-            rebuild_working_image();
-    });
-}
+#include "app/control_bar.h"
+#include "preview/left_pane.h"
+#include "processing/output_size.h"
+#include "widgets/handler_guard.h"
 
 void App::rebuild_working_image()
 {
-    const auto offset = [](const QSlider* slider) {
-        return plumvera::truncate_offset(
-            static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT);
-    };
-    working_image_ = image_work_.working_image(
-        tone_source_, offset(brightness_slider_), offset(contrast_slider_));
-    show_left(working_image_);
+    guarded("rebuild_working_image", [this] {
+        if (!image_is_open())
+            return;
+        const plumvera::ToneOffsets offsets = control_bar_->offsets();
+        working_image_
+            = image_work_.working_image(tone_source_, offsets.brightness, offsets.contrast);
+        left_pane_->show_picture(working_image_);
+    });
+}
+
+void App::propose_output_size(const std::optional<plumvera::CropBox>& selection)
+{
+    guarded("propose_output_size", [&] {
+        std::optional<plumvera::OutputSize> proposal;
+        if (selection)
+            proposal = plumvera::proposed_output_size(selection->width(), selection->height());
+        else if (image_is_open())
+            proposal = plumvera::proposed_output_size(working_image_.cols, working_image_.rows);
+        if (proposal)
+            control_bar_->propose_output_size(*proposal);
+    });
 }

@@ -1,14 +1,16 @@
 // Vectorize: trace the working image, or the selected part of it.
 #include "app/app.h"
 
-#include "app/handler_guard.h"
-#include "app/look.h"
-#include "app/wait_cursor.h"
+#include "app/control_bar.h"
+#include "preview/left_pane.h"
+#include "preview/right_pane.h"
+
 #include "processing/trace.h"
+#include "widgets/handler_guard.h"
+#include "widgets/look.h"
+#include "widgets/wait_cursor.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -23,17 +25,17 @@ void App::vectorize()
         if (!image_is_open())
             return;
         // The trace holds the event loop, so the message is put on screen first.
-        set_status(QStringLiteral("  Vectoritzant..."), STATUS_PROGRESS_COLOUR);
+        control_bar_->show_status(QStringLiteral("  Vectoritzant..."), STATUS_PROGRESS_COLOUR);
         QCoreApplication::processEvents();
-        status_line_->repaint();
+        control_bar_->repaint_status();
 
         plumvera::TraceResult traced;
         try {
             const WaitCursor busy;
-            traced = image_work_.trace(working_image_, selected_crop_box());
+            traced = image_work_.trace(working_image_, left_pane_->crop_box());
         } catch (const plumvera::TooMuchInk&) {
             // The previous result, if any, stays, as it is on the right and can still be saved.
-            set_status(TOO_MUCH_INK, STATUS_ERROR_COLOUR);
+            control_bar_->show_status(TOO_MUCH_INK, STATUS_ERROR_COLOUR);
             return;
         }
         traced_document_ = traced.document;
@@ -42,8 +44,9 @@ void App::vectorize()
         if (traced_photo_path_ != photo_path_)
             last_save_folder_.clear();
         traced_photo_path_ = photo_path_;
-        show_right(traced.bitmap);
-        save_button_->setEnabled(true);
-        set_status(QStringLiteral("  SVG generat correctament"), STATUS_SUCCESS_COLOUR);
+        right_pane_->show_bitmap(traced.bitmap);
+        control_bar_->allow_save(true);
+        control_bar_->show_status(
+            QStringLiteral("  SVG generat correctament"), STATUS_SUCCESS_COLOUR);
     });
 }

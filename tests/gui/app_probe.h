@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/control_bar.h"
+#include "preview/left_pane.h"
+#include "preview/right_pane.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -16,8 +19,8 @@
 #include <string>
 #include <vector>
 
-// The tests' view into the window: its widgets found by their object names, and through the
-// friend declaration the workspace record, which no widget shows.
+// The tests' view into the window: its widgets found by their object names, the record and the
+// panes' state through their public interfaces.
 struct AppProbe
 {
     App& app;
@@ -31,24 +34,24 @@ struct AppProbe
     }
 
     // The actions as the user starts them: a click on the button.
-    void open_image() { QTest::mouseClick(btn_open(), Qt::LeftButton); }
-    void vectorize() { QTest::mouseClick(btn_vec(), Qt::LeftButton); }
-    void save_svg() { QTest::mouseClick(btn_save(), Qt::LeftButton); }
+    void open_image() { QTest::mouseClick(open_button(), Qt::LeftButton); }
+    void vectorize() { QTest::mouseClick(vectorize_button(), Qt::LeftButton); }
+    void save_svg() { QTest::mouseClick(save_button(), Qt::LeftButton); }
     void move_slider(QSlider* slider, double position)
     {
         slider->setValue(static_cast<int>(position * SLIDER_STEPS_PER_UNIT));
     }
 
-    QPushButton* btn_open() const { return named<QPushButton>("btn_open"); }
-    QPushButton* btn_vec() const { return named<QPushButton>("btn_vec"); }
-    QPushButton* btn_save() const { return named<QPushButton>("btn_save"); }
-    QSlider* sl_bright() const { return named<QSlider>("sl_bright"); }
-    QSlider* sl_contrast() const { return named<QSlider>("sl_contrast"); }
-    QLabel* lbl_bright() const { return named<QLabel>("lbl_bright"); }
-    QLabel* lbl_contrast() const { return named<QLabel>("lbl_contrast"); }
-    QLineEdit* ent_w() const { return named<QLineEdit>("ent_w"); }
-    QLineEdit* ent_h() const { return named<QLineEdit>("ent_h"); }
-    QLabel* status() const { return named<QLabel>("status"); }
+    QPushButton* open_button() const { return named<QPushButton>("btn_open"); }
+    QPushButton* vectorize_button() const { return named<QPushButton>("btn_vec"); }
+    QPushButton* save_button() const { return named<QPushButton>("btn_save"); }
+    QSlider* brightness_slider() const { return named<QSlider>("sl_bright"); }
+    QSlider* contrast_slider() const { return named<QSlider>("sl_contrast"); }
+    QLabel* brightness_value() const { return named<QLabel>("lbl_bright"); }
+    QLabel* contrast_value() const { return named<QLabel>("lbl_contrast"); }
+    QLineEdit* width_field() const { return named<QLineEdit>("ent_w"); }
+    QLineEdit* height_field() const { return named<QLineEdit>("ent_h"); }
+    QLabel* status_line() const { return named<QLabel>("status"); }
     Canvas* canvas() const { return named<Canvas>("canvas"); }
     QFrame* right_card() const { return named<QFrame>("right_card"); }
     QLabel* right_hint() const { return named<QLabel>("right_hint"); }
@@ -57,28 +60,25 @@ struct AppProbe
     QWidget* control_bar() const { return named<QWidget>("control_bar"); }
     QWidget* footer() const { return named<QWidget>("footer"); }
     QLabel* logo() const { return named<QLabel>("logo"); }
-    // The pictures show_right put on the right card.
+    // The pictures the right pane shows.
     std::vector<QLabel*> right_images() const
     {
-        std::vector<QLabel*> images;
-        for (QLabel* label : right_card()->findChildren<QLabel*>())
-            if (!label->pixmap().isNull())
-                images.push_back(label);
-        return images;
+        const auto& pictures = app.right_pane().pictures();
+        return { pictures.begin(), pictures.end() };
     }
 
-    const cv::Mat& mono_image() const { return app.working_image_; }
-    const plumvera::ToneSource& tone_source() const { return app.tone_source_; }
-    const std::string& svg_str() const { return app.traced_document_; }
-    const auto& rect_start() const { return app.selection_start_; }
-    const auto& rect_end() const { return app.selection_end_; }
-    const auto& rect_id() const { return app.selection_outline_id_; }
-    const auto& canvas_hint_id() const { return app.canvas_hint_id_; }
-    plumvera::Point thumb_offset() const { return app.picture_offset_; }
-    plumvera::Size thumb_size() const { return app.picture_size_; }
-    std::optional<plumvera::CropBox> crop() const { return app.selected_crop_box(); }
+    const cv::Mat& working_image() const { return app.working_image(); }
+    const plumvera::ToneSource& tone_source() const { return app.tone_source(); }
+    const std::string& traced_document() const { return app.traced_document(); }
+    const auto& selection_start() const { return app.left_pane().selection_start(); }
+    const auto& selection_end() const { return app.left_pane().selection_end(); }
+    auto selection_outline() const { return app.left_pane().selection_outline(); }
+    auto canvas_hint() const { return app.left_pane().hint(); }
+    plumvera::Point picture_offset() const { return app.left_pane().picture_place().offset; }
+    plumvera::Size picture_size() const { return app.left_pane().picture_place().size; }
+    std::optional<plumvera::CropBox> crop_box() const { return app.left_pane().crop_box(); }
 
-    QColor status_colour() const { return status()->palette().color(QPalette::WindowText); }
+    QColor status_colour() const { return status_line()->palette().color(QPalette::WindowText); }
 };
 
 // The library's image work, with hooks a test sets: a watcher run before each step, or a

@@ -4,8 +4,8 @@
 #include "hostile_files.h"
 #include "stderr_capture.h"
 
-#include "app/look.h"
 #include "processing/preview_geometry.h"
+#include "widgets/look.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -74,8 +74,8 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
     const Canvas* canvas = probe().canvas();
     const plumvera::Thumbnail logical
         = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
-    EXPECT_EQ(probe().thumb_offset(), logical.offset);
-    EXPECT_EQ(probe().thumb_size(), logical.size);
+    EXPECT_EQ(probe().picture_offset(), logical.offset);
+    EXPECT_EQ(probe().picture_size(), logical.size);
 
     const auto* picture = canvas->items().front().as<Canvas::Picture>();
     ASSERT_NE(picture, nullptr);
@@ -87,7 +87,7 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
     const QPoint from(logical.offset.x + 30, logical.offset.y + 20);
     const QPoint to(logical.offset.x + 230, logical.offset.y + 120);
     drag(from, to);
-    EXPECT_EQ(probe().crop(),
+    EXPECT_EQ(probe().crop_box(),
         plumvera::canvas_to_image_box({ double(from.x()), double(from.y()) },
             { double(to.x()), double(to.y()) }, logical, { 3000, 2000 }));
 
@@ -109,32 +109,33 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
 TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
 {
     press(Qt::Key_Return, Qt::ControlModifier); // nothing to vectorize yet
-    EXPECT_EQ(probe().status()->text(), "");
+    EXPECT_EQ(probe().status_line()->text(), "");
 
     dialogs.open_answers.push_back(photo("una.png", 600, 400));
     press(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_EQ(probe().status_line()->text(), "  una.png");
 
     dialogs.save_answers.push_back(path("never.svg"));
     press(Qt::Key_S, Qt::ControlModifier); // nothing traced yet: Save is disabled
     EXPECT_TRUE(dialogs.save_requests.empty());
     dialogs.save_answers.clear();
 
-    const QPoint origin(probe().thumb_offset().x, probe().thumb_offset().y);
+    const QPoint origin(probe().picture_offset().x, probe().picture_offset().y);
     drag(origin + QPoint(10, 10), origin + QPoint(120, 40));
-    ASSERT_TRUE(probe().rect_id().has_value());
-    EXPECT_NE(probe().ent_h()->text(), "667");
+    ASSERT_TRUE(probe().selection_outline().has_value());
+    EXPECT_NE(probe().height_field()->text(), "667");
     press(Qt::Key_Escape);
-    EXPECT_FALSE(probe().rect_id().has_value());
-    EXPECT_FALSE(probe().rect_start().has_value());
-    EXPECT_EQ(probe().ent_w()->text(), "1000"); // the whole image's proportions, as after a click
-    EXPECT_EQ(probe().ent_h()->text(), "667");
+    EXPECT_FALSE(probe().selection_outline().has_value());
+    EXPECT_FALSE(probe().selection_start().has_value());
+    EXPECT_EQ(
+        probe().width_field()->text(), "1000"); // the whole image's proportions, as after a click
+    EXPECT_EQ(probe().height_field()->text(), "667");
 
     press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
     dialogs.save_answers.push_back(path("una.svg"));
     press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(probe().status()->text(), "  Desat: una.svg");
+    EXPECT_EQ(probe().status_line()->text(), "  Desat: una.svg");
     EXPECT_TRUE(std::filesystem::exists(folder / "una.svg"));
 }
 
@@ -146,11 +147,11 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
     EXPECT_FALSE(drop({ path("notes.txt") }));
     EXPECT_FALSE(drop({ photo_file, photo("dues.jpg") })); // one photo at a time
     EXPECT_TRUE(probe().tone_source().gray.empty());
-    EXPECT_EQ(probe().status()->text(), "");
+    EXPECT_EQ(probe().status_line()->text(), "");
 
     EXPECT_TRUE(drop({ photo_file }));
-    EXPECT_EQ(probe().status()->text(), "  una.png");
-    EXPECT_TRUE(probe().btn_vec()->isEnabled());
+    EXPECT_EQ(probe().status_line()->text(), "  una.png");
+    EXPECT_TRUE(probe().vectorize_button()->isEnabled());
     EXPECT_EQ(errors.text(), "");
     EXPECT_TRUE(dialogs.open_requests.empty()); // no dialog on the way
 }
@@ -160,11 +161,11 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
 TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
 {
     open(photo("una.png"));
-    probe().move_slider(probe().sl_bright(), 20);
+    probe().move_slider(probe().brightness_slider(), 20);
     probe().vectorize();
     const cv::Mat orig = probe().tone_source().gray;
-    const cv::Mat mono = probe().mono_image();
-    const std::string document = probe().svg_str();
+    const cv::Mat mono = probe().working_image();
+    const std::string document = probe().traced_document();
 
     const std::string jpeg = [this] {
         cv::Mat bgr;
@@ -200,24 +201,24 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
                 drop({ path(c.file) });
             else
                 EXPECT_FALSE(app->open_file(path(c.file))); // as "plumvera PHOTO" does
-            EXPECT_EQ(probe().status()->text(),
+            EXPECT_EQ(probe().status_line()->text(),
                 QStringLiteral("  No s'ha pogut obrir: ") + QString::fromUtf8(c.reason));
             EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(probe().tone_source().gray.data, orig.data);
-            EXPECT_EQ(probe().mono_image().data, mono.data);
-            EXPECT_EQ(probe().svg_str(), document);
-            EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+            EXPECT_EQ(probe().working_image().data, mono.data);
+            EXPECT_EQ(probe().traced_document(), document);
+            EXPECT_EQ(probe().brightness_value()->text(), "+20");
             const std::string diagnostic = errors.text();
             EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
         }
 
     // A dialog cancelled after a failure changes nothing, the status included.
-    const QString failed = probe().status()->text();
+    const QString failed = probe().status_line()->text();
     open(QString());
-    EXPECT_EQ(probe().status()->text(), failed);
+    EXPECT_EQ(probe().status_line()->text(), failed);
     // The next photo that opens says so, in the usual colour.
     open(photo("dues.png"));
-    EXPECT_EQ(probe().status()->text(), "  dues.png");
+    EXPECT_EQ(probe().status_line()->text(), "  dues.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
 }
 
@@ -267,7 +268,7 @@ TEST_F(Desktop, SaveProposesTheTracedPhotosNameNotTheOneOpenedSince)
 // The texts Qt itself shows are Catalan too: the size field's context menu.
 TEST_F(Desktop, QtsOwnTextsAreCatalan)
 {
-    const std::unique_ptr<QMenu> menu(probe().ent_w()->createStandardContextMenu());
+    const std::unique_ptr<QMenu> menu(probe().width_field()->createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions())
         if (!action->isSeparator())
@@ -283,8 +284,9 @@ TEST_F(Desktop, QtsOwnTextsAreCatalan)
 TEST_F(Desktop, TheControlTheKeyboardIsOnIsMarked)
 {
     open(photo("una.png"));
-    for (QWidget* control : std::vector<QWidget*> { probe().btn_open(), probe().sl_bright(),
-             probe().sl_contrast(), probe().btn_vec(), probe().ent_w() }) {
+    for (QWidget* control :
+        std::vector<QWidget*> { probe().open_button(), probe().brightness_slider(),
+            probe().contrast_slider(), probe().vectorize_button(), probe().width_field() }) {
         SCOPED_TRACE(control->objectName().toStdString());
         probe().canvas()->setFocus(); // away from it
         QCoreApplication::processEvents();
@@ -322,7 +324,7 @@ TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
     StderrCapture errors;
     probe().vectorize();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(probe().status()->text(), "  Vectoritzant...");
+    EXPECT_EQ(probe().status_line()->text(), "  Vectoritzant...");
 }
 
 // Lengths of the runs of outline-coloured and other pixels along a row of a picture.
@@ -341,9 +343,9 @@ std::vector<std::pair<bool, int>> runs_along(const QImage& image, int y, int fro
 TEST_F(Desktop, SelectionOutlineIsSixOnThreeOffTwoWide)
 {
     open(photo("una.png", 1000, 300)); // wide: the outline is drawn on the picture
-    const int left = probe().thumb_offset().x + 4;
-    const int top = probe().thumb_offset().y + 40;
-    ASSERT_GT(probe().thumb_size().width, 120);
+    const int left = probe().picture_offset().x + 4;
+    const int top = probe().picture_offset().y + 40;
+    ASSERT_GT(probe().picture_size().width, 120);
     drag({ left, top }, { left + 100, top + 50 });
     const QImage grab = probe().canvas()->grab().toImage().scaled(
         probe().canvas()->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -28,9 +28,9 @@ protected:
     std::vector<const QWidget*> controls()
     {
         AppProbe p = probe();
-        return { p.btn_open(), p.sl_bright(), p.lbl_bright(), p.sl_contrast(), p.lbl_contrast(),
-            p.btn_vec(), p.ent_w(), p.ent_h(), p.btn_save(), p.status(), p.footer(), p.header(),
-            p.canvas(), p.right_card() };
+        return { p.open_button(), p.brightness_slider(), p.brightness_value(), p.contrast_slider(),
+            p.contrast_value(), p.vectorize_button(), p.width_field(), p.height_field(),
+            p.save_button(), p.status_line(), p.footer(), p.header(), p.canvas(), p.right_card() };
     }
 
     void expect_every_control_shown(const std::string& when)
@@ -53,7 +53,7 @@ protected:
             }
         }
         // The status line shows its whole message.
-        EXPECT_GE(probe().status()->width(), probe().status()->sizeHint().width());
+        EXPECT_GE(probe().status_line()->width(), probe().status_line()->sizeHint().width());
     }
 };
 

@@ -1,7 +1,7 @@
 // One QApplication for every widget test in this executable.
-#include "app/look.h"
 #include "app/qt_texts.h"
 #include "files/image_file.h"
+#include "widgets/look.h"
 
 #include <QApplication>
 

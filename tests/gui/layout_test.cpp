@@ -1,7 +1,7 @@
 // The window's arrangement: fixed bands, the control row's order and sizes, the header's logo.
 #include "gui_fixture.h"
 
-#include "app/look.h"
+#include "widgets/look.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,40 +50,41 @@ TEST_F(Layout, FixedBandsKeepTheirHeightAndTheMainAreaTakesTheRest)
 
 TEST_F(Layout, ControlsHaveTheirSizes)
 {
-    for (const QPushButton* button : { probe().btn_open(), probe().btn_vec(), probe().btn_save() })
+    for (const QPushButton* button :
+        { probe().open_button(), probe().vectorize_button(), probe().save_button() })
         EXPECT_EQ(button->size(), QSize(100, 32)) << button->text().toStdString();
-    for (const QSlider* slider : { probe().sl_bright(), probe().sl_contrast() })
+    for (const QSlider* slider : { probe().brightness_slider(), probe().contrast_slider() })
         EXPECT_EQ(slider->width(), 80);
-    for (const QLabel* value : { probe().lbl_bright(), probe().lbl_contrast() }) {
+    for (const QLabel* value : { probe().brightness_value(), probe().contrast_value() }) {
         EXPECT_EQ(value->width(), 38);
         EXPECT_EQ(value->font().family(), make_font(FONT_MONO).family());
     }
-    for (const QLineEdit* entry : { probe().ent_w(), probe().ent_h() }) {
+    for (const QLineEdit* entry : { probe().width_field(), probe().height_field() }) {
         EXPECT_EQ(entry->size(), QSize(60, 30));
         EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     }
-    EXPECT_EQ(probe().btn_open()->font().pixelSize(), 12);
-    EXPECT_TRUE(probe().btn_open()->font().bold());
+    EXPECT_EQ(probe().open_button()->font().pixelSize(), 12);
+    EXPECT_TRUE(probe().open_button()->font().bold());
 }
 
 TEST_F(Layout, RowOneRunsInOrderFromTheLeftAndEndsTwentyPixelsFromTheEdge)
 {
     const QWidget* bar = probe().control_bar();
     const std::vector<const QWidget*> order = {
-        probe().btn_open(),
+        probe().open_button(),
         label_with_text(bar, "Brillantor"),
-        probe().sl_bright(),
-        probe().lbl_bright(),
+        probe().brightness_slider(),
+        probe().brightness_value(),
         label_with_text(bar, "Contrast"),
-        probe().sl_contrast(),
-        probe().lbl_contrast(),
-        probe().btn_vec(),
+        probe().contrast_slider(),
+        probe().contrast_value(),
+        probe().vectorize_button(),
         label_with_text(bar, "Res.:"),
-        probe().ent_w(),
+        probe().width_field(),
         label_with_text(bar, "x"),
-        probe().ent_h(),
+        probe().height_field(),
         label_with_text(bar, "px"),
-        probe().btn_save(),
+        probe().save_button(),
     };
     int previous_right = 0;
     for (const QWidget* widget : order) {
@@ -93,13 +94,13 @@ TEST_F(Layout, RowOneRunsInOrderFromTheLeftAndEndsTwentyPixelsFromTheEdge)
         EXPECT_NEAR(rect.center().y(), 0.28 * bar->height(), 1.5);
         previous_right = rect.left() + rect.width();
     }
-    EXPECT_EQ(rect_in(probe().btn_open(), bar).left(), 16);
-    EXPECT_EQ(rect_in(probe().btn_save(), bar).left() + 100, bar->width() - 20);
-    EXPECT_EQ(rect_in(probe().sl_bright(), bar).left()
-            - (rect_in(probe().btn_open(), bar).left() + 100)
+    EXPECT_EQ(rect_in(probe().open_button(), bar).left(), 16);
+    EXPECT_EQ(rect_in(probe().save_button(), bar).left() + 100, bar->width() - 20);
+    EXPECT_EQ(rect_in(probe().brightness_slider(), bar).left()
+            - (rect_in(probe().open_button(), bar).left() + 100)
             - label_with_text(bar, "Brillantor")->width(),
         14 + 4);
-    EXPECT_EQ(rect_in(probe().btn_save(), bar).left()
+    EXPECT_EQ(rect_in(probe().save_button(), bar).left()
             - (rect_in(label_with_text(bar, "px"), bar).left()
                 + label_with_text(bar, "px")->width()),
         10);
@@ -129,9 +130,9 @@ TEST_F(Layout, StatusLineGrowsLeftwardFromItsRightEdge)
 {
     const QWidget* bar = probe().control_bar();
     for (const char* text : { "  a.png", "  una foto amb un nom molt llarg de veritat.jpeg" }) {
-        probe().status()->setText(text);
+        probe().status_line()->setText(text);
         QCoreApplication::processEvents();
-        const QRect rect = rect_in(probe().status(), bar);
+        const QRect rect = rect_in(probe().status_line(), bar);
         EXPECT_EQ(rect.left() + rect.width(), bar->width() - 16) << text;
         EXPECT_NEAR(rect.top() + rect.height() / 2.0, 0.78 * bar->height(), 1) << text;
     }

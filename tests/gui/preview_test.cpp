@@ -1,9 +1,9 @@
 // The preview panes and the crop selection, driven with the pointer on the real canvas.
 #include "gui_fixture.h"
 
-#include "app/look.h"
 #include "processing/output_size.h"
 #include "processing/trace.h"
+#include "widgets/look.h"
 
 #include <QLabel>
 #include <QTest>
@@ -46,8 +46,8 @@ TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
     const Canvas* canvas = probe().canvas();
     const plumvera::Thumbnail expected
         = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
-    EXPECT_EQ(probe().thumb_offset(), expected.offset);
-    EXPECT_EQ(probe().thumb_size(), expected.size);
+    EXPECT_EQ(probe().picture_offset(), expected.offset);
+    EXPECT_EQ(probe().picture_size(), expected.size);
     ASSERT_EQ(count<Canvas::Picture>(), 1);
     const auto& item = canvas->items().front();
     EXPECT_EQ(item.tag, "img");
@@ -62,114 +62,118 @@ TEST_F(Preview, HintNeverComesBack)
     EXPECT_EQ(count<Canvas::Text>(), 1);
     open(photo("una.png"));
     EXPECT_EQ(count<Canvas::Text>(), 0);
-    probe().move_slider(probe().sl_bright(), 10);
+    probe().move_slider(probe().brightness_slider(), 10);
     resize_window(1200, 800);
     open(photo("dues.png"));
     EXPECT_EQ(count<Canvas::Text>(), 0);
     EXPECT_EQ(count<Canvas::Picture>(), 1);
-    EXPECT_FALSE(probe().canvas_hint_id().has_value());
+    EXPECT_FALSE(probe().canvas_hint().has_value());
 }
 
 TEST_F(Preview, PressBeforeAnyImageDoesNothing)
 {
     drag({ 20, 20 }, { 200, 150 });
-    EXPECT_FALSE(probe().rect_id().has_value());
+    EXPECT_FALSE(probe().selection_outline().has_value());
     EXPECT_EQ(count<Canvas::Rectangle>(), 0);
-    EXPECT_EQ(probe().ent_h()->text(), "400");
+    EXPECT_EQ(probe().height_field()->text(), "400");
 }
 
 TEST_F(Preview, ShortDragsLeaveNoSelectionAndResetTheFields)
 {
     open(photo("una.png", 3000, 2000));
-    const QPoint inside(probe().thumb_offset().x + 20, probe().thumb_offset().y + 20);
+    const QPoint inside(probe().picture_offset().x + 20, probe().picture_offset().y + 20);
     const QPoint moves[] = { { 0, 0 }, { 4, 50 }, { 50, 4 }, { -4, -40 } };
     for (const QPoint& move : moves) {
-        probe().ent_w()->setText("1");
-        probe().ent_h()->setText("1");
+        probe().width_field()->setText("1");
+        probe().height_field()->setText("1");
         drag(inside, inside + move);
-        EXPECT_FALSE(probe().rect_id().has_value());
+        EXPECT_FALSE(probe().selection_outline().has_value());
         EXPECT_EQ(count<Canvas::Rectangle>(), 0);
-        EXPECT_EQ(probe().ent_w()->text(), "1000");
-        EXPECT_EQ(probe().ent_h()->text(), "667");
+        EXPECT_EQ(probe().width_field()->text(), "1000");
+        EXPECT_EQ(probe().height_field()->text(), "667");
     }
 }
 
 TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
 {
     open(photo("una.png", 3000, 2000));
-    const plumvera::Point origin = probe().thumb_offset();
+    const plumvera::Point origin = probe().picture_offset();
     drag({ origin.x + 10, origin.y + 10 }, { origin.x + 110, origin.y + 40 });
 
-    ASSERT_TRUE(probe().rect_id().has_value());
-    const Canvas::Item* item = probe().canvas()->item(*probe().rect_id());
+    ASSERT_TRUE(probe().selection_outline().has_value());
+    const Canvas::Item* item = probe().canvas()->item(*probe().selection_outline());
     ASSERT_NE(item, nullptr);
     const auto* outline = item->as<Canvas::Rectangle>();
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(outline->outline.color, QColor(SELECTION_OUTLINE_COLOUR));
     EXPECT_EQ(outline->outline.width, 2);
     EXPECT_EQ(outline->outline.dashes, QVector<qreal>({ 6, 3 }));
-    EXPECT_EQ(probe().canvas()->items().back().id, *probe().rect_id()); // above the picture
+    EXPECT_EQ(
+        probe().canvas()->items().back().id, *probe().selection_outline()); // above the picture
 
-    const auto box = probe().crop();
+    const auto box = probe().crop_box();
     ASSERT_TRUE(box.has_value());
     const auto proposal = plumvera::proposed_output_size(box->width(), box->height());
-    EXPECT_EQ(probe().ent_w()->text(), QString::number(proposal->width));
-    EXPECT_EQ(probe().ent_h()->text(), QString::number(proposal->height));
+    EXPECT_EQ(probe().width_field()->text(), QString::number(proposal->width));
+    EXPECT_EQ(probe().height_field()->text(), QString::number(proposal->height));
 
     probe().vectorize();
     const std::string viewbox = "viewBox=\"0 0 " + std::to_string(box->width()) + " "
         + std::to_string(box->height()) + "\"";
-    EXPECT_NE(probe().svg_str().find(viewbox), std::string::npos);
-    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image(), box).document);
+    EXPECT_NE(probe().traced_document().find(viewbox), std::string::npos);
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image(), box).document);
 }
 
 TEST_F(Preview, SelectionSurvivesAHundredResizes)
 {
     open(photo("una.png", 4000, 3000));
-    const plumvera::Point origin = probe().thumb_offset();
+    const plumvera::Point origin = probe().picture_offset();
     drag({ origin.x + 33, origin.y + 21 }, { origin.x + 187, origin.y + 143 });
-    const auto drawn = probe().crop();
+    const auto drawn = probe().crop_box();
     ASSERT_TRUE(drawn.has_value());
-    const QString width = probe().ent_w()->text();
-    const QString height = probe().ent_h()->text();
+    const QString width = probe().width_field()->text();
+    const QString height = probe().height_field()->text();
     for (int step = 0; step < 100; ++step) {
         resize_window(960 + (step * 29) % 500, 620 + (step * 17) % 300);
-        ASSERT_EQ(probe().crop(), drawn) << "after resize " << step;
+        ASSERT_EQ(probe().crop_box(), drawn) << "after resize " << step;
     }
     resize_window(960, 620);
-    EXPECT_EQ(probe().crop(), drawn);
-    EXPECT_EQ(probe().ent_w()->text(), width); // a resize leaves the fields alone
-    EXPECT_EQ(probe().ent_h()->text(), height);
+    EXPECT_EQ(probe().crop_box(), drawn);
+    EXPECT_EQ(probe().width_field()->text(), width); // a resize leaves the fields alone
+    EXPECT_EQ(probe().height_field()->text(), height);
     EXPECT_EQ(count<Canvas::Rectangle>(), 1);
 }
 
 TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
 {
     open(photo("una.png", 3000, 2000));
-    const plumvera::Point origin = probe().thumb_offset();
-    const plumvera::Size size = probe().thumb_size();
+    const plumvera::Point origin = probe().picture_offset();
+    const plumvera::Size size = probe().picture_size();
     drag({ origin.x + 20, origin.y + 20 },
         { origin.x + size.width + 6, origin.y + size.height + 6 });
-    EXPECT_EQ(probe().crop()->x1, 3000);
-    EXPECT_EQ(probe().crop()->y1, 2000);
+    EXPECT_EQ(probe().crop_box()->x1, 3000);
+    EXPECT_EQ(probe().crop_box()->y1, 2000);
     resize_window(1100, 700);
-    const auto* outline = probe().canvas()->item(*probe().rect_id())->as<Canvas::Rectangle>();
+    const auto* outline
+        = probe().canvas()->item(*probe().selection_outline())->as<Canvas::Rectangle>();
     ASSERT_NE(outline, nullptr);
-    EXPECT_DOUBLE_EQ(outline->opposite.x(), probe().thumb_offset().x + probe().thumb_size().width);
-    EXPECT_DOUBLE_EQ(outline->opposite.y(), probe().thumb_offset().y + probe().thumb_size().height);
+    EXPECT_DOUBLE_EQ(
+        outline->opposite.x(), probe().picture_offset().x + probe().picture_size().width);
+    EXPECT_DOUBLE_EQ(
+        outline->opposite.y(), probe().picture_offset().y + probe().picture_size().height);
 }
 
 TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
 {
     open(photo("una.png", 300, 1000)); // tall: blank canvas on both sides
-    const plumvera::Point origin = probe().thumb_offset();
+    const plumvera::Point origin = probe().picture_offset();
     ASSERT_GT(origin.x, 40);
     drag({ 2, 10 }, { origin.x - 10, 100 });
-    ASSERT_TRUE(probe().rect_id().has_value()); // the outline stays where it was drawn
-    EXPECT_FALSE(probe().crop().has_value());
-    EXPECT_EQ(probe().ent_h()->text(), "3333");
+    ASSERT_TRUE(probe().selection_outline().has_value()); // the outline stays where it was drawn
+    EXPECT_FALSE(probe().crop_box().has_value());
+    EXPECT_EQ(probe().height_field()->text(), "3333");
     probe().vectorize();
-    EXPECT_NE(probe().svg_str().find("viewBox=\"0 0 300 1000\""), std::string::npos);
+    EXPECT_NE(probe().traced_document().find("viewBox=\"0 0 300 1000\""), std::string::npos);
 }
 
 TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)
@@ -248,8 +252,8 @@ TEST_F(Preview, PanesKeepTheirSizeAndHoldPicturesOfAnyProportions)
             const QRect inner = right_card->rect().adjusted(1, 1, -1, -1);
             EXPECT_TRUE(inner.contains(picture_in_card(probe().right_images().front(), right_card)))
                 << "the trace runs over the right card's border";
-            const QRect thumbnail(probe().thumb_offset().x, probe().thumb_offset().y,
-                probe().thumb_size().width, probe().thumb_size().height);
+            const QRect thumbnail(probe().picture_offset().x, probe().picture_offset().y,
+                probe().picture_size().width, probe().picture_size().height);
             const QRect on_card(
                 probe().canvas()->mapTo(left_card, thumbnail.topLeft()), thumbnail.size());
             EXPECT_TRUE(left_card->rect().adjusted(1, 1, -1, -1).contains(on_card));
@@ -261,22 +265,23 @@ TEST_F(Preview, PanesKeepTheirSizeAndHoldPicturesOfAnyProportions)
 TEST_F(Preview, TheSelectionOutlineStaysOnThePicture)
 {
     open(photo("tall.png", 400, 1400)); // blank canvas on both sides
-    const plumvera::Point origin = probe().thumb_offset();
-    const plumvera::Size size = probe().thumb_size();
+    const plumvera::Point origin = probe().picture_offset();
+    const plumvera::Size size = probe().picture_size();
     ASSERT_GT(origin.x, 20);
     // From the blank canvas on the left to past the picture's bottom right.
     drag({ origin.x - 15, origin.y + 20 },
         { origin.x + size.width + 15, origin.y + size.height + 5 });
-    ASSERT_TRUE(probe().rect_id().has_value());
-    const auto* outline = probe().canvas()->item(*probe().rect_id())->as<Canvas::Rectangle>();
+    ASSERT_TRUE(probe().selection_outline().has_value());
+    const auto* outline
+        = probe().canvas()->item(*probe().selection_outline())->as<Canvas::Rectangle>();
     ASSERT_NE(outline, nullptr);
     const QRectF drawn = QRectF(outline->corner, outline->opposite).normalized();
     EXPECT_EQ(drawn, QRectF(origin.x, origin.y + 20, size.width, size.height - 20));
     // The crop box is trimmed to the image as well.
-    ASSERT_TRUE(probe().crop().has_value());
-    EXPECT_EQ(probe().crop()->x0, 0);
-    EXPECT_EQ(probe().crop()->x1, 400);
-    EXPECT_EQ(probe().crop()->y1, 1400);
+    ASSERT_TRUE(probe().crop_box().has_value());
+    EXPECT_EQ(probe().crop_box()->x0, 0);
+    EXPECT_EQ(probe().crop_box()->x1, 400);
+    EXPECT_EQ(probe().crop_box()->y1, 1400);
 }
 
 } // namespace

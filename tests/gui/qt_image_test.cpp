@@ -1,4 +1,4 @@
-#include "preview/qt_image.h"
+#include "widgets/qt_image.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 #include "hostile_files.h"
 #include "stderr_capture.h"
 
-#include "app/look.h"
 #include "app/window_geometry.h"
 #include "files/image_file.h"
 #include "lit_photos.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
+#include "widgets/look.h"
 #include "workspace/failure_reasons.h"
 
 #include <QLabel>
@@ -78,29 +78,29 @@ TEST_F(Workspace, StartsEmpty)
             screen->availableGeometry().x(), screen->availableGeometry().y(),
             screen->availableGeometry().width(), screen->availableGeometry().height() });
     EXPECT_EQ(app->minimumSize(), QSize(expected.minimum_width, expected.minimum_height));
-    EXPECT_TRUE(probe().btn_open()->isEnabled());
-    EXPECT_FALSE(probe().btn_vec()->isEnabled());
-    EXPECT_FALSE(probe().btn_save()->isEnabled());
-    EXPECT_EQ(probe().status()->text(), "");
-    EXPECT_EQ(probe().ent_w()->text(), "1000");
-    EXPECT_EQ(probe().ent_h()->text(), "400");
-    EXPECT_EQ(probe().lbl_bright()->text(), "+0");
-    EXPECT_EQ(probe().lbl_contrast()->text(), "+0");
-    EXPECT_TRUE(probe().canvas_hint_id().has_value());
+    EXPECT_TRUE(probe().open_button()->isEnabled());
+    EXPECT_FALSE(probe().vectorize_button()->isEnabled());
+    EXPECT_FALSE(probe().save_button()->isEnabled());
+    EXPECT_EQ(probe().status_line()->text(), "");
+    EXPECT_EQ(probe().width_field()->text(), "1000");
+    EXPECT_EQ(probe().height_field()->text(), "400");
+    EXPECT_EQ(probe().brightness_value()->text(), "+0");
+    EXPECT_EQ(probe().contrast_value()->text(), "+0");
+    EXPECT_TRUE(probe().canvas_hint().has_value());
 }
 
 TEST_F(Workspace, DisabledButtonsDoNothingWhenPressed)
 {
     probe().vectorize();
     probe().save_svg();
-    EXPECT_EQ(probe().status()->text(), "");
-    EXPECT_TRUE(probe().svg_str().empty());
+    EXPECT_EQ(probe().status_line()->text(), "");
+    EXPECT_TRUE(probe().traced_document().empty());
 
     open(photo("una.png"));
     dialogs.save_answers.push_back(path("never.svg"));
     probe().save_svg(); // still disabled: nothing traced yet
     EXPECT_TRUE(dialogs.save_requests.empty());
-    EXPECT_EQ(probe().status()->text(), "  una.png");
+    EXPECT_EQ(probe().status_line()->text(), "  una.png");
     EXPECT_EQ(entries_in(folder.path()), 1);
 }
 
@@ -119,67 +119,67 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(dialogs.open_requests[0].filters,
         QStringList(
             { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)", "Tots els arxius (*.*)" }));
-    EXPECT_EQ(probe().status()->text(), "  fosca.png");
+    EXPECT_EQ(probe().status_line()->text(), "  fosca.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
-    EXPECT_TRUE(probe().btn_vec()->isEnabled());
-    EXPECT_FALSE(probe().btn_save()->isEnabled());
+    EXPECT_TRUE(probe().vectorize_button()->isEnabled());
+    EXPECT_FALSE(probe().save_button()->isEnabled());
     // p5 100 (the ring), p95 160: brightness 128 - 130, contrast 100 for a spread of 60.
-    EXPECT_EQ(probe().sl_bright()->value(), -2 * SLIDER_STEPS_PER_UNIT);
-    EXPECT_EQ(probe().lbl_bright()->text(), "-2");
-    EXPECT_EQ(probe().lbl_contrast()->text(), "+100");
-    EXPECT_EQ(probe().mono_image().size(), cv::Size(300, 200));
-    EXPECT_EQ(probe().ent_w()->text(), "1000");
-    EXPECT_EQ(probe().ent_h()->text(), "667");
-    EXPECT_FALSE(probe().canvas_hint_id().has_value());
+    EXPECT_EQ(probe().brightness_slider()->value(), -2 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().brightness_value()->text(), "-2");
+    EXPECT_EQ(probe().contrast_value()->text(), "+100");
+    EXPECT_EQ(probe().working_image().size(), cv::Size(300, 200));
+    EXPECT_EQ(probe().width_field()->text(), "1000");
+    EXPECT_EQ(probe().height_field()->text(), "667");
+    EXPECT_FALSE(probe().canvas_hint().has_value());
 }
 
 TEST_F(Workspace, NamesWithAccentsOpenAndSave)
 {
     open(photo("firma d'en Joan \u00e0\u00e7\u00e9.png"));
-    EXPECT_EQ(
-        probe().status()->text(), QString::fromUtf8("  firma d'en Joan \u00e0\u00e7\u00e9.png"));
+    EXPECT_EQ(probe().status_line()->text(),
+        QString::fromUtf8("  firma d'en Joan \u00e0\u00e7\u00e9.png"));
     probe().vectorize();
     save_as(path("signatura \u00f1.svg"));
-    EXPECT_EQ(probe().status()->text(), QString::fromUtf8("  Desat: signatura \u00f1.svg"));
+    EXPECT_EQ(probe().status_line()->text(), QString::fromUtf8("  Desat: signatura \u00f1.svg"));
     EXPECT_TRUE(std::filesystem::exists(folder / "signatura \u00f1.svg"));
 }
 
 TEST_F(Workspace, CancelledOpenChangesNothing)
 {
     open(photo("una.png"));
-    probe().move_slider(probe().sl_bright(), 12);
-    probe().ent_w()->setText("55");
-    const cv::Mat before = probe().mono_image().clone();
+    probe().move_slider(probe().brightness_slider(), 12);
+    probe().width_field()->setText("55");
+    const cv::Mat before = probe().working_image().clone();
     open(QString());
-    EXPECT_EQ(probe().status()->text(), "  una.png");
-    EXPECT_EQ(probe().lbl_bright()->text(), "+12");
-    EXPECT_EQ(probe().ent_w()->text(), "55");
-    EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+    EXPECT_EQ(probe().status_line()->text(), "  una.png");
+    EXPECT_EQ(probe().brightness_value()->text(), "+12");
+    EXPECT_EQ(probe().width_field()->text(), "55");
+    EXPECT_EQ(cv::norm(probe().working_image(), before, cv::NORM_INF), 0);
 }
 
 TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionButKeepsTheDocument)
 {
     open(photo("una.png", 300, 200, 1));
     probe().vectorize();
-    const std::string document = probe().svg_str();
-    probe().move_slider(probe().sl_bright(), -55);
-    probe().move_slider(probe().sl_contrast(), 40);
+    const std::string document = probe().traced_document();
+    probe().move_slider(probe().brightness_slider(), -55);
+    probe().move_slider(probe().contrast_slider(), 40);
     QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseMove(probe().canvas(), QPoint(120, 110));
     QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 110));
-    ASSERT_TRUE(probe().rect_id().has_value());
+    ASSERT_TRUE(probe().selection_outline().has_value());
 
     open(photo("dues.png", 200, 400, 2));
-    EXPECT_EQ(probe().lbl_bright()->text(), "+0");
-    EXPECT_EQ(probe().lbl_contrast()->text(), "+0");
-    EXPECT_EQ(probe().sl_bright()->value(), 0);
-    EXPECT_FALSE(probe().rect_id().has_value());
-    EXPECT_FALSE(probe().rect_start().has_value());
+    EXPECT_EQ(probe().brightness_value()->text(), "+0");
+    EXPECT_EQ(probe().contrast_value()->text(), "+0");
+    EXPECT_EQ(probe().brightness_slider()->value(), 0);
+    EXPECT_FALSE(probe().selection_outline().has_value());
+    EXPECT_FALSE(probe().selection_start().has_value());
     for (const auto& item : probe().canvas()->items())
         EXPECT_EQ(item.as<Canvas::Rectangle>(), nullptr);
-    EXPECT_EQ(probe().ent_h()->text(), "2000");
-    EXPECT_TRUE(probe().btn_save()->isEnabled());
-    EXPECT_EQ(probe().svg_str(), document);
+    EXPECT_EQ(probe().height_field()->text(), "2000");
+    EXPECT_TRUE(probe().save_button()->isEnabled());
+    EXPECT_EQ(probe().traced_document(), document);
     save_as(path("kept.svg"));
     EXPECT_NE(read_text(folder / "kept.svg").find("viewBox=\"0 0 300 200\""), std::string::npos);
 }
@@ -189,22 +189,22 @@ TEST_F(Workspace, SliderLabelsTruncateTowardZero)
     const std::pair<double, const char*> cases[]
         = { { 0.9, "+0" }, { -0.9, "+0" }, { -7.9, "-7" }, { 37.2, "+37" }, { -100, "-100" } };
     for (const auto& [position, text] : cases) {
-        probe().move_slider(probe().sl_contrast(), position);
-        EXPECT_EQ(probe().lbl_contrast()->text(), text) << position;
+        probe().move_slider(probe().contrast_slider(), position);
+        EXPECT_EQ(probe().contrast_value()->text(), text) << position;
     }
     // No image yet: only the label changes.
-    EXPECT_TRUE(probe().mono_image().empty());
+    EXPECT_TRUE(probe().working_image().empty());
 }
 
 TEST_F(Workspace, SliderRebuildsTheWorkingImage)
 {
     open(photo("una.png"));
-    const cv::Mat before = probe().mono_image().clone();
-    probe().move_slider(probe().sl_bright(), -60.7);
-    EXPECT_EQ(probe().lbl_bright()->text(), "-60");
-    EXPECT_GT(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
-    EXPECT_EQ(cv::norm(probe().mono_image(), plumvera::working_image(probe().tone_source(), -60, 0),
-                  cv::NORM_INF),
+    const cv::Mat before = probe().working_image().clone();
+    probe().move_slider(probe().brightness_slider(), -60.7);
+    EXPECT_EQ(probe().brightness_value()->text(), "-60");
+    EXPECT_GT(cv::norm(probe().working_image(), before, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(probe().working_image(),
+                  plumvera::working_image(probe().tone_source(), -60, 0), cv::NORM_INF),
         0);
 }
 
@@ -223,28 +223,28 @@ TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
     ASSERT_TRUE(flattened.flattened);
     const plumvera::ToneOffsets offsets = plumvera::propose_offsets(flattened.histogram);
     EXPECT_EQ(
-        cv::norm(probe().mono_image(),
+        cv::norm(probe().working_image(),
             plumvera::working_image(flattened, offsets.brightness, offsets.contrast), cv::NORM_INF),
         0);
     const std::uint8_t* gray = probe().tone_source().gray.data;
-    probe().move_slider(probe().sl_bright(), 15);
-    probe().move_slider(probe().sl_contrast(), -20);
+    probe().move_slider(probe().brightness_slider(), 15);
+    probe().move_slider(probe().contrast_slider(), -20);
     EXPECT_EQ(probe().tone_source().gray.data, gray); // not estimated again
-    EXPECT_EQ(
-        cv::norm(probe().mono_image(), plumvera::working_image(flattened, 15, -20), cv::NORM_INF),
+    EXPECT_EQ(cv::norm(probe().working_image(), plumvera::working_image(flattened, 15, -20),
+                  cv::NORM_INF),
         0);
     probe().vectorize();
-    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image()).document);
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).document);
 }
 
 TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
 {
     open(photo("una.png"));
     probe().vectorize();
-    EXPECT_EQ(probe().status()->text(), "  SVG generat correctament");
+    EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
-    EXPECT_TRUE(probe().btn_save()->isEnabled());
-    EXPECT_EQ(probe().svg_str(), plumvera::trace(probe().mono_image()).document);
+    EXPECT_TRUE(probe().save_button()->isEnabled());
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).document);
     EXPECT_TRUE(probe().right_hint()->isHidden());
     ASSERT_EQ(probe().right_images().size(), 1u);
 
@@ -255,8 +255,8 @@ TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
 TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
 {
     probe().vectorize();
-    EXPECT_EQ(probe().status()->text(), "");
-    EXPECT_TRUE(probe().svg_str().empty());
+    EXPECT_EQ(probe().status_line()->text(), "");
+    EXPECT_TRUE(probe().traced_document().empty());
 }
 
 // A page of noise would trace for minutes: the status line says why it is not traced, and the
@@ -265,28 +265,28 @@ TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
 {
     open(photo("una.png"));
     probe().vectorize();
-    const std::string document = probe().svg_str();
+    const std::string document = probe().traced_document();
     cv::imwrite((folder / "soroll.png").string(), plumvera::testing::tiled_noise(1000));
     open(path("soroll.png"));
     probe().vectorize();
-    EXPECT_EQ(probe().status()->text(),
+    EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  Massa traços per a una signatura: seleccioneu només la signatura o "
                           "aclariu la imatge"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
-    EXPECT_EQ(probe().svg_str(), document);
-    EXPECT_TRUE(probe().btn_save()->isEnabled());
+    EXPECT_EQ(probe().traced_document(), document);
+    EXPECT_TRUE(probe().save_button()->isEnabled());
 }
 
 TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
 {
     open(photo("una.png"));
     probe().vectorize();
-    const std::string document = probe().svg_str();
-    probe().ent_w()->setText("800");
-    probe().ent_h()->setText("320");
+    const std::string document = probe().traced_document();
+    probe().width_field()->setText("800");
+    probe().height_field()->setText("320");
     save_as(path("a.svg"));
-    probe().ent_w()->setText(" 0012 ");
-    probe().ent_h()->setText("+5");
+    probe().width_field()->setText(" 0012 ");
+    probe().height_field()->setText("+5");
     save_as(path("b.svg"));
 
     ASSERT_EQ(dialogs.save_requests.size(), 2u);
@@ -297,8 +297,8 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
         plumvera::with_platform_line_endings(plumvera::sized_document(document, 800, 320)));
     EXPECT_EQ(read_text(folder / "b.svg"),
         plumvera::with_platform_line_endings(plumvera::sized_document(document, 12, 5)));
-    EXPECT_EQ(probe().svg_str(), document);
-    EXPECT_EQ(probe().status()->text(), "  Desat: b.svg");
+    EXPECT_EQ(probe().traced_document(), document);
+    EXPECT_EQ(probe().status_line()->text(), "  Desat: b.svg");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
 }
 
@@ -325,17 +325,17 @@ TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
     int written = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
-        probe().ent_w()->setText(c.width);
-        probe().ent_h()->setText(c.height);
+        probe().width_field()->setText(c.width);
+        probe().height_field()->setText(c.height);
         const auto asked = dialogs.save_requests.size();
         const std::string name = "out" + std::to_string(written) + ".svg";
         save_as(path(name));
         if (c.valid) {
             ++written;
-            EXPECT_EQ(probe().status()->text(), QString::fromStdString("  Desat: " + name));
+            EXPECT_EQ(probe().status_line()->text(), QString::fromStdString("  Desat: " + name));
         } else {
             dialogs.save_answers.clear();
-            EXPECT_EQ(probe().status()->text(), "  Resolucio invalida");
+            EXPECT_EQ(probe().status_line()->text(), "  Resolucio invalida");
             EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(dialogs.save_requests.size(), asked);
         }
@@ -346,11 +346,11 @@ TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
 TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
 {
     open(photo("una.png"));
-    probe().move_slider(probe().sl_bright(), 20);
+    probe().move_slider(probe().brightness_slider(), 20);
     write_text(folder / "broken.jpg", "not a picture");
     const std::string png = read_text(folder / "una.png");
     write_text(folder / "cut.png", png.substr(0, png.size() / 3));
-    const cv::Mat before = probe().mono_image().clone();
+    const cv::Mat before = probe().working_image().clone();
 
     struct Case
     {
@@ -363,12 +363,12 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         SCOPED_TRACE(name);
         StderrCapture errors;
         open(path(name));
-        EXPECT_EQ(probe().status()->text(),
+        EXPECT_EQ(probe().status_line()->text(),
             QString::fromUtf8("  No s'ha pogut obrir: ") + QString::fromUtf8(reason));
         EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
-        EXPECT_EQ(probe().lbl_bright()->text(), "+20");
+        EXPECT_EQ(probe().brightness_value()->text(), "+20");
         EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
-        EXPECT_EQ(cv::norm(probe().mono_image(), before, cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(probe().working_image(), before, cv::NORM_INF), 0);
         // One line of our own; the decoder's own complaints stay off the terminal.
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -383,9 +383,9 @@ TEST_F(Workspace, HugeImageLeavesThePreviousImageAndSaysWhy)
     write_text(folder / "huge.bmp", plumvera::testing::bmp_header_claiming(100000, 100000));
     StderrCapture errors;
     open(path("huge.bmp"));
-    EXPECT_EQ(probe().status()->text(),
+    EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut obrir: la imatge és massa gran"));
-    EXPECT_FALSE(probe().svg_str().empty());
+    EXPECT_FALSE(probe().traced_document().empty());
     EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -395,16 +395,16 @@ TEST_F(Workspace, HugeImageLeavesThePreviousImageAndSaysWhy)
 TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
 {
     open(photo("una.png"));
-    probe().move_slider(probe().sl_bright(), 20);
+    probe().move_slider(probe().brightness_slider(), 20);
     QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseMove(probe().canvas(), QPoint(120, 100));
     QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 100));
     probe().vectorize();
     const cv::Mat orig = probe().tone_source().gray;
-    const cv::Mat mono = probe().mono_image();
-    const auto crop = probe().crop();
-    const auto rect = probe().rect_id();
-    const QString fields = probe().ent_w()->text() + "x" + probe().ent_h()->text();
+    const cv::Mat mono = probe().working_image();
+    const auto crop = probe().crop_box();
+    const auto rect = probe().selection_outline();
+    const QString fields = probe().width_field()->text() + "x" + probe().height_field()->text();
     const QImage screen = probe().canvas()->grab().toImage();
     ASSERT_TRUE(crop.has_value());
 
@@ -413,13 +413,13 @@ TEST_F(Workspace, OpenFailingAtTheRebuildLeavesTheRecordAndTheScreenAsTheyWere)
     open(photo("dues.png", 400, 300, 2));
 
     EXPECT_EQ(probe().tone_source().gray.data, orig.data);
-    EXPECT_EQ(probe().mono_image().data, mono.data);
-    EXPECT_EQ(probe().sl_bright()->value(), 20 * SLIDER_STEPS_PER_UNIT);
-    EXPECT_EQ(probe().lbl_bright()->text(), "+20");
-    EXPECT_EQ(probe().crop(), crop);
-    EXPECT_EQ(probe().rect_id(), rect);
-    EXPECT_EQ(probe().ent_w()->text() + "x" + probe().ent_h()->text(), fields);
-    EXPECT_EQ(probe().status()->text(),
+    EXPECT_EQ(probe().working_image().data, mono.data);
+    EXPECT_EQ(probe().brightness_slider()->value(), 20 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().brightness_value()->text(), "+20");
+    EXPECT_EQ(probe().crop_box(), crop);
+    EXPECT_EQ(probe().selection_outline(), rect);
+    EXPECT_EQ(probe().width_field()->text() + "x" + probe().height_field()->text(), fields);
+    EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut obrir: no hi ha prou memòria"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     EXPECT_EQ(probe().canvas()->grab().toImage(), screen);
@@ -473,7 +473,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
     {
         StderrCapture errors;
         save_as(path("absent/signatura.svg"));
-        EXPECT_EQ(probe().status()->text(), failed + "la carpeta no existeix");
+        EXPECT_EQ(probe().status_line()->text(), failed + "la carpeta no existeix");
         EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -482,7 +482,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
     // Onto the existing file, with the disk filling up part-way (root ignores folder permissions,
     // a file-size limit stops root too). The limit leaves room for the diagnostic line only.
     constexpr rlim_t LIMIT = 400;
-    ASSERT_GT(probe().svg_str().size(), 2 * LIMIT);
+    ASSERT_GT(probe().traced_document().size(), 2 * LIMIT);
     {
         StderrCapture errors;
         {
@@ -490,7 +490,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
             save_as(path("signatura.svg"));
         }
         EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
-        EXPECT_EQ(probe().status()->text(), failed + QString::fromUtf8("el disc és ple"));
+        EXPECT_EQ(probe().status_line()->text(), failed + QString::fromUtf8("el disc és ple"));
         EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -503,15 +503,15 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
         const std::string photo_bytes = read_text(folder / "una.png");
         save_as(path("una.png"));
         EXPECT_EQ(read_text(folder / "una.png"), photo_bytes);
-        EXPECT_EQ(
-            probe().status()->text(), failed + QString::fromUtf8("és la foto de la signatura"));
+        EXPECT_EQ(probe().status_line()->text(),
+            failed + QString::fromUtf8("és la foto de la signatura"));
         EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
         EXPECT_NE(errors.text().find("una.png"), std::string::npos);
     }
 
     // The next save that works says so.
     save_as(path("nova.svg"));
-    EXPECT_EQ(probe().status()->text(), "  Desat: nova.svg");
+    EXPECT_EQ(probe().status_line()->text(), "  Desat: nova.svg");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
 }
 
@@ -526,7 +526,7 @@ TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
     StderrCapture errors;
     save_as(path("signatura.svg"));
     EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
-    EXPECT_EQ(probe().status()->text(),
+    EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut desar: el fitxer està protegit contra escriptura"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     const std::string diagnostic = errors.text();
@@ -546,9 +546,9 @@ TEST_F(Workspace, FolderThatTakesNoNewFileStillSavesOverItsFile)
         locked.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     save_as(QString::fromStdString((locked / "signatura.svg").string()));
     EXPECT_EQ(read_text(locked / "signatura.svg"),
-        plumvera::with_platform_line_endings(plumvera::sized_document(
-            probe().svg_str(), probe().ent_w()->text().toInt(), probe().ent_h()->text().toInt())));
-    EXPECT_EQ(probe().status()->text(), "  Desat: signatura.svg");
+        plumvera::with_platform_line_endings(plumvera::sized_document(probe().traced_document(),
+            probe().width_field()->text().toInt(), probe().height_field()->text().toInt())));
+    EXPECT_EQ(probe().status_line()->text(), "  Desat: signatura.svg");
     EXPECT_EQ(entries_in(locked.path()), 1);
 }
 #endif

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/maker.h"
-#include "platform/version.h"
-
 #include <QFont>
 
-// The program's colours, fonts and texts, named once.
+// The window's colours and fonts, named once.
 
 // The window's surfaces.
 inline constexpr char WINDOW_BACKGROUND[] = "#efefef";
@@ -62,12 +59,6 @@ inline constexpr FontSpec FONT_CANVAS_HINT { "Helvetica", 13, false };
 inline constexpr FontSpec FONT_STATUS { "Helvetica", 12, false };
 
 QFont make_font(const FontSpec& spec);
-
-inline constexpr const char* VERSIO = plumvera::VERSION;
-// "Ver. " and the version, then the maker's notice, studio, e-mail and web address.
-inline constexpr const char* PEU = PLUMVERA_FOOTER_TEXT;
-
-inline constexpr char WINDOW_TITLE[] = "TERVASK \u2014 Plumvera";
 
 // The fixed light appearance with a blue accent, whatever the desktop's theme, and the stand-in
 // fonts for families the machine lacks.

@@ -1,0 +1,72 @@
+// The right card: the traced bitmap, fitted to the card.
+#include "preview/right_pane.h"
+
+#include "preview/screen_picture.h"
+#include "widgets/handler_guard.h"
+#include "widgets/look.h"
+#include "widgets/widget_makers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+RightPane::RightPane(QWidget* parent)
+    : QFrame(parent)
+{
+    style_as_card(this, QStringLiteral("right_card"));
+    // The title, the hint and the picture overlap in one grid: the title at the top-left of the
+    // whole card, the hint at its centre, the picture centred in the band below the top tenth.
+    layout_ = new QGridLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->setRowStretch(0, plumvera::RIGHT_TITLE_SHARE);
+    layout_->setRowStretch(1, plumvera::RIGHT_PICTURE_SHARE);
+    layout_->addWidget(
+        card_title(QStringLiteral("VECTORIAL  |  SVG")), 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    hint_ = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, QUIET_TEXT_COLOUR);
+    hint_->setObjectName(QStringLiteral("right_hint"));
+    layout_->addWidget(hint_, 0, 0, 2, 1, Qt::AlignCenter);
+}
+
+void RightPane::show_bitmap(const cv::Mat& bitmap)
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    const plumvera::Size size = plumvera::fit_right_picture(size_of(bitmap), reported_size(this));
+    // A resize that leaves this bitmap's fitted size as it is has nothing to redo.
+    if (bitmap.data == bitmap_.data && !pictures_.empty()
+        && pictures_.back()->pixmap().deviceIndependentSize().toSize()
+            == QSize(size.width, size.height))
+        return;
+    bitmap_ = bitmap;
+    const QPixmap picture = QPixmap::fromImage(screen_picture(bitmap, size, devicePixelRatioF()));
+
+    for (QLabel* old : pictures_)
+        delete old;
+    pictures_.clear();
+    hint_->hide();
+
+    auto* label = new QLabel(this);
+    // The picture takes the card's size as it is; its own size must not widen the card.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(picture);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: none; }").arg(text_of(CARD_BACKGROUND)));
+    layout_->addWidget(label, 1, 0, Qt::AlignCenter);
+    layout_->activate();
+    label->show();
+    pictures_.push_back(label);
+}
+
+void RightPane::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    guarded("RightPane::resizeEvent", [this] {
+        if (!bitmap_.empty())
+            show_bitmap(bitmap_);
+    });
+}
