@@ -2,6 +2,7 @@
 // never end, and a size is known before anything is read.
 #include "files/image_file.h"
 
+#include "file_descriptor.h"
 #include "image_limits.h"
 
 #include <cerrno>
@@ -87,29 +88,10 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
 
 #else
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    { }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::vector<std::uint8_t> read_whole(const fs::path& file)
 {
     // Not blocking: opening a pipe that no program writes to would wait for ever.
-    const Descriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             throw ImageError(file, ImageProblem::missing, "no such file");

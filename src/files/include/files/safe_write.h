@@ -9,6 +9,10 @@
 
 namespace plumvera {
 
+namespace write_system {
+struct Target;
+}
+
 // Why a file could not be written, for telling the user in their own words.
 enum class WriteProblem {
     write_protected, // the file is marked read-only
@@ -73,6 +77,13 @@ private:
     friend void commit_together(std::vector<StagedFile>& files);
 
     enum class Route { replace, in_place, direct };
+
+    // The three routes: staged, then committed.
+    void stage_direct(int fd, std::string_view bytes);
+    void stage_replacement(const write_system::Target& found, std::string_view bytes);
+    void write_directly();
+    void rewrite_in_place();
+    void rename_into_place();
 
     [[noreturn]] void fail(WriteProblem problem, const std::string& why) const;
     void forget_temporary() noexcept;

@@ -1,0 +1,93 @@
+#pragma once
+
+// The system calls the safe writer is made of, one file for each platform
+// (write_system_posix.cpp, write_system_windows.cpp). Each fails as POSIX does, with -1 and the
+// error number in errno, so that the writer reads the same on both.
+
+#include "files/safe_write.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
+namespace plumvera::write_system {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(const fs::path& named, WriteProblem problem, const std::string& why);
+WriteProblem problem_of(int error);
+[[noreturn]] void fail_with(const fs::path& named, int error);
+
+// As the system gives up on link loops.
+inline constexpr int MOST_LINKS = 40;
+
+// Where a path leads through its links, component by component, each link followed only where
+// the system would (may_follow): a link another user planted in a shared folder is refused,
+// wherever it stands in the path. The path returned holds no link; a part that does not exist
+// yet ends the walk, with the rest appended as named. stop_at, when given, sees each link before
+// it is followed and ends the walk there by returning true.
+fs::path followed(
+    const fs::path& named, const std::function<bool(const fs::path& link)>& stop_at = {});
+
+// The system's own rule (fs.protected_symlinks) on POSIX: in a sticky folder that everyone may
+// write to, such as /tmp, a link is followed only by its owner or when the folder's owner made
+// it. Windows keeps no such folders.
+bool may_follow(const fs::path& link);
+
+// What a path names once its links are followed.
+struct Target
+{
+    fs::path file;
+    bool exists = false;
+    bool folder = false;
+    bool regular = false; // replaced whole; anything else that exists is written directly
+    bool write_protected = false;
+#ifndef _WIN32
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+#endif
+};
+
+Target find_target(const fs::path& named);
+
+// When the path names a stream the program already holds open (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N), a descriptor of its own for it, or -1 with errno; none otherwise, and always
+// on Windows. Standard error is the real one even while the decoders are kept quiet.
+std::optional<int> open_own_stream(const fs::path& named);
+
+int open_new(const fs::path& file);
+// The file opened for writing its new content over the old from the start, with room for all of
+// it reserved first where the file system can: -1 with errno set (ENOSPC, EDQUOT) when the disk
+// cannot hold it, the old content untouched. Elsewhere the file is emptied and written.
+int open_for_rewriting(const fs::path& file, std::size_t size);
+// What was left of the old content past the new is cut away.
+int cut_at(int fd, std::size_t size);
+// A device, a pipe, the terminal, opened without waiting for a reader that never comes.
+int open_direct(const fs::path& file);
+long long write_some(int fd, const char* data, std::size_t size);
+int flush_to_disk(int fd);
+int close_file(int fd);
+// The new file is the old one's for its owner, group and permissions where the system has them.
+void keep_owner_and_mode(int fd, const Target& target);
+// Makes a rename in the folder durable.
+void flush_folder(const fs::path& folder);
+
+// A file in the folder without a name, where the system makes them (Linux): whatever becomes of
+// the process before it is named, nothing is left. -1 with errno set otherwise.
+int open_unnamed(const fs::path& folder);
+bool makes_no_unnamed_files(int error);
+// Gives the unnamed file the name: 0, or the error number.
+int name_unnamed(int fd, const fs::path& name);
+
+// Refusals that leave the folder untouched: it takes no new file, but may let its files be
+// rewritten.
+bool folder_refuses_new_files(int error);
+
+} // namespace plumvera::write_system
