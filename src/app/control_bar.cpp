@@ -91,51 +91,14 @@ ControlBar::ControlBar(QWidget* parent)
     row_widget->setFixedHeight(ROW_ONE_HEIGHT);
     row_one_ = bare_row(row_widget);
     row_one_->setContentsMargins(EDGE_INSET, 0, 0, 0);
-    bands->addWidget(row_widget);
-
-    auto* tone_controls = new QWidget;
-    auto* tone_row = bare_row(tone_controls);
-    open_button_ = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), BUTTON_COLOUR,
-        BUTTON_HOVER_COLOUR);
-    connect(open_button_, &QPushButton::clicked, this, &ControlBar::open_asked);
-    tone_row->addWidget(open_button_);
-    tone_row->addSpacing(BUTTON_GAP_RIGHT);
-    add_slider(tone_row, QStringLiteral("Brillantor"), brightness_slider_, brightness_value_,
-        "sl_bright", "lbl_bright");
-    add_gap(tone_row, SLIDER_SPACER);
-    add_slider(tone_row, QStringLiteral("Contrast"), contrast_slider_, contrast_value_,
-        "sl_contrast", "lbl_contrast");
-    add_gap(tone_row, SLIDER_SPACER);
-    vectorize_button_ = button(QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"),
-        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
-    vectorize_button_->setEnabled(false);
-    connect(vectorize_button_, &QPushButton::clicked, this, &ControlBar::vectorize_asked);
-    tone_row->addWidget(vectorize_button_);
-    tone_row->addSpacing(BUTTON_GAP_RIGHT);
+    QWidget* tone_controls = build_tone_controls();
     row_one_->addWidget(tone_controls);
     row_one_->addStretch(1);
-
-    output_controls_ = new QWidget;
-    auto* output_row = bare_row(output_controls_);
-    output_row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, QUIET_TEXT_COLOUR));
-    output_row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
-    width_field_ = add_field(output_row, QStringLiteral("1000"), "ent_w");
-    output_row->addSpacing(ENTRY_SIDES + X_SIDES);
-    output_row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, QUIET_TEXT_COLOUR));
-    output_row->addSpacing(X_SIDES + ENTRY_SIDES);
-    height_field_ = add_field(output_row, QStringLiteral("400"), "ent_h");
-    output_row->addSpacing(ENTRY_SIDES + PX_LEFT);
-    output_row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, QUIET_TEXT_COLOUR));
-    output_row->addSpacing(PX_RIGHT);
-    save_button_ = button(QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"),
-        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
-    save_button_->setEnabled(false);
-    connect(save_button_, &QPushButton::clicked, this, &ControlBar::save_asked);
-    output_row->addWidget(save_button_);
-    output_row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
+    output_controls_ = build_output_controls();
     row_one_->addWidget(output_controls_);
     row_one_width_
         = tone_controls->sizeHint().width() + output_controls_->sizeHint().width() + EDGE_INSET;
+    bands->addWidget(row_widget);
 
     row_two_ = new QWidget;
     row_two_->setFixedHeight(ROW_ONE_HEIGHT);
@@ -151,6 +114,53 @@ ControlBar::ControlBar(QWidget* parent)
     status_line_->setObjectName(QStringLiteral("status"));
     status_row->addWidget(status_line_, 0, Qt::AlignRight | Qt::AlignVCenter);
     bands->addWidget(status_band);
+}
+
+QWidget* ControlBar::build_tone_controls()
+{
+    auto* controls = new QWidget;
+    auto* row = bare_row(controls);
+    open_button_ = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), BUTTON_COLOUR,
+        BUTTON_HOVER_COLOUR);
+    connect(open_button_, &QPushButton::clicked, this, &ControlBar::open_asked);
+    row->addWidget(open_button_);
+    row->addSpacing(BUTTON_GAP_RIGHT);
+    add_slider(row, QStringLiteral("Brillantor"), brightness_slider_, brightness_value_,
+        "sl_bright", "lbl_bright");
+    add_gap(row, SLIDER_SPACER);
+    add_slider(row, QStringLiteral("Contrast"), contrast_slider_, contrast_value_, "sl_contrast",
+        "lbl_contrast");
+    add_gap(row, SLIDER_SPACER);
+    vectorize_button_ = button(QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"),
+        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
+    vectorize_button_->setEnabled(false);
+    connect(vectorize_button_, &QPushButton::clicked, this, &ControlBar::vectorize_asked);
+    row->addWidget(vectorize_button_);
+    row->addSpacing(BUTTON_GAP_RIGHT);
+    return controls;
+}
+
+QWidget* ControlBar::build_output_controls()
+{
+    auto* controls = new QWidget;
+    auto* row = bare_row(controls);
+    row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, QUIET_TEXT_COLOUR));
+    row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
+    width_field_ = add_field(row, QStringLiteral("1000"), "ent_w");
+    row->addSpacing(ENTRY_SIDES + X_SIDES);
+    row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, QUIET_TEXT_COLOUR));
+    row->addSpacing(X_SIDES + ENTRY_SIDES);
+    height_field_ = add_field(row, QStringLiteral("400"), "ent_h");
+    row->addSpacing(ENTRY_SIDES + PX_LEFT);
+    row->addWidget(text_label(QStringLiteral("px"), FONT_SMALL, QUIET_TEXT_COLOUR));
+    row->addSpacing(PX_RIGHT);
+    save_button_ = button(QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"),
+        ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
+    save_button_->setEnabled(false);
+    connect(save_button_, &QPushButton::clicked, this, &ControlBar::save_asked);
+    row->addWidget(save_button_);
+    row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
+    return controls;
 }
 
 void ControlBar::add_slider(QHBoxLayout* row, const QString& caption, QSlider*& slider,

@@ -60,6 +60,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Row 1's two groups: "Obrir Imatge", the sliders and "Vectoritzar"; the output fields and
+    // "Guardar SVG", which move to row 2 on a narrow window.
+    QWidget* build_tone_controls();
+    QWidget* build_output_controls();
     void add_slider(QHBoxLayout* row, const QString& caption, QSlider*& slider, QLabel*& value,
         const char* slider_name, const char* value_name);
     void on_slider_moved(QSlider* slider, QLabel* value);

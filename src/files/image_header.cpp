@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace plumvera {
 
@@ -66,12 +67,16 @@ struct TiffDirectory
     long long compression = 1; // none, when the tag is absent
 };
 
-std::optional<TiffDirectory> tiff_directory(Bytes bytes)
+// A TIFF file's numbers in its byte order, and its layout: classic (2-byte entry counts, 12-byte
+// entries with 4 bytes of value) or BigTIFF (8, 20 and 8).
+struct TiffLayout
 {
-    const bool little = starts_with(bytes, "II"sv);
-    if (!little && !starts_with(bytes, "MM"sv))
-        return std::nullopt;
-    const auto number = [&](std::size_t at, int size) -> std::uint64_t {
+    Bytes bytes;
+    bool little = true;
+    bool big = false;
+
+    std::uint64_t number(std::size_t at, int size) const
+    {
         if (size == 8) {
             const std::uint64_t low
                 = little ? little_endian(bytes, at, 4) : big_endian(bytes, at + 4, 4);
@@ -80,90 +85,104 @@ std::optional<TiffDirectory> tiff_directory(Bytes bytes)
             return (high << 32) | low;
         }
         return little ? little_endian(bytes, at, size) : big_endian(bytes, at, size);
-    };
-    if (bytes.size() < 16)
+    }
+    int count_size() const { return big ? 8 : 2; }
+    std::size_t entry_size() const { return big ? 20 : 12; }
+    int value_size() const { return big ? 8 : 4; }
+};
+
+// The size in bytes of a TIFF integer type, and whether it is signed: BYTE, SHORT, LONG, SBYTE,
+// SSHORT, SLONG, LONG8, SLONG8, IFD8. None for any other type.
+std::optional<std::pair<int, bool>> integer_type(std::uint64_t type)
+{
+    switch (type) {
+    case 1:
+        return std::pair { 1, false };
+    case 6:
+        return std::pair { 1, true };
+    case 3:
+        return std::pair { 2, false };
+    case 8:
+        return std::pair { 2, true };
+    case 4:
+        return std::pair { 4, false };
+    case 9:
+        return std::pair { 4, true };
+    case 16:
+    case 18:
+        return std::pair { 8, false };
+    case 17:
+        return std::pair { 8, true };
+    default:
         return std::nullopt;
-    const std::uint64_t version = number(2, 2);
+    }
+}
+
+// The first value of a directory entry holding an integer, as the TIFF library reads it: in the
+// entry when it fits, else where the entry points. Negative values are as good as none.
+std::optional<long long> tiff_integer(const TiffLayout& tiff, std::size_t entry)
+{
+    const auto type = integer_type(tiff.number(entry + 2, 2));
+    if (!type)
+        return std::nullopt;
+    const auto [size, is_signed] = *type;
+    if (tiff.number(entry + 4, tiff.value_size()) == 0)
+        return std::nullopt; // no values
+    const std::size_t field = entry + 4 + static_cast<std::size_t>(tiff.value_size());
+    std::size_t at = field;
+    if (size > tiff.value_size()) {
+        at = tiff.number(field, tiff.value_size());
+        if (at > tiff.bytes.size() || tiff.bytes.size() - at < static_cast<std::size_t>(size))
+            return std::nullopt;
+    }
+    const std::uint64_t value = tiff.number(at, size);
+    if (is_signed && (value >> (8 * size - 1)) != 0)
+        return std::nullopt;
+    constexpr std::uint64_t BEYOND_ANY_SIZE = 1ULL << 40;
+    return static_cast<long long>(std::min(value, BEYOND_ANY_SIZE));
+}
+
+std::optional<TiffDirectory> tiff_directory(Bytes bytes)
+{
+    TiffLayout tiff { bytes, starts_with(bytes, "II"sv) };
+    if ((!tiff.little && !starts_with(bytes, "MM"sv)) || bytes.size() < 16)
+        return std::nullopt;
     constexpr std::uint64_t CLASSIC = 42;
     constexpr std::uint64_t BIG = 43;
+    const std::uint64_t version = tiff.number(2, 2);
     if (version != CLASSIC && version != BIG)
         return std::nullopt;
-    const bool big = version == BIG;
-    // Classic: 2-byte entry count, 12-byte entries with 4 bytes of value. BigTIFF: 8, 20 and 8.
-    const int count_size = big ? 8 : 2;
-    const std::size_t entry_size = big ? 20 : 12;
-    const int inline_size = big ? 8 : 4;
-    const std::uint64_t directory = big ? number(8, 8) : number(4, 4);
+    tiff.big = version == BIG;
+    const std::uint64_t directory = tiff.big ? tiff.number(8, 8) : tiff.number(4, 4);
+    const auto count_size = static_cast<std::uint64_t>(tiff.count_size());
     if (directory == 0 || directory > bytes.size() - count_size)
         return std::nullopt;
-    const std::uint64_t entries = number(directory, count_size);
-    if (entries > (bytes.size() - directory - count_size) / entry_size)
+    const std::uint64_t entries = tiff.number(directory, tiff.count_size());
+    if (entries > (bytes.size() - directory - count_size) / tiff.entry_size())
         return std::nullopt;
 
-    // Integer types and their sizes in bytes: BYTE, SHORT, LONG, SBYTE, SSHORT, SLONG, LONG8,
-    // SLONG8, IFD8. Negative values are as good as none.
-    const auto integer = [&](std::size_t entry) -> std::optional<long long> {
-        const auto type = number(entry + 2, 2);
-        const bool is_signed = type == 6 || type == 8 || type == 9 || type == 17;
-        int size = 0;
-        switch (type) {
-        case 1:
-        case 6:
-            size = 1;
-            break;
-        case 3:
-        case 8:
-            size = 2;
-            break;
-        case 4:
-        case 9:
-            size = 4;
-            break;
-        case 16:
-        case 17:
-        case 18:
-            size = 8;
-            break;
-        default:
-            return std::nullopt;
-        }
-        const std::uint64_t count = number(entry + 4, big ? 8 : 4);
-        if (count == 0)
-            return std::nullopt;
-        const std::size_t field = entry + 4 + (big ? 8 : 4);
-        std::size_t at = field;
-        if (size > inline_size) {
-            at = number(field, inline_size);
-            if (at > bytes.size() || bytes.size() - at < static_cast<std::size_t>(size))
-                return std::nullopt;
-        }
-        const std::uint64_t value = number(at, size);
-        if (is_signed && (value >> (8 * size - 1)) != 0)
-            return std::nullopt;
-        if (value > (1ULL << 40))
-            return 1LL << 40;
-        return static_cast<long long>(value);
-    };
-
+    // The TIFF library reads the first of two entries with one tag and passes the rest over.
     constexpr std::uint64_t IMAGE_WIDTH = 256;
     constexpr std::uint64_t IMAGE_LENGTH = 257;
     constexpr std::uint64_t COMPRESSION = 259;
     TiffDirectory found;
-    bool seen[3] = { false, false, false };
+    bool seen_width = false, seen_height = false, seen_compression = false;
     for (std::uint64_t i = 0; i < entries; ++i) {
-        const std::size_t entry = directory + count_size + entry_size * i;
-        const std::uint64_t tag = number(entry, 2);
-        const int which = tag == IMAGE_WIDTH ? 0
-            : tag == IMAGE_LENGTH            ? 1
-            : tag == COMPRESSION             ? 2
-                                             : -1;
-        if (which < 0 || seen[which])
-            continue;
-        seen[which] = true;
-        const auto value = integer(entry);
-        if (!value)
-            continue;
-        (which == 0 ? found.width : which == 1 ? found.height : found.compression) = *value;
+        const std::size_t entry = directory + count_size + tiff.entry_size() * i;
+        const std::uint64_t tag = tiff.number(entry, 2);
+        const auto read = [&](bool& seen, long long& field) {
+            if (seen)
+                return;
+            seen = true;
+            if (const auto value = tiff_integer(tiff, entry))
+                field = *value;
+        };
+        if (tag == IMAGE_WIDTH)
+            read(seen_width, found.width);
+        else if (tag == IMAGE_LENGTH)
+            read(seen_height, found.height);
+        else if (tag == COMPRESSION)
+            read(seen_compression, found.compression);
     }
     return found;
 }

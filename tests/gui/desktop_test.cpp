@@ -184,11 +184,11 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
         const char* reason;
     };
     const Case cases[] = {
-        { "text.png", "no és una imatge que es pugui llegir" },
-        { "cut.jpg", "la imatge està malmesa o incompleta" },
-        { "empty.png", "el fitxer és buit" },
-        { "huge.bmp", "la imatge és massa gran" },
-        { "absent.jpg", "el fitxer no existeix" },
+        { .file = "text.png", .reason = "no és una imatge que es pugui llegir" },
+        { .file = "cut.jpg", .reason = "la imatge està malmesa o incompleta" },
+        { .file = "empty.png", .reason = "el fitxer és buit" },
+        { .file = "huge.bmp", .reason = "la imatge és massa gran" },
+        { .file = "absent.jpg", .reason = "el fitxer no existeix" },
     };
     enum Route { DIALOG, DROP, ARGUMENT };
     for (const Route route : { DIALOG, DROP, ARGUMENT })

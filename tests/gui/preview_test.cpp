@@ -229,8 +229,10 @@ TEST_F(Preview, PanesKeepTheirSizeAndHoldPicturesOfAnyProportions)
         int width;
         int height;
     };
-    const Step steps[] = { { "wide.png", 1500, 500 }, { "tall.png", 400, 1400 },
-        { "square.png", 800, 800 }, { "wide-again.png", 1500, 500 } };
+    const Step steps[] = { { .name = "wide.png", .width = 1500, .height = 500 },
+        { .name = "tall.png", .width = 400, .height = 1400 },
+        { .name = "square.png", .width = 800, .height = 800 },
+        { .name = "wide-again.png", .width = 1500, .height = 500 } };
     // A large window, then one as small as a laptop at 150 % leaves, and back: the traced
     // picture must not hold a card at its old size.
     for (const QSize window : { QSize(1400, 900), QSize(820, 560), QSize(1400, 900) })

@@ -11,8 +11,9 @@ TEST(QtImage, CopiesThePixels)
         int type;
         QImage::Format format;
     };
-    const Case cases[] = { { CV_8UC1, QImage::Format_Grayscale8 },
-        { CV_8UC3, QImage::Format_RGB888 }, { CV_8UC4, QImage::Format_RGBA8888 } };
+    const Case cases[] = { { .type = CV_8UC1, .format = QImage::Format_Grayscale8 },
+        { .type = CV_8UC3, .format = QImage::Format_RGB888 },
+        { .type = CV_8UC4, .format = QImage::Format_RGBA8888 } };
     for (const auto& c : cases) {
         cv::Mat image(3, 5, c.type, cv::Scalar(10, 20, 30, 40));
         const QImage converted = to_qimage(image);

@@ -46,22 +46,40 @@ TEST(WindowGeometryRule, CentresA960WideWindowAndKeepsItInsideSmallScreens)
     };
     // Task bars of 40 device pixels at the bottom; sizes in logical pixels.
     const Case cases[] = {
-        { "1920 x 1080 without a task bar", { 1920, 1080, 0, 0, 1920, 1080 },
-            { 480, 230, 960, 620, 960, 620 } },
-        { "1920 x 1080", { 1920, 1080, 0, 0, 1920, 1040 }, { 480, 230, 960, 620, 960, 620 } },
+        { .screen = "1920 x 1080 without a task bar",
+            .area = { 1920, 1080, 0, 0, 1920, 1080 },
+            .expected = { 480, 230, 960, 620, 960, 620 } },
+        { .screen = "1920 x 1080",
+            .area = { 1920, 1080, 0, 0, 1920, 1040 },
+            .expected = { 480, 230, 960, 620, 960, 620 } },
         // 660 high: centred as 580 high, then kept inside with its 620 and the title bar.
-        { "1366 x 660", { 1366, 660, 0, 0, 1366, 660 }, { 203, 0, 960, 620, 960, 620 } },
-        { "977 x 701: 81 / 2 rounds down, the frame kept on the screen",
-            { 977, 701, 0, 0, 977, 701 }, { 1, 40, 960, 620, 960, 620 } },
-        { "1920 x 1080 at 175 %", { 1097, 617, 0, 0, 1097, 594 }, { 68, 0, 960, 554, 960, 554 } },
-        { "1920 x 1080 at 200 %", { 960, 540, 0, 0, 960, 520 }, { 0, 0, 944, 480, 944, 480 } },
-        { "1366 x 768 at 125 %", { 1093, 614, 0, 0, 1093, 582 }, { 66, 0, 960, 542, 960, 542 } },
-        { "1366 x 768 at 150 %", { 911, 512, 0, 0, 911, 485 }, { 0, 0, 895, 445, 895, 445 } },
-        { "1366 x 768 at 200 %", { 683, 384, 0, 0, 683, 364 }, { 0, 0, 667, 324, 667, 324 } },
-        { "a task bar on the left", { 1366, 768, 60, 0, 1306, 768 },
-            { 203, 74, 960, 620, 960, 620 } },
-        { "a task bar on the left of a narrow screen", { 1000, 700, 62, 0, 938, 700 },
-            { 62, 40, 922, 620, 922, 620 } },
+        { .screen = "1366 x 660",
+            .area = { 1366, 660, 0, 0, 1366, 660 },
+            .expected = { 203, 0, 960, 620, 960, 620 } },
+        { .screen = "977 x 701: 81 / 2 rounds down, the frame kept on the screen",
+            .area = { 977, 701, 0, 0, 977, 701 },
+            .expected = { 1, 40, 960, 620, 960, 620 } },
+        { .screen = "1920 x 1080 at 175 %",
+            .area = { 1097, 617, 0, 0, 1097, 594 },
+            .expected = { 68, 0, 960, 554, 960, 554 } },
+        { .screen = "1920 x 1080 at 200 %",
+            .area = { 960, 540, 0, 0, 960, 520 },
+            .expected = { 0, 0, 944, 480, 944, 480 } },
+        { .screen = "1366 x 768 at 125 %",
+            .area = { 1093, 614, 0, 0, 1093, 582 },
+            .expected = { 66, 0, 960, 542, 960, 542 } },
+        { .screen = "1366 x 768 at 150 %",
+            .area = { 911, 512, 0, 0, 911, 485 },
+            .expected = { 0, 0, 895, 445, 895, 445 } },
+        { .screen = "1366 x 768 at 200 %",
+            .area = { 683, 384, 0, 0, 683, 364 },
+            .expected = { 0, 0, 667, 324, 667, 324 } },
+        { .screen = "a task bar on the left",
+            .area = { 1366, 768, 60, 0, 1306, 768 },
+            .expected = { 203, 74, 960, 620, 960, 620 } },
+        { .screen = "a task bar on the left of a narrow screen",
+            .area = { 1000, 700, 62, 0, 938, 700 },
+            .expected = { 62, 40, 922, 620, 922, 620 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(window_geometry(c.area), c.expected) << c.screen;
@@ -313,14 +331,14 @@ TEST_F(Workspace, ResolutionFieldsMustHoldWholeNumbersAboveZero)
         bool valid;
     };
     const Case cases[] = {
-        { " 1200 ", "400", true },
-        { "+5", "0012", true },
-        { "12.5", "400", false },
-        { "", "400", false },
-        { "1000", "abc", false },
-        { "0", "400", false },
-        { "1000", "-5", false },
-        { "99999999999999999999", "400", false },
+        { .width = " 1200 ", .height = "400", .valid = true },
+        { .width = "+5", .height = "0012", .valid = true },
+        { .width = "12.5", .height = "400", .valid = false },
+        { .width = "", .height = "400", .valid = false },
+        { .width = "1000", .height = "abc", .valid = false },
+        { .width = "0", .height = "400", .valid = false },
+        { .width = "1000", .height = "-5", .valid = false },
+        { .width = "99999999999999999999", .height = "400", .valid = false },
     };
     int written = 0;
     for (const auto& c : cases) {
@@ -439,16 +457,17 @@ TEST(SaveFailureReasons, EachCauseHasItsOwnWords)
         const char* reason;
     };
     const Case cases[] = {
-        { WriteProblem::write_protected, "el fitxer està protegit contra escriptura" },
-        { WriteProblem::read_only_file_system, "el disc és només de lectura" },
-        { WriteProblem::no_folder, "la carpeta no existeix" },
-        { WriteProblem::name_too_long, "el nom és massa llarg" },
-        { WriteProblem::disk_full, "el disc és ple" },
-        { WriteProblem::no_memory, "no hi ha prou memòria" },
-        { WriteProblem::permission_denied, "no hi teniu permís d'escriptura" },
-        { WriteProblem::not_writable, "no s'hi pot escriure" },
-        { WriteProblem::not_a_file, "no és un nom de fitxer" },
-        { WriteProblem::other, "Input/output error" }, // as the system says it
+        { .problem = WriteProblem::write_protected,
+            .reason = "el fitxer està protegit contra escriptura" },
+        { .problem = WriteProblem::read_only_file_system, .reason = "el disc és només de lectura" },
+        { .problem = WriteProblem::no_folder, .reason = "la carpeta no existeix" },
+        { .problem = WriteProblem::name_too_long, .reason = "el nom és massa llarg" },
+        { .problem = WriteProblem::disk_full, .reason = "el disc és ple" },
+        { .problem = WriteProblem::no_memory, .reason = "no hi ha prou memòria" },
+        { .problem = WriteProblem::permission_denied, .reason = "no hi teniu permís d'escriptura" },
+        { .problem = WriteProblem::not_writable, .reason = "no s'hi pot escriure" },
+        { .problem = WriteProblem::not_a_file, .reason = "no és un nom de fitxer" },
+        { .problem = WriteProblem::other, .reason = "Input/output error" }, // as the system says it
     };
     std::set<QString> seen;
     for (const Case& c : cases) {

@@ -14,13 +14,13 @@ TEST(ProposedOutputSize, IsOneThousandWideRoundedHalfToEven)
         int width, height, proposed_height;
     };
     const Case cases[] = {
-        { 3000, 2000, 667 }, // 666.67
-        { 16, 1, 62 }, // 62.5
-        { 400, 1, 2 }, // 2.5
-        { 8, 3, 375 },
-        { 1000, 400, 400 },
-        { 3, 1, 333 },
-        { 1, 1048576, 1048576000 },
+        { .width = 3000, .height = 2000, .proposed_height = 667 }, // 666.67
+        { .width = 16, .height = 1, .proposed_height = 62 }, // 62.5
+        { .width = 400, .height = 1, .proposed_height = 2 }, // 2.5
+        { .width = 8, .height = 3, .proposed_height = 375 },
+        { .width = 1000, .height = 400, .proposed_height = 400 },
+        { .width = 3, .height = 1, .proposed_height = 333 },
+        { .width = 1, .height = 1048576, .proposed_height = 1048576000 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(proposed_output_size(c.width, c.height), (OutputSize { 1000, c.proposed_height }))

@@ -70,13 +70,25 @@ TEST(ReadImage, EveryFormatAndPixelLayoutComesBackAsRgb)
         bool gray;
     };
     const Case cases[] = {
-        { "rgb.png", 1, 0, false }, { "palette.png", 1, 0, false }, { "gray.png", 1, 0, true },
-        { "rgb16.png", 1, 0, false }, { "rgb.bmp", 1, 0, false }, { "rgb.tif", 1, 0, false },
-        { "gray16.tif", 1, 1, true }, { "rgb.webp", 1, 0, false },
-        { "rgb.jpg", 4, JPEG_TOLERANCE, false }, { "progressive.jpg", 4, JPEG_TOLERANCE, false },
-        { "cmyk.jpg", 4, 3 * JPEG_TOLERANCE, false }, // colour managed by the writer, not by us
-        { "png_named.jpg", 1, 0, false }, // the content decides, not the name
-        { "pages.tif", 1, 0, false }, // first page only
+        { .file = "rgb.png", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "palette.png", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "gray.png", .scale = 1, .tolerance = 0, .gray = true },
+        { .file = "rgb16.png", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "rgb.bmp", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "rgb.tif", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "gray16.tif", .scale = 1, .tolerance = 1, .gray = true },
+        { .file = "rgb.webp", .scale = 1, .tolerance = 0, .gray = false },
+        { .file = "rgb.jpg", .scale = 4, .tolerance = JPEG_TOLERANCE, .gray = false },
+        { .file = "progressive.jpg", .scale = 4, .tolerance = JPEG_TOLERANCE, .gray = false },
+        { .file = "cmyk.jpg",
+            .scale = 4,
+            .tolerance = 3 * JPEG_TOLERANCE,
+            .gray = false }, // colour managed by the writer, not by us
+        { .file = "png_named.jpg",
+            .scale = 1,
+            .tolerance = 0,
+            .gray = false }, // the content decides, not the name
+        { .file = "pages.tif", .scale = 1, .tolerance = 0, .gray = false }, // first page only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,15 +168,20 @@ TEST(ReadImage, UnreadableFilesRaiseAnErrorNamingTheFileAndTheCause)
         const char* cause;
     };
     const Case cases[] = {
-        { "empty.png", "", "empty" },
-        { "notes.png", "These are not the pixels you are looking for.\n",
-            "not a supported picture" },
-        { "cut.png", png.substr(0, png.size() / 2), "cut short" },
-        { "cut.jpg", jpeg.substr(0, jpeg.size() - 40), "cut short" },
-        { "cut.webp", webp.substr(0, webp.size() / 2), "not a readable image" },
-        { "cut.tif", tiff.substr(0, 40), "damaged" },
-        { "cut.bmp", bmp.substr(0, 30), "not a readable image" },
-        { "huge.bmp", bmp_header_claiming(100000, 100000), "too large" },
+        { .name = "empty.png", .content = "", .cause = "empty" },
+        { .name = "notes.png",
+            .content = "These are not the pixels you are looking for.\n",
+            .cause = "not a supported picture" },
+        { .name = "cut.png", .content = png.substr(0, png.size() / 2), .cause = "cut short" },
+        { .name = "cut.jpg", .content = jpeg.substr(0, jpeg.size() - 40), .cause = "cut short" },
+        { .name = "cut.webp",
+            .content = webp.substr(0, webp.size() / 2),
+            .cause = "not a readable image" },
+        { .name = "cut.tif", .content = tiff.substr(0, 40), .cause = "damaged" },
+        { .name = "cut.bmp", .content = bmp.substr(0, 30), .cause = "not a readable image" },
+        { .name = "huge.bmp",
+            .content = bmp_header_claiming(100000, 100000),
+            .cause = "too large" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,16 +333,18 @@ TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
         std::vector<int> settings;
     };
     const Encoding encodings[] = {
-        { ".png", { cv::IMWRITE_PNG_COMPRESSION, 9 } },
-        { ".png", { cv::IMWRITE_PNG_COMPRESSION, 9, cv::IMWRITE_PNG_BILEVEL, 1 } },
-        { ".jpg", { cv::IMWRITE_JPEG_QUALITY, 50 } },
-        { ".jpg", { cv::IMWRITE_JPEG_QUALITY, 95, cv::IMWRITE_JPEG_PROGRESSIVE, 1 } },
-        { ".webp", { cv::IMWRITE_WEBP_QUALITY, 101 } }, // lossless
-        { ".webp", { cv::IMWRITE_WEBP_QUALITY, 50 } },
-        { ".tif", { cv::IMWRITE_TIFF_COMPRESSION, 5 } }, // LZW
-        { ".tif", { cv::IMWRITE_TIFF_COMPRESSION, 8 } }, // deflate
-        { ".bmp", {} },
-        { ".pgm", {} },
+        { .extension = ".png", .settings = { cv::IMWRITE_PNG_COMPRESSION, 9 } },
+        { .extension = ".png",
+            .settings = { cv::IMWRITE_PNG_COMPRESSION, 9, cv::IMWRITE_PNG_BILEVEL, 1 } },
+        { .extension = ".jpg", .settings = { cv::IMWRITE_JPEG_QUALITY, 50 } },
+        { .extension = ".jpg",
+            .settings = { cv::IMWRITE_JPEG_QUALITY, 95, cv::IMWRITE_JPEG_PROGRESSIVE, 1 } },
+        { .extension = ".webp", .settings = { cv::IMWRITE_WEBP_QUALITY, 101 } }, // lossless
+        { .extension = ".webp", .settings = { cv::IMWRITE_WEBP_QUALITY, 50 } },
+        { .extension = ".tif", .settings = { cv::IMWRITE_TIFF_COMPRESSION, 5 } }, // LZW
+        { .extension = ".tif", .settings = { cv::IMWRITE_TIFF_COMPRESSION, 8 } }, // deflate
+        { .extension = ".bmp", .settings = {} },
+        { .extension = ".pgm", .settings = {} },
     };
     for (const cv::Mat* picture : { &grainy_scan, &black_and_white, &photo }) {
         for (const auto& encoding : encodings) {

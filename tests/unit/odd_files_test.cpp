@@ -52,14 +52,14 @@ TEST(OddFiles, OpenAndTrace)
         int width, height;
     };
     const Case cases[] = {
-        { folder / "dot.png", 1, 1 },
-        { folder / "strip.png", 10000, 1 },
-        { folder / "column.png", 1, 10000 },
-        { FIXTURES / "gray16.tif", 4, 2 },
-        { FIXTURES / "palette_alpha.png", 4, 2 },
-        { FIXTURES / "progressive.jpg", 16, 8 },
-        { FIXTURES / "png_named.jpg", 4, 2 },
-        { FIXTURES / "cmyk.jpg", 16, 8 },
+        { .file = folder / "dot.png", .width = 1, .height = 1 },
+        { .file = folder / "strip.png", .width = 10000, .height = 1 },
+        { .file = folder / "column.png", .width = 1, .height = 10000 },
+        { .file = FIXTURES / "gray16.tif", .width = 4, .height = 2 },
+        { .file = FIXTURES / "palette_alpha.png", .width = 4, .height = 2 },
+        { .file = FIXTURES / "progressive.jpg", .width = 16, .height = 8 },
+        { .file = FIXTURES / "png_named.jpg", .width = 4, .height = 2 },
+        { .file = FIXTURES / "cmyk.jpg", .width = 16, .height = 8 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string());

@@ -109,12 +109,14 @@ TEST(DigitalTopology, SimplePixels)
         bool simple;
     };
     const Case cases[] = {
-        { ".........", false }, // an island of one pixel would vanish
-        { "#........", true }, // the end of a diagonal line
-        { "...#.#...", false }, // the middle of a line: it would split
-        { "#.......#", false }, // joined only through the centre, at corners
-        { "###.#.###", false }, // turning the centre to ink closes no hole, but to paper: a hole
-        { "###...###", false }, { "##.#.....", true }, // a corner of a block
+        { .around = ".........", .simple = false }, // an island of one pixel would vanish
+        { .around = "#........", .simple = true }, // the end of a diagonal line
+        { .around = "...#.#...", .simple = false }, // the middle of a line: it would split
+        { .around = "#.......#", .simple = false }, // joined only through the centre, at corners
+        { .around = "###.#.###",
+            .simple = false }, // turning the centre to ink closes no hole, but to paper: a hole
+        { .around = "###...###", .simple = false },
+        { .around = "##.#.....", .simple = true }, // a corner of a block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.around);

@@ -155,11 +155,12 @@ TEST(TransparentPictures, EveryKindOfAlphaIsLaidOnWhitePaper)
         Bytes bytes;
     };
     const Case cases[] = {
-        { "PNG, 8-bit RGBA", encoded(".png", bgra) },
-        { "PNG, 16-bit RGBA", encoded(".png", bgra16) },
-        { "WebP with alpha", encoded(".webp", bgra, { cv::IMWRITE_WEBP_QUALITY, 101 }) },
-        { "TIFF with alpha", encoded(".tiff", bgra) },
-        { "BMP with an alpha mask", bmp_with_alpha_mask(bgra) },
+        { .kind = "PNG, 8-bit RGBA", .bytes = encoded(".png", bgra) },
+        { .kind = "PNG, 16-bit RGBA", .bytes = encoded(".png", bgra16) },
+        { .kind = "WebP with alpha",
+            .bytes = encoded(".webp", bgra, { cv::IMWRITE_WEBP_QUALITY, 101 }) },
+        { .kind = "TIFF with alpha", .bytes = encoded(".tiff", bgra) },
+        { .kind = "BMP with an alpha mask", .bytes = bmp_with_alpha_mask(bgra) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -15,12 +15,20 @@ TEST(FitWithin, ScalesDownNeverUpKeepingProportions)
         Size image, box, expected;
     };
     const Case cases[] = {
-        { { 3000, 2000 }, { 100, 100 }, { 100, 67 } }, // 66.67 rounds to 67
-        { { 2000, 3000 }, { 100, 100 }, { 67, 100 } },
-        { { 200, 100 }, { 500, 400 }, { 200, 100 } }, // already fits: own size
-        { { 10000, 10 }, { 400, 300 }, { 400, 1 } }, // 0.4 rounds up to the 1-pixel floor
-        { { 800, 600 }, { 400, 300 }, { 400, 300 } },
-        { { 50, 50 }, { -4, 10 }, { 1, 1 } }, // a box squeezed to nothing still shows a pixel
+        { .image = { 3000, 2000 },
+            .box = { 100, 100 },
+            .expected = { 100, 67 } }, // 66.67 rounds to 67
+        { .image = { 2000, 3000 }, .box = { 100, 100 }, .expected = { 67, 100 } },
+        { .image = { 200, 100 },
+            .box = { 500, 400 },
+            .expected = { 200, 100 } }, // already fits: own size
+        { .image = { 10000, 10 },
+            .box = { 400, 300 },
+            .expected = { 400, 1 } }, // 0.4 rounds up to the 1-pixel floor
+        { .image = { 800, 600 }, .box = { 400, 300 }, .expected = { 400, 300 } },
+        { .image = { 50, 50 },
+            .box = { -4, 10 },
+            .expected = { 1, 1 } }, // a box squeezed to nothing still shows a pixel
     };
     for (const auto& c : cases)
         EXPECT_EQ(fit_within(c.image, c.box), c.expected)
@@ -38,12 +46,30 @@ TEST(DevicePixels, ScaleWithTheScreenButNeverPastTheImage)
         Size expected;
     };
     const Case cases[] = {
-        { { 500, 333 }, 1.0, { 3000, 2000 }, { 500, 333 } },
-        { { 500, 333 }, 2.0, { 3000, 2000 }, { 1000, 666 } },
-        { { 500, 333 }, 1.25, { 3000, 2000 }, { 625, 416 } }, // 416.25
-        { { 500, 333 }, 1.5, { 3000, 2000 }, { 750, 500 } }, // 499.5 rounds up
-        { { 300, 200 }, 2.0, { 300, 200 }, { 300, 200 } }, // shown at its own size already
-        { { 400, 100 }, 2.0, { 600, 150 }, { 600, 150 } }, // the image has fewer than twice
+        { .logical = { 500, 333 },
+            .ratio = 1.0,
+            .image = { 3000, 2000 },
+            .expected = { 500, 333 } },
+        { .logical = { 500, 333 },
+            .ratio = 2.0,
+            .image = { 3000, 2000 },
+            .expected = { 1000, 666 } },
+        { .logical = { 500, 333 },
+            .ratio = 1.25,
+            .image = { 3000, 2000 },
+            .expected = { 625, 416 } }, // 416.25
+        { .logical = { 500, 333 },
+            .ratio = 1.5,
+            .image = { 3000, 2000 },
+            .expected = { 750, 500 } }, // 499.5 rounds up
+        { .logical = { 300, 200 },
+            .ratio = 2.0,
+            .image = { 300, 200 },
+            .expected = { 300, 200 } }, // shown at its own size already
+        { .logical = { 400, 100 },
+            .ratio = 2.0,
+            .image = { 600, 150 },
+            .expected = { 600, 150 } }, // the image has fewer than twice
     };
     for (const auto& c : cases)
         EXPECT_EQ(device_pixels(c.logical, c.ratio, c.image), c.expected)
@@ -70,10 +96,18 @@ TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
     };
     // A card 400 x 500: the band below its top tenth is 450 high; less the margins 380 x 430.
     const Case cases[] = {
-        { { 1500, 500 }, { 400, 500 }, { 380, 127 } }, // wide: the width limits
-        { { 400, 1400 }, { 400, 500 }, { 123, 430 } }, // tall: the band limits, not the card
-        { { 100, 50 }, { 400, 500 }, { 100, 50 } }, // small: never enlarged
-        { { 800, 800 }, { 20, 20 }, { 1, 1 } }, // a card too small for its margins
+        { .image = { 1500, 500 },
+            .card = { 400, 500 },
+            .expected = { 380, 127 } }, // wide: the width limits
+        { .image = { 400, 1400 },
+            .card = { 400, 500 },
+            .expected = { 123, 430 } }, // tall: the band limits, not the card
+        { .image = { 100, 50 },
+            .card = { 400, 500 },
+            .expected = { 100, 50 } }, // small: never enlarged
+        { .image = { 800, 800 },
+            .card = { 20, 20 },
+            .expected = { 1, 1 } }, // a card too small for its margins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.image.width) + " x " + std::to_string(c.image.height));
@@ -90,10 +124,10 @@ TEST(HeldToThumbnail, PointsOffThePictureComeToItsEdge)
         CanvasPoint expected;
     };
     const Case cases[] = {
-        { { 50.5, 40 }, { 50.5, 40 } }, // on the picture: unchanged
-        { { 2, 40 }, { 20, 40 } }, // left of it
-        { { 500, 500 }, { 120, 80 } }, // past its bottom right corner
-        { { 60, -7 }, { 60, 30 } }, // above it
+        { .point = { 50.5, 40 }, .expected = { 50.5, 40 } }, // on the picture: unchanged
+        { .point = { 2, 40 }, .expected = { 20, 40 } }, // left of it
+        { .point = { 500, 500 }, .expected = { 120, 80 } }, // past its bottom right corner
+        { .point = { 60, -7 }, .expected = { 60, 30 } }, // above it
     };
     for (const Case& c : cases)
         EXPECT_EQ(held_to_thumbnail(c.point, thumbnail), c.expected);
@@ -110,16 +144,34 @@ TEST(CanvasToImage, MapsTrimsAndRejects)
         std::optional<CropBox> expected;
     };
     const Case cases[] = {
-        { "inside", { 20, 30 }, { 110, 80 }, CropBox { 100, 100, 1000, 600 } },
-        { "dragged up and left", { 110, 80 }, { 20, 30 }, CropBox { 100, 100, 1000, 600 } },
-        { "past the right and bottom edges: trimmed", { 200, 100 }, { 400, 300 },
-            CropBox { 1900, 800, 3000, 2000 } },
-        { "past the left and top edges: trimmed", { 0, 0 }, { 50, 40 },
-            CropBox { 0, 0, 400, 200 } },
-        { "wholly right of the picture", { 320, 30 }, { 390, 80 }, std::nullopt },
-        { "wholly above the picture", { 20, 0 }, { 110, 15 }, std::nullopt },
-        { "real corners truncate", { 20.09, 30.05 }, { 110.99, 80.5 },
-            CropBox { 100, 100, 1009, 605 } },
+        { .what = "inside",
+            .start = { 20, 30 },
+            .end = { 110, 80 },
+            .expected = CropBox { 100, 100, 1000, 600 } },
+        { .what = "dragged up and left",
+            .start = { 110, 80 },
+            .end = { 20, 30 },
+            .expected = CropBox { 100, 100, 1000, 600 } },
+        { .what = "past the right and bottom edges: trimmed",
+            .start = { 200, 100 },
+            .end = { 400, 300 },
+            .expected = CropBox { 1900, 800, 3000, 2000 } },
+        { .what = "past the left and top edges: trimmed",
+            .start = { 0, 0 },
+            .end = { 50, 40 },
+            .expected = CropBox { 0, 0, 400, 200 } },
+        { .what = "wholly right of the picture",
+            .start = { 320, 30 },
+            .end = { 390, 80 },
+            .expected = std::nullopt },
+        { .what = "wholly above the picture",
+            .start = { 20, 0 },
+            .end = { 110, 15 },
+            .expected = std::nullopt },
+        { .what = "real corners truncate",
+            .start = { 20.09, 30.05 },
+            .end = { 110.99, 80.5 },
+            .expected = CropBox { 100, 100, 1009, 605 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(canvas_to_image_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
@@ -167,16 +219,30 @@ TEST(RemapSelection, FollowsThePictureTrimmedAndSnappedOrStaysWhereItWasDrawn)
         Selection expected;
     };
     const Case cases[] = {
-        { "inside: scaled and moved", { 20, 30 }, { 60, 70 }, { { 70, 20 }, { 150, 100 } } },
-        { "drawn backwards: the corners come out ordered", { 60, 70 }, { 20, 30 },
-            { { 70, 20 }, { 150, 100 } } },
-        { "past the picture's edges: trimmed to it", { 0, 0 }, { 500, 500 },
-            { { 50, 0 }, { 450, 200 } } },
-        { "between image pixels: snapped to whole pixels", { 20.7, 30.3 }, { 60.2, 70.9 },
-            { { 71, 20 }, { 150, 101 } } },
-        { "wholly left of the picture: stays", { 1, 1 }, { 8, 90 }, { { 1, 1 }, { 8, 90 } } },
-        { "wholly below the picture: stays", { 30, 130 }, { 90, 170 },
-            { { 30, 130 }, { 90, 170 } } },
+        { .what = "inside: scaled and moved",
+            .start = { 20, 30 },
+            .end = { 60, 70 },
+            .expected = { { 70, 20 }, { 150, 100 } } },
+        { .what = "drawn backwards: the corners come out ordered",
+            .start = { 60, 70 },
+            .end = { 20, 30 },
+            .expected = { { 70, 20 }, { 150, 100 } } },
+        { .what = "past the picture's edges: trimmed to it",
+            .start = { 0, 0 },
+            .end = { 500, 500 },
+            .expected = { { 50, 0 }, { 450, 200 } } },
+        { .what = "between image pixels: snapped to whole pixels",
+            .start = { 20.7, 30.3 },
+            .end = { 60.2, 70.9 },
+            .expected = { { 71, 20 }, { 150, 101 } } },
+        { .what = "wholly left of the picture: stays",
+            .start = { 1, 1 },
+            .end = { 8, 90 },
+            .expected = { { 1, 1 }, { 8, 90 } } },
+        { .what = "wholly below the picture: stays",
+            .start = { 30, 130 },
+            .end = { 90, 170 },
+            .expected = { { 30, 130 }, { 90, 170 } } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(remap_selection(c.start, c.end, before, after, image), c.expected) << c.what;

@@ -78,8 +78,9 @@ TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
         int reduction;
     };
     const Case cases[] = {
-        { 1.0, 1.0, 4 }, { 1.5, 1.0, 4 }, { 2.0, 1.0, 4 }, { 3.0, 1.0, 4 },
-        { 1.5, 0.5, 4 }, // a small signature picture, 450 pixels wide
+        { .pen = 1.0, .scale = 1.0, .reduction = 4 }, { .pen = 1.5, .scale = 1.0, .reduction = 4 },
+        { .pen = 2.0, .scale = 1.0, .reduction = 4 }, { .pen = 3.0, .scale = 1.0, .reduction = 4 },
+        { .pen = 1.5, .scale = 0.5, .reduction = 4 }, // a small signature picture, 450 pixels wide
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("pen " + std::to_string(c.pen) + ", scale " + std::to_string(c.scale));

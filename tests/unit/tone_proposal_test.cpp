@@ -43,15 +43,24 @@ TEST(ProposedOffsets, FollowThePercentilesWithTruncationToward0)
 {
     // With 101 pixels, p5 is the 6th level and p95 the 96th.
     const ProposalCase cases[] = {
-        { "p5 30, p95 240: mid 135, contrast 10.7",
-            histogram_with({ { 30, 6 }, { 100, 89 }, { 240, 6 } }), { -7, 10 } },
-        { "p5 31, p95 240: brightness -7.5 truncates to -7",
-            histogram_with({ { 31, 6 }, { 100, 89 }, { 240, 6 } }), { -7, 11 } },
-        { "spread of exactly 250 gives contrast 0 in 32-bit arithmetic",
-            histogram_with({ { 2, 6 }, { 100, 89 }, { 252, 6 } }), { 1, 0 } },
-        { "uniform dark page", histogram_with({ { 20, 500 } }), { 100, 100 } },
-        { "uniform level 128 keeps its paper", histogram_with({ { 128, 500 } }), { 0, 100 } },
-        { "ink on 10 % of a light page", histogram_with({ { 40, 10 }, { 220, 90 } }), { -2, 20 } },
+        { .what = "p5 30, p95 240: mid 135, contrast 10.7",
+            .histogram = histogram_with({ { 30, 6 }, { 100, 89 }, { 240, 6 } }),
+            .expected = { -7, 10 } },
+        { .what = "p5 31, p95 240: brightness -7.5 truncates to -7",
+            .histogram = histogram_with({ { 31, 6 }, { 100, 89 }, { 240, 6 } }),
+            .expected = { -7, 11 } },
+        { .what = "spread of exactly 250 gives contrast 0 in 32-bit arithmetic",
+            .histogram = histogram_with({ { 2, 6 }, { 100, 89 }, { 252, 6 } }),
+            .expected = { 1, 0 } },
+        { .what = "uniform dark page",
+            .histogram = histogram_with({ { 20, 500 } }),
+            .expected = { 100, 100 } },
+        { .what = "uniform level 128 keeps its paper",
+            .histogram = histogram_with({ { 128, 500 } }),
+            .expected = { 0, 100 } },
+        { .what = "ink on 10 % of a light page",
+            .histogram = histogram_with({ { 40, 10 }, { 220, 90 } }),
+            .expected = { -2, 20 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;

@@ -88,13 +88,30 @@ TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
         int subpaths;
     };
     const Case cases[] = {
-        { "one dark pixel is a speck", { 100, 100 }, { 50, 50, 1, 1 }, 0 },
-        { "5 pixels in a row: a speck", { 100, 100 }, { 50, 50, 5, 1 }, 0 },
-        { "6 pixels in a row: a stroke, at the limit", { 100, 100 }, { 50, 50, 6, 1 }, 1 },
-        { "2 x 3 blob: 6 pixels, at the limit", { 100, 100 }, { 50, 50, 2, 3 }, 1 },
-        { "the limit grows with the image: 48 on 3000 x 2000", { 3000, 2000 }, { 50, 50, 6, 7 },
-            0 },
-        { "and a blob of 48 pixels stays", { 3000, 2000 }, { 50, 50, 6, 8 }, 1 },
+        { .what = "one dark pixel is a speck",
+            .image = { 100, 100 },
+            .blob = { 50, 50, 1, 1 },
+            .subpaths = 0 },
+        { .what = "5 pixels in a row: a speck",
+            .image = { 100, 100 },
+            .blob = { 50, 50, 5, 1 },
+            .subpaths = 0 },
+        { .what = "6 pixels in a row: a stroke, at the limit",
+            .image = { 100, 100 },
+            .blob = { 50, 50, 6, 1 },
+            .subpaths = 1 },
+        { .what = "2 x 3 blob: 6 pixels, at the limit",
+            .image = { 100, 100 },
+            .blob = { 50, 50, 2, 3 },
+            .subpaths = 1 },
+        { .what = "the limit grows with the image: 48 on 3000 x 2000",
+            .image = { 3000, 2000 },
+            .blob = { 50, 50, 6, 7 },
+            .subpaths = 0 },
+        { .what = "and a blob of 48 pixels stays",
+            .image = { 3000, 2000 },
+            .blob = { 50, 50, 6, 8 },
+            .subpaths = 1 },
     };
     for (const auto& c : cases) {
         cv::Mat image = page(c.image.width, c.image.height);

@@ -28,15 +28,15 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
 {
     // Tiny sizes exercise the mirrored borders, where the banded route is most likely to slip.
     const PipelineCase cases[] = {
-        { 1, 1, 0, 0 },
-        { 2, 3, 37, -12 },
-        { 5, 1, -100, 100 },
-        { 1, 6, 100, -100 },
-        { 7, 9, -90, 45 },
-        { 64, 65, 0, 73 },
-        { 300, 200, -33, 0 },
-        { 333, 271, 12, 88 },
-        { 130, 257, -71, -64 },
+        { .width = 1, .height = 1, .brightness = 0, .contrast = 0 },
+        { .width = 2, .height = 3, .brightness = 37, .contrast = -12 },
+        { .width = 5, .height = 1, .brightness = -100, .contrast = 100 },
+        { .width = 1, .height = 6, .brightness = 100, .contrast = -100 },
+        { .width = 7, .height = 9, .brightness = -90, .contrast = 45 },
+        { .width = 64, .height = 65, .brightness = 0, .contrast = 73 },
+        { .width = 300, .height = 200, .brightness = -33, .contrast = 0 },
+        { .width = 333, .height = 271, .brightness = 12, .contrast = 88 },
+        { .width = 130, .height = 257, .brightness = -71, .contrast = -64 },
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
@@ -111,13 +111,13 @@ TEST(WorkingImage, UnsharpStepKeepsSmallDifferencesAndPushesLargerOnes)
         int level, blurred, expected;
     };
     const Case cases[] = {
-        { 100, 97, 100 }, // d = 3 is not above the threshold
-        { 100, 103, 100 },
-        { 100, 96, 103 }, // 0.8 x 4 = 3.2
-        { 100, 104, 97 },
-        { 100, 95, 104 },
-        { 250, 200, 255 }, // clipped
-        { 5, 60, 0 },
+        { .level = 100, .blurred = 97, .expected = 100 }, // d = 3 is not above the threshold
+        { .level = 100, .blurred = 103, .expected = 100 },
+        { .level = 100, .blurred = 96, .expected = 103 }, // 0.8 x 4 = 3.2
+        { .level = 100, .blurred = 104, .expected = 97 },
+        { .level = 100, .blurred = 95, .expected = 104 },
+        { .level = 250, .blurred = 200, .expected = 255 }, // clipped
+        { .level = 5, .blurred = 60, .expected = 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(unsharp_level(c.level, c.blurred), c.expected) << c.level << " vs " << c.blurred;
