@@ -39,13 +39,6 @@ std::uint32_t crc32(const std::string& bytes)
     return ~crc;
 }
 
-// A PNG chunk with its length and checksum.
-std::string png_chunk(const std::string& type, const std::string& data)
-{
-    return big(static_cast<std::uint32_t>(data.size()), 4) + type + data
-        + big(crc32(type + data), 4);
-}
-
 const std::string PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
 
 // A PNG whose header is valid and whose next chunk claims nearly 2 GB.
@@ -158,6 +151,12 @@ std::string jpeg_without_tables(const std::string& jpeg)
 }
 
 } // namespace
+
+std::string png_chunk(const std::string& type, const std::string& data)
+{
+    return big(static_cast<std::uint32_t>(data.size()), 4) + type + data
+        + big(crc32(type + data), 4);
+}
 
 std::string bmp_header_claiming(int width, int height)
 {

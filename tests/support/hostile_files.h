@@ -10,6 +10,9 @@
 
 namespace plumvera::testing {
 
+// A PNG chunk of the type and data, with its length before and its checksum after.
+std::string png_chunk(const std::string& type, const std::string& data);
+
 // The header of a 24-bit BMP claiming the given size, followed by a few bytes of pixels.
 std::string bmp_header_claiming(int width, int height);
 

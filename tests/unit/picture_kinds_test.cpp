@@ -8,6 +8,7 @@
 
 #include "file_util.h"
 #include "handwriting.h"
+#include "hostile_files.h"
 #include "path_raster.h"
 #include "temp_dir.h"
 
@@ -359,23 +360,6 @@ TEST(Orientation, AMissingDamagedOrUnknownTagLeavesThePictureAsStored)
     }
 }
 
-std::uint32_t crc32_of(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
-std::string big_endian32(std::uint32_t value)
-{
-    return { static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-        static_cast<char>(value >> 8), static_cast<char>(value) };
-}
-
 std::string little_endian32(std::uint32_t value)
 {
     return { static_cast<char>(value), static_cast<char>(value >> 8),
@@ -387,12 +371,10 @@ Bytes png_with_orientation(const cv::Mat& image, int orientation)
 {
     const Bytes png = encoded(".png", image);
     const std::string exif = exif_segment(orientation).substr(4 + 6); // the TIFF data alone
-    const std::string chunk = "eXIf" + exif;
     const std::string text(png.begin(), png.end());
     const std::size_t after_header = 8 + 8 + 13 + 4;
-    return as_bytes(text.substr(0, after_header)
-        + big_endian32(static_cast<std::uint32_t>(exif.size())) + chunk
-        + big_endian32(crc32_of(chunk)) + text.substr(after_header));
+    return as_bytes(text.substr(0, after_header) + plumvera::testing::png_chunk("eXIf", exif)
+        + text.substr(after_header));
 }
 
 // A lossless WebP in the extended form, with an EXIF chunk after its picture.
