@@ -4,6 +4,7 @@
 
 #include "image_limits.h"
 
+#include <optional>
 #include <string>
 
 namespace plumvera {
@@ -19,7 +20,9 @@ std::string dimensions_text(cv::Size size)
     return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
 }
 
-void check_jpeg_stream(std::span<const std::uint8_t> bytes)
+// Refuses a JPEG cut short or of endless scans; the size its frame declares, from the same walk
+// over the stream.
+std::optional<cv::Size> checked_jpeg_size(std::span<const std::uint8_t> bytes)
 {
     const auto jpeg = jpeg_layout(bytes);
     if (!jpeg || !jpeg->complete)
@@ -29,6 +32,7 @@ void check_jpeg_stream(std::span<const std::uint8_t> bytes)
         throw ImageError(ImageProblem::damaged,
             "the JPEG data holds " + std::to_string(jpeg->scans)
                 + " scans, more than any camera or program writes: refused as damaged");
+    return jpeg->frame;
 }
 
 } // namespace
@@ -68,8 +72,6 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes)
     if (!format)
         throw ImageError(ImageProblem::not_a_picture,
             "not a supported picture (PNG, JPEG, BMP, TIFF, WebP or PNM files open)");
-    if (*format == PictureFormat::jpeg)
-        check_jpeg_stream(bytes);
     if (*format == PictureFormat::png && !png_chunks_fit(bytes))
         throw ImageError(ImageProblem::damaged,
             "the PNG data is damaged or cut short: it ends inside a part it declares");
@@ -77,7 +79,9 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes)
         throw ImageError(ImageProblem::damaged,
             "the TIFF data is compressed in a way no TIFF reader knows: refused as damaged");
 
-    const auto size = declared_size(bytes);
+    // A JPEG's stream is walked once: for its completeness, its scans and its size.
+    const auto size
+        = *format == PictureFormat::jpeg ? checked_jpeg_size(bytes) : declared_size(bytes);
     if (!size)
         return *format; // the decoder says what is wrong
     const long long pixels = static_cast<long long>(size->width) * size->height;
