@@ -66,6 +66,10 @@ private:
     void rebuild_working_image();
     void vectorize();
     void save_svg();
+    // Traces what the left pane shows (the working image, within the selection), shows the
+    // bitmap on the right and keeps the document; false, with the reason on the status line, when
+    // the picture holds too much ink to trace.
+    bool trace_what_is_shown();
     void drop_selection();
     // The output size the fields propose: the selection's, or the whole image's.
     void propose_output_size(const std::optional<plumvera::CropBox>& selection);
@@ -77,9 +81,23 @@ private:
     FileDialogs dialogs_;
     ImageWork image_work_;
 
+    // What a trace was made of: the photo (counted by its opening), the offsets of its working
+    // image and the selection. A document is saved only while these are what the window shows.
+    struct TraceInputs
+    {
+        int photo_opening = 0;
+        plumvera::ToneOffsets offsets;
+        std::optional<plumvera::CropBox> box;
+        bool operator==(const TraceInputs&) const = default;
+    };
+    TraceInputs shown_inputs() const;
+
     plumvera::ToneSource tone_source_;
+    int photo_opening_ = 0; // counts the photos opened, so a reopened photo is a new one
+    plumvera::ToneOffsets working_offsets_; // the offsets working_image_ was built at
     cv::Mat working_image_;
     std::string traced_document_;
+    TraceInputs traced_inputs_;
     // Where the dialogs start, within this run: the last photo opened; the photo the document was
     // traced from, and the folder the document was last saved in.
     QString photo_path_;

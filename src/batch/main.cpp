@@ -3,6 +3,7 @@
 #include "batch/batch_job.h"
 #include "batch/batch_options.h"
 
+#include "files/document_target.h"
 #include "files/image_file.h"
 #include "files/interruptions.h"
 #include "files/path_text.h"
@@ -181,8 +182,13 @@ int main(int argc, char** argv)
         const std::vector<std::filesystem::path> outputs = outputs_of(options, folder_targets);
         refuse_shared_outputs(outputs);
         refuse_outputs_on_inputs(options.inputs, outputs);
+        // The documents only: --bitmap and --working name their pictures themselves.
+        for (const auto& document :
+            options.output_folder ? folder_targets : std::vector { options.output })
+            refuse_document_over_other_file(document);
     } catch (const Error& e) {
-        // An output on an input, or one file named for two outputs: refused before any work.
+        // An output on an input, one file named for two outputs, or a document over a file
+        // that is not one: refused before any work.
         std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n";
         return EXIT_USAGE;
     }

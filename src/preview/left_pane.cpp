@@ -40,8 +40,9 @@ LeftPane::LeftPane(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(
-        card_title(QStringLiteral("ORIGINAL  |  MONOCROM")), 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* title = card_title(QStringLiteral("ORIGINAL  |  MONOCROM"));
+    title->setObjectName(QStringLiteral("left_title"));
+    layout->addWidget(title, 0, Qt::AlignLeft | Qt::AlignTop);
     canvas_ = new Canvas;
     canvas_->setObjectName(QStringLiteral("canvas"));
     set_background(canvas_, CARD_BACKGROUND);

@@ -23,8 +23,11 @@ RightPane::RightPane(QWidget* parent)
     layout_->setSpacing(0);
     layout_->setRowStretch(0, plumvera::RIGHT_TITLE_SHARE);
     layout_->setRowStretch(1, plumvera::RIGHT_PICTURE_SHARE);
-    layout_->addWidget(
-        card_title(QStringLiteral("VECTORIAL  |  SVG")), 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    title_ = card_title(QStringLiteral("VECTORIAL  |  SVG"));
+    title_->setObjectName(QStringLiteral("right_title"));
+    layout_->addWidget(title_, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    // On a short card the title takes more than the top tenth: the picture's band starts below it.
+    layout_->setRowMinimumHeight(0, title_->sizeHint().height());
     hint_ = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, QUIET_TEXT_COLOUR);
     hint_->setObjectName(QStringLiteral("right_hint"));
     layout_->addWidget(hint_, 0, 0, 2, 1, Qt::AlignCenter);
@@ -33,18 +36,17 @@ RightPane::RightPane(QWidget* parent)
 void RightPane::show_bitmap(const cv::Mat& bitmap)
 {
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
-    const plumvera::Size size = plumvera::fit_right_picture(size_of(bitmap), reported_size(this));
+    const plumvera::Size size = plumvera::fit_right_picture(
+        size_of(bitmap), reported_size(this), title_->sizeHint().height());
     // A resize that leaves this bitmap's fitted size as it is has nothing to redo.
     if (bitmap.data == bitmap_.data && !pictures_.empty()
         && pictures_.back()->pixmap().deviceIndependentSize().toSize()
             == QSize(size.width, size.height))
         return;
-    bitmap_ = bitmap;
     const QPixmap picture = QPixmap::fromImage(screen_picture(bitmap, size, devicePixelRatioF()));
 
-    for (QLabel* old : pictures_)
-        delete old;
-    pictures_.clear();
+    remove_pictures();
+    bitmap_ = bitmap;
     hint_->hide();
 
     auto* label = new QLabel(this);
@@ -60,6 +62,20 @@ void RightPane::show_bitmap(const cv::Mat& bitmap)
     layout_->activate();
     label->show();
     pictures_.push_back(label);
+}
+
+void RightPane::clear()
+{
+    remove_pictures();
+    bitmap_ = cv::Mat();
+    hint_->show();
+}
+
+void RightPane::remove_pictures()
+{
+    for (QLabel* old : pictures_)
+        delete old;
+    pictures_.clear();
 }
 
 void RightPane::resizeEvent(QResizeEvent* event)

@@ -55,10 +55,17 @@ Thumbnail place_left_thumbnail(Size image, Size canvas)
         size };
 }
 
-Size fit_right_picture(Size image, Size card)
+int right_title_band(int card_height, int title_height)
+{
+    const int picture_band
+        = card_height * RIGHT_PICTURE_SHARE / (RIGHT_TITLE_SHARE + RIGHT_PICTURE_SHARE);
+    return std::max(card_height - picture_band, title_height);
+}
+
+Size fit_right_picture(Size image, Size card, int title_height)
 {
     constexpr int MARGIN = 10;
-    const int band = card.height * RIGHT_PICTURE_SHARE / (RIGHT_TITLE_SHARE + RIGHT_PICTURE_SHARE);
+    const int band = card.height - right_title_band(card.height, title_height);
     return fit_within(image, { card.width - 2 * MARGIN, band - 2 * MARGIN });
 }
 

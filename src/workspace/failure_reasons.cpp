@@ -55,6 +55,8 @@ QString save_failure_reason(plumvera::WriteProblem problem, const std::string& s
         return QStringLiteral("no s'hi pot escriure");
     case WriteProblem::not_a_file:
         return QStringLiteral("no és un nom de fitxer");
+    case WriteProblem::not_a_document:
+        return QStringLiteral("ja existeix i no és un document SVG");
     case WriteProblem::other:
         break;
     }

@@ -6,6 +6,7 @@
 #include "files/image_file.h"
 #include "platform/quiet_stderr.h"
 #include "preview/left_pane.h"
+#include "preview/right_pane.h"
 #include "processing/tone_proposal.h"
 #include "widgets/handler_guard.h"
 #include "widgets/look.h"
@@ -81,8 +82,12 @@ bool App::open_file(const QString& path)
 
         photo_path_ = path;
         tone_source_ = std::move(source);
+        ++photo_opening_;
+        working_offsets_ = offsets;
         working_image_ = std::move(working);
         left_pane_->clear_selection();
+        // The last trace was of another photo: it is no longer shown, and a save traces anew.
+        right_pane_->clear();
         control_bar_->set_offsets(offsets);
         left_pane_->show_prepared(working_image_, shown.first, shown.second);
         propose_output_size(std::nullopt);

@@ -1,9 +1,10 @@
-// Save: the document at the size in the two resolution fields.
+// Save: the trace of what the window shows, at the size in the two resolution fields.
 #include "app/app.h"
 
 #include "app/control_bar.h"
 
 #include "app/qt_path.h"
+#include "files/document_target.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
 #include "files/same_file.h"
@@ -36,6 +37,10 @@ void App::save_svg()
             control_bar_->show_status(QStringLiteral("  Resolucio invalida"), STATUS_ERROR_COLOUR);
             return;
         }
+        // The photo, the offsets or the selection moved on since the last trace: what is saved
+        // is the trace of what the window shows now, at the size proposed for it.
+        if (image_is_open() && traced_inputs_ != shown_inputs() && !trace_what_is_shown())
+            return;
         // The name of the photo that was traced, in its folder or where its document was last
         // saved: the document's own, whatever photo is open now.
         const QFileInfo photo(traced_photo_path_);
@@ -58,6 +63,7 @@ void App::save_svg()
                     plumvera::path_text(to_path(path)) + ": the signature's photo is not replaced");
             }
         try {
+            plumvera::refuse_document_over_other_file(to_path(path));
             plumvera::write_file_atomically(to_path(path),
                 plumvera::svg_file_text(traced_document_, size->width, size->height));
         } catch (const plumvera::WriteError& error) {

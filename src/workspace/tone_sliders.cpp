@@ -15,6 +15,7 @@ void App::rebuild_working_image()
         const plumvera::ToneOffsets offsets = control_bar_->offsets();
         working_image_
             = image_work_.working_image(tone_source_, offsets.brightness, offsets.contrast);
+        working_offsets_ = offsets;
         left_pane_->show_picture(working_image_);
     });
 }

@@ -239,7 +239,7 @@ TEST_F(BatchCommand, BadInputsGiveOneLineAndLeaveExistingFilesAlone)
     write_text(at("empty.png"), "");
     write_text(at("notes.jpg"), "not an image at all");
     write_text(at("cut.jpg"), jpeg.substr(0, jpeg.size() / 2));
-    write_text(at("kept.svg"), "yesterday's signature");
+    write_text(at("kept.svg"), "<svg><!-- yesterday's signature --></svg>");
     for (const char* name : { "empty.png", "notes.jpg", "cut.jpg", "absent.png" }) {
         SCOPED_TRACE(name);
         const int before = entries_in(folder_.path());
@@ -248,7 +248,7 @@ TEST_F(BatchCommand, BadInputsGiveOneLineAndLeaveExistingFilesAlone)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(line_count(result.err), 1) << result.err;
         EXPECT_EQ(result.err.rfind("plumvera-trace: " + at(name) + ": ", 0), 0u) << result.err;
-        EXPECT_EQ(read_text(at("kept.svg")), "yesterday's signature");
+        EXPECT_EQ(read_text(at("kept.svg")), "<svg><!-- yesterday's signature --></svg>");
         EXPECT_EQ(entries_in(folder_.path()), before);
     }
 }
@@ -315,13 +315,13 @@ TEST_F(BatchCommand, WriteProtectedOutputIsRefusedAndKept)
     if (!plumvera::testing::permissions_apply())
         GTEST_SKIP() << "root writes any file; CTest runs this again as an ordinary user";
     const std::string input = photo("firma.png");
-    write_text(at("kept.svg"), "yesterday's signature");
+    write_text(at("kept.svg"), "<svg><!-- yesterday's signature --></svg>");
     std::filesystem::permissions(at("kept.svg"), std::filesystem::perms::owner_read);
     const CommandResult result = run({ input, at("kept.svg") });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(line_count(result.err), 1) << result.err;
     EXPECT_NE(result.err.find("write-protected"), std::string::npos) << result.err;
-    EXPECT_EQ(read_text(at("kept.svg")), "yesterday's signature");
+    EXPECT_EQ(read_text(at("kept.svg")), "<svg><!-- yesterday's signature --></svg>");
     EXPECT_EQ(entries_in(folder_.path()), 2);
 }
 
@@ -334,7 +334,7 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
 #endif
     // 16000 x 16000 compresses to a small file but needs 768 MB once decoded.
     cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC1, cv::Scalar(200)));
-    write_text(at("big.svg"), "kept");
+    write_text(at("big.svg"), "<svg>kept</svg>");
     const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " "
         + quoted(at("big.png")) + " " + quoted(at("big.svg")) + " 2> " + quoted(at("err.txt"));
     const int status = std::system(("bash -c " + quoted(command)).c_str());
@@ -342,7 +342,7 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
     const std::string err = read_text(at("err.txt"));
     EXPECT_EQ(
         err, "plumvera-trace: " + at("big.png") + ": not enough memory for an image this large\n");
-    EXPECT_EQ(read_text(at("big.svg")), "kept");
+    EXPECT_EQ(read_text(at("big.svg")), "<svg>kept</svg>");
 }
 
 TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
@@ -463,8 +463,11 @@ TEST_F(BatchCommand, InterruptedFolderRunLeavesOnlyWholeDocuments)
         = "exec " + quoted(PLUMVERA_TRACE_EXE) + " --jobs 2 -d " + quoted(at("out"));
     for (const auto& input : inputs)
         command.append(" ").append(quoted(input));
-    // Started, then stopped part-way as Ctrl+C or a shutdown would stop it.
-    const std::string script = "(" + command + " > /dev/null 2>&1) & child=$!; sleep 0.4; "
+    // Started, then stopped part-way, once its first document is written, as Ctrl+C or a
+    // shutdown would stop it.
+    const std::string script = "(" + command + " > /dev/null 2>&1) & child=$!; "
+        + "until compgen -G " + quoted(at("out") + "/*.svg") + " > /dev/null"
+        + " || ! kill -0 $child 2> /dev/null; do sleep 0.01; done; "
         + "kill -TERM $child; wait $child; echo $? > " + quoted(at("status.txt"));
     std::system(("bash -c " + quoted(script)).c_str());
     EXPECT_EQ(read_text(at("status.txt")), "143\n"); // ended by the signal
@@ -475,6 +478,7 @@ TEST_F(BatchCommand, InterruptedFolderRunLeavesOnlyWholeDocuments)
         EXPECT_TRUE(text.ends_with("</svg>")) << entry.path();
         ++whole;
     }
+    EXPECT_GE(whole, 1);
     EXPECT_LT(whole, 24);
 }
 #endif
@@ -528,6 +532,59 @@ TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
         EXPECT_FALSE(std::filesystem::exists(at("x.png")));
         EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
     }
+}
+
+// A document is never written over a file that is not one, told by its first bytes whatever its
+// name: "plumvera-trace *.jpg" in a folder of two photos would otherwise turn the second photo
+// into a document. The side pictures are named by their own options and written as asked.
+TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
+{
+    const std::string input = photo("a.jpg");
+    photo("b.jpg");
+    photo("dibuix.png");
+    write_text(at("notes.txt"), "the minutes of Monday's meeting\n");
+    write_text(at("dibuix.svg"), "\x89PNG\r\n\x1a\n a picture under a document's name");
+    write_text(at("ahir.svg"), "\xEF\xBB\xBF\n  <?xml version=\"1.0\"?><svg/>");
+    write_text(at("buit.svg"), "");
+    struct Case
+    {
+        std::string target;
+        bool written;
+    };
+    const Case cases[] = {
+        { .target = "b.jpg", .written = false }, { .target = "dibuix.png", .written = false },
+        { .target = "notes.txt", .written = false }, { .target = "dibuix.svg", .written = false },
+        { .target = "ahir.svg", .written = true }, { .target = "buit.svg", .written = true },
+        { .target = "sortida", .written = true }, // a new name, without .svg
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string before = read_text(at(c.target));
+        const CommandResult result = run({ "--bitmap", at("bitmap.png"), input, at(c.target) });
+        if (c.written) {
+            EXPECT_EQ(result.exit_code, 0) << result.err;
+            EXPECT_TRUE(read_text(at(c.target)).starts_with("<svg"));
+        } else {
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(line_count(result.err), 1) << result.err;
+            EXPECT_NE(result.err.find(c.target
+                          + ": cannot be written: it exists and is not an "
+                            "SVG document"),
+                std::string::npos)
+                << result.err;
+            EXPECT_EQ(read_text(at(c.target)), before);
+            EXPECT_TRUE(result.out.empty()) << result.out;
+        }
+    }
+
+    // The folder form: refused before any work when one of its documents would destroy a file.
+    std::filesystem::create_directory(at("out"));
+    write_text(at("out/b.svg"), "notes under a document's name\n");
+    const CommandResult folder_run = run({ "-d", at("out"), input, at("b.jpg") });
+    EXPECT_EQ(folder_run.exit_code, 2);
+    EXPECT_EQ(line_count(folder_run.err), 1) << folder_run.err;
+    EXPECT_FALSE(std::filesystem::exists(at("out/a.svg")));
+    EXPECT_EQ(read_text(at("out/b.svg")), "notes under a document's name\n");
 }
 
 #ifndef _WIN32

@@ -244,25 +244,29 @@ TEST_F(Desktop, DialogsProposeThePhotosNameAndTheLastFolders)
 
 // After another photo is opened the document is still the traced photo's, and so is the name
 // the save dialog proposes: a colleague's signature is never offered under another's name.
-TEST_F(Desktop, SaveProposesTheTracedPhotosNameNotTheOneOpenedSince)
+// The save dialog proposes the saved trace's photo with .svg, in the photo's folder or where its
+// document was last saved. A save after another photo was opened traces that photo, so the
+// proposal is its own.
+TEST_F(Desktop, SaveProposesTheNameOfThePhotoWhoseTraceIsSaved)
 {
     plumvera::testing::TempDir elsewhere;
-    const QString traced_folder = QString::fromStdString(folder.path().string());
+    plumvera::testing::TempDir documents;
     open(photo("joan.png"));
     probe().vectorize();
+    save_as(QString::fromStdString((documents / "joan-1.svg").string()));
+    save_as(path("joan-2.svg"));
+    ASSERT_EQ(dialogs.save_requests.size(), 2u);
+    EXPECT_EQ(dialogs.save_requests[0].proposed_name, "joan.svg");
+    EXPECT_EQ(dialogs.save_requests[0].folder, QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(dialogs.save_requests[1].folder, QString::fromStdString(documents.path().string()));
+
     const auto later = elsewhere / "maria.png";
     std::filesystem::copy_file(folder / "joan.png", later);
     open(QString::fromStdString(later.string()));
-    save_as(path("joan-1.svg"));
-    ASSERT_EQ(dialogs.save_requests.size(), 1u);
-    EXPECT_EQ(dialogs.save_requests[0].proposed_name, "joan.svg");
-    EXPECT_EQ(dialogs.save_requests[0].folder, traced_folder);
-
-    // Tracing the new photo makes the document, and the proposal, its own.
-    probe().vectorize();
     save_as(path("maria-1.svg"));
-    EXPECT_EQ(dialogs.save_requests[1].proposed_name, "maria.svg");
-    EXPECT_EQ(dialogs.save_requests[1].folder, QString::fromStdString(elsewhere.path().string()));
+    ASSERT_EQ(dialogs.save_requests.size(), 3u);
+    EXPECT_EQ(dialogs.save_requests[2].proposed_name, "maria.svg");
+    EXPECT_EQ(dialogs.save_requests[2].folder, QString::fromStdString(elsewhere.path().string()));
 }
 
 // The texts Qt itself shows are Catalan too: the size field's context menu.

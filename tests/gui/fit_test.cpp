@@ -52,6 +52,22 @@ protected:
                     << "overlaps " << shown[j]->objectName().toStdString();
             }
         }
+        // Each card's picture lies inside the card, below its title.
+        const auto expect_below_title
+            = [&](const QWidget* card, const QWidget* title, const QWidget* picture) {
+                  SCOPED_TRACE(card->objectName().toStdString());
+                  const QRect card_rect = rect_in_window(card, app.get());
+                  const QRect picture_rect = rect_in_window(picture, app.get());
+                  EXPECT_TRUE(card_rect.contains(picture_rect))
+                      << picture_rect.x() << "," << picture_rect.y() << " " << picture_rect.width()
+                      << "x" << picture_rect.height();
+                  EXPECT_GE(picture_rect.top(), rect_in_window(title, app.get()).bottom());
+              };
+        expect_below_title(probe().named<QWidget>("left_card"),
+            probe().named<QWidget>("left_title"), probe().canvas());
+        for (const QLabel* picture : probe().right_images())
+            expect_below_title(
+                probe().right_card(), probe().named<QWidget>("right_title"), picture);
         // The status line shows its whole message.
         EXPECT_GE(probe().status_line()->width(), probe().status_line()->sizeHint().width());
     }

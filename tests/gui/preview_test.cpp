@@ -183,8 +183,8 @@ TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)
     ASSERT_EQ(probe().right_images().size(), 1u);
     const QLabel* label = probe().right_images().front();
     const QFrame* card = probe().right_card();
-    const plumvera::Size fitted
-        = plumvera::fit_right_picture({ 3000, 2000 }, { card->width(), card->height() });
+    const plumvera::Size fitted = plumvera::fit_right_picture({ 3000, 2000 },
+        { card->width(), card->height() }, probe().app.right_pane().title()->sizeHint().height());
     EXPECT_EQ(label->pixmap().deviceIndependentSize().toSize(), QSize(fitted.width, fitted.height));
     EXPECT_NEAR(label->x() + label->width() / 2.0, card->width() / 2.0, 1);
     EXPECT_NEAR(label->y() + label->height() / 2.0, card->height() * 0.55, 1);

@@ -17,7 +17,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "file_size_limit.h"
@@ -175,17 +178,17 @@ TEST_F(Workspace, CancelledOpenChangesNothing)
     EXPECT_EQ(cv::norm(probe().working_image(), before, cv::NORM_INF), 0);
 }
 
-TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionButKeepsTheDocument)
+TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionAndClearsTheTrace)
 {
     open(photo("una.png", 300, 200, 1));
     probe().vectorize();
-    const std::string document = probe().traced_document();
     probe().move_slider(probe().brightness_slider(), -55);
     probe().move_slider(probe().contrast_slider(), 40);
     QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseMove(probe().canvas(), QPoint(120, 110));
     QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(120, 110));
     ASSERT_TRUE(probe().selection_outline().has_value());
+    ASSERT_EQ(probe().right_images().size(), 1u);
 
     open(photo("dues.png", 200, 400, 2));
     EXPECT_EQ(probe().brightness_value()->text(), "+0");
@@ -196,10 +199,186 @@ TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionButKeepsTheDocument)
     for (const auto& item : probe().canvas()->items())
         EXPECT_EQ(item.as<Canvas::Rectangle>(), nullptr);
     EXPECT_EQ(probe().height_field()->text(), "2000");
-    EXPECT_TRUE(probe().save_button()->isEnabled());
-    EXPECT_EQ(probe().traced_document(), document);
-    save_as(path("kept.svg"));
-    EXPECT_NE(read_text(folder / "kept.svg").find("viewBox=\"0 0 300 200\""), std::string::npos);
+    // The first photo's trace is no longer shown; the right pane is back to its hint.
+    EXPECT_TRUE(probe().right_images().empty());
+    EXPECT_FALSE(probe().right_hint()->isHidden());
+    EXPECT_TRUE(probe().app.right_pane().bitmap().empty());
+}
+
+// The width and height of a saved document as its opening tag gives them, and its viewBox's.
+struct SavedSize
+{
+    int width = 0;
+    int height = 0;
+    int drawing_width = 0;
+    int drawing_height = 0;
+};
+
+SavedSize saved_size(const std::string& document)
+{
+    SavedSize size;
+    const auto read = [&](const char* attribute, int& value) {
+        const auto at = document.find(attribute);
+        if (at != std::string::npos)
+            value = std::stoi(document.substr(at + std::strlen(attribute)));
+    };
+    read(" width=\"", size.width);
+    read(" height=\"", size.height);
+    const auto box = document.find("viewBox=\"0 0 ");
+    if (box != std::string::npos) {
+        std::istringstream numbers(document.substr(box + 13));
+        numbers >> size.drawing_width >> size.drawing_height;
+    }
+    return size;
+}
+
+// A save writes the trace of what the window shows. When the photo, the selection or the
+// offsets moved on since "Vectoritzar", Save traces again first and shows the new bitmap, so the
+// document's drawing, the size proposed for it and the right pane agree.
+TEST_F(Workspace, SaveTracesAgainWhatTheWindowShowsNow)
+{
+    const auto select = [this](QPoint from, QPoint to) {
+        QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(probe().canvas(), to);
+        QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, to);
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void()> before_trace;
+        std::function<void()> after_trace;
+    };
+    const Case cases[] = {
+        { .change = "another photo opened",
+            .before_trace = [] {},
+            .after_trace = [&] { open(photo("dues.png", 200, 400, 2)); } },
+        { .change = "the selection dropped with Esc",
+            .before_trace =
+                [&] {
+                    select({ 40, 40 }, { 150, 110 });
+                },
+            .after_trace = [&] { QTest::keyClick(app.get(), Qt::Key_Escape); } },
+        { .change = "a new selection drawn",
+            .before_trace = [] {},
+            .after_trace =
+                [&] {
+                    select({ 30, 50 }, { 160, 120 });
+                } },
+        { .change = "a slider moved",
+            .before_trace = [] {},
+            .after_trace = [&] { probe().move_slider(probe().brightness_slider(), -40); } },
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        open(photo("una.png", 300, 200, 1));
+        c.before_trace();
+        probe().vectorize();
+        const std::string before = probe().traced_document();
+        c.after_trace();
+        const std::string name = "desat" + std::to_string(saved++) + ".svg";
+        save_as(path(name));
+
+        EXPECT_EQ(probe().status_line()->text(), QString::fromStdString("  Desat: " + name));
+        const auto fields = *probe().app.control_bar().output_size();
+        const std::string expected
+            = plumvera::trace(probe().working_image(), probe().crop_box()).document;
+        EXPECT_NE(expected, before);
+        EXPECT_EQ(probe().traced_document(), expected);
+        EXPECT_EQ(read_text(folder / name),
+            plumvera::svg_file_text(expected, fields.width, fields.height));
+        const SavedSize size = saved_size(read_text(folder / name));
+        const cv::Mat& shown = probe().app.right_pane().bitmap();
+        EXPECT_EQ(cv::Size(size.drawing_width, size.drawing_height), shown.size());
+        // The size proposed belongs to this drawing: 1000 wide, as high as its proportions.
+        EXPECT_EQ(size.width, 1000);
+        EXPECT_NEAR(size.height, 1000.0 * shown.rows / shown.cols, 0.5);
+    }
+}
+
+// With nothing changed since "Vectoritzar", Save writes that trace without tracing again.
+TEST_F(Workspace, SaveWithNothingChangedWritesTheLastTrace)
+{
+    open(photo("una.png"));
+    QTest::mousePress(probe().canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(probe().canvas(), QPoint(150, 110));
+    QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(150, 110));
+    probe().vectorize();
+    const std::string document = probe().traced_document();
+    int traces = 0;
+    image_work.before_trace = [&] { ++traces; };
+    // A slider moved and back, and the window resized, leave what is shown as it was.
+    probe().move_slider(probe().contrast_slider(), 30);
+    probe().move_slider(probe().contrast_slider(), 0);
+    app->resize(app->width() + 37, app->height() + 11);
+    QCoreApplication::processEvents();
+    save_as(path("a.svg"));
+    EXPECT_EQ(traces, 0);
+    EXPECT_EQ(read_text(folder / "a.svg"),
+        plumvera::svg_file_text(document, probe().width_field()->text().toInt(),
+            probe().height_field()->text().toInt()));
+}
+
+// A save whose new trace is refused as too much ink says so, as "Vectoritzar" does, and writes
+// nothing: the trace on the right is of another photo.
+TEST_F(Workspace, SaveWhoseTraceIsRefusedWritesNothing)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    cv::imwrite((folder / "soroll.png").string(), plumvera::testing::tiled_noise(1000));
+    open(path("soroll.png"));
+    probe().vectorize();
+    dialogs.save_answers.push_back(path("soroll.svg"));
+    probe().save_svg();
+    EXPECT_EQ(probe().status_line()->text(),
+        QString::fromUtf8("  Massa traços per a una signatura: seleccioneu només la signatura o "
+                          "aclariu la imatge"));
+    EXPECT_TRUE(dialogs.save_requests.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "soroll.svg"));
+}
+
+// A document is never written over a file that is not one: a photo, a picture, a text. An SVG
+// of an earlier save, an empty file, a new name (with or without .svg) take it.
+TEST_F(Workspace, DocumentIsNeverWrittenOverAFileThatIsNotOne)
+{
+    open(photo("una.png"));
+    probe().vectorize();
+    cv::Mat other(40, 60, CV_8UC3, cv::Scalar(200, 180, 160));
+    cv::imwrite((folder / "copia.jpg").string(), other);
+    cv::imwrite((folder / "dibuix.png").string(), other);
+    write_text(folder / "notes.txt", "the minutes of Monday's meeting\n");
+    write_text(folder / "ahir.svg", "<?xml version=\"1.0\"?>\n<svg></svg>\n");
+    write_text(folder / "buit.svg", "");
+    struct Case
+    {
+        const char* name;
+        bool written;
+    };
+    const Case cases[] = {
+        { .name = "copia.jpg", .written = false },
+        { .name = "dibuix.png", .written = false },
+        { .name = "notes.txt", .written = false },
+        { .name = "ahir.svg", .written = true },
+        { .name = "buit.svg", .written = true },
+        { .name = "nou", .written = true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = read_text(folder / c.name);
+        StderrCapture errors;
+        save_as(path(c.name));
+        if (c.written) {
+            EXPECT_EQ(probe().status_line()->text(),
+                QString::fromStdString(std::string("  Desat: ") + c.name));
+            EXPECT_EQ(read_text(folder / c.name).substr(0, 4), "<svg");
+        } else {
+            EXPECT_EQ(read_text(folder / c.name), before);
+            EXPECT_EQ(probe().status_line()->text(),
+                QString::fromUtf8("  No s'ha pogut desar: ja existeix i no és un document SVG"));
+            EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
+            EXPECT_NE(errors.text().find(c.name), std::string::npos) << errors.text();
+        }
+    }
 }
 
 TEST_F(Workspace, SliderLabelsTruncateTowardZero)
@@ -278,7 +457,7 @@ TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
 }
 
 // A page of noise would trace for minutes: the status line says why it is not traced, and the
-// last result stays, on the right and to be saved.
+// last trace is kept.
 TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
 {
     open(photo("una.png"));
@@ -485,7 +664,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
 {
     open(photo("una.png"));
     probe().vectorize();
-    write_text(folder / "signatura.svg", "saved yesterday");
+    write_text(folder / "signatura.svg", "<svg><!-- saved yesterday --></svg>");
     const QString failed = QStringLiteral("  No s'ha pogut desar: ");
 
     // Into a folder that does not exist.
@@ -508,7 +687,7 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
             const plumvera::testing::FileSizeLimit limit(LIMIT);
             save_as(path("signatura.svg"));
         }
-        EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
+        EXPECT_EQ(read_text(folder / "signatura.svg"), "<svg><!-- saved yesterday --></svg>");
         EXPECT_EQ(probe().status_line()->text(), failed + QString::fromUtf8("el disc és ple"));
         EXPECT_EQ(entries_in(folder.path()), 2); // the photo and the kept file, no temporary left
         const std::string diagnostic = errors.text();
@@ -540,11 +719,11 @@ TEST_F(Workspace, WriteProtectedFileIsRefusedAndKept)
         GTEST_SKIP() << "root writes any file; CTest runs this again as an ordinary user";
     open(photo("una.png"));
     probe().vectorize();
-    write_text(folder / "signatura.svg", "saved yesterday");
+    write_text(folder / "signatura.svg", "<svg><!-- saved yesterday --></svg>");
     std::filesystem::permissions(folder / "signatura.svg", std::filesystem::perms::owner_read);
     StderrCapture errors;
     save_as(path("signatura.svg"));
-    EXPECT_EQ(read_text(folder / "signatura.svg"), "saved yesterday");
+    EXPECT_EQ(read_text(folder / "signatura.svg"), "<svg><!-- saved yesterday --></svg>");
     EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut desar: el fitxer està protegit contra escriptura"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
@@ -560,7 +739,7 @@ TEST_F(Workspace, FolderThatTakesNoNewFileStillSavesOverItsFile)
     open(photo("una.png"));
     probe().vectorize();
     plumvera::testing::TempDir locked;
-    write_text(locked / "signatura.svg", "saved yesterday");
+    write_text(locked / "signatura.svg", "<svg><!-- saved yesterday --></svg>");
     std::filesystem::permissions(
         locked.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     save_as(QString::fromStdString((locked / "signatura.svg").string()));

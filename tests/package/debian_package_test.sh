@@ -58,15 +58,24 @@ for svg in jpeg.svg png.svg; do
   grep -q 'fill-rule="evenodd"' "$work/$svg" || fail "$svg holds no path"
 done
 
-# The window starts from the installed files, opens a PNG given as its argument and stays up.
+# The window starts from the installed files, opens a PNG given as its argument and shows itself,
+# in an X server of its own. It opens the photo before its event loop runs, so its window is shown
+# only after the photo was opened; waited for, not timed.
 mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen /usr/bin/plumvera "$work/working.png" \
-  2> "$work/window.err" &
-window=$!
-sleep 3
-kill -0 "$window" 2>/dev/null || fail "the window ended at once: $(cat "$work/window.err")"
-kill "$window"
-wait "$window" 2>/dev/null || true
+# shellcheck disable=SC2016 # expanded by the inner shell
+XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  /usr/bin/plumvera "$1" 2> "$2" &
+  window=$!
+  for _ in $(seq 1 600); do
+    xdotool search --onlyvisible --name "Plumvera" > /dev/null 2>&1 && break
+    kill -0 "$window" 2> /dev/null || exit 1
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name "Plumvera" > /dev/null 2>&1 || exit 2
+  kill "$window"
+  wait "$window" 2> /dev/null || true
+' _ "$work/working.png" "$work/window.err" \
+  || fail "the window did not show itself: $(cat "$work/window.err")"
 [ ! -s "$work/window.err" ] || fail "the window complained: $(cat "$work/window.err")"
 
 # Removed, nothing of it is left.

@@ -93,6 +93,7 @@ TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
         Size image;
         Size card;
         Size expected;
+        int title_height = 30;
     };
     // A card 400 x 500: the band below its top tenth is 450 high; less the margins 380 x 430.
     const Case cases[] = {
@@ -108,11 +109,17 @@ TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
         { .image = { 800, 800 },
             .card = { 20, 20 },
             .expected = { 1, 1 } }, // a card too small for its margins
+        // A short card (a small screen at 200 %): the 30-pixel title is more than its tenth, so
+        // the band starts below the title: 150 - 30 less the margins.
+        { .image = { 400, 1400 }, .card = { 400, 150 }, .expected = { 29, 100 } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.image.width) + " x " + std::to_string(c.image.height));
-        EXPECT_EQ(fit_right_picture(c.image, c.card), c.expected);
+        SCOPED_TRACE(std::to_string(c.image.width) + " x " + std::to_string(c.image.height) + " on "
+            + std::to_string(c.card.width) + " x " + std::to_string(c.card.height));
+        EXPECT_EQ(fit_right_picture(c.image, c.card, c.title_height), c.expected);
     }
+    EXPECT_EQ(right_title_band(500, 30), 50);
+    EXPECT_EQ(right_title_band(150, 30), 30);
 }
 
 TEST(HeldToThumbnail, PointsOffThePictureComeToItsEdge)

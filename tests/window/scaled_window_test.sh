@@ -28,13 +28,16 @@ for scale in 1.75 2; do
     || fail "at $scale the window (${WIDTH}x${HEIGHT} at $X,$Y) does not lie on the screen"
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+Return
-  sleep 1
-  shot "scale-$scale"
-  picture="$out/step-scale-$scale.png"
   # A button of 100 x 32 logical pixels has, at this scale, this many device pixels; its text and
   # rounded corners take some of them.
   button=$(awk -v s="$scale" 'BEGIN { printf "%d", 100 * 32 * s * s * 0.6 }')
-  green="$(count_colour "$picture" '#3a7d44')"
+  picture="$out/step-scale-$scale.png"
+  # "Guardar SVG" turns green once the trace is done: the screen is looked at until it has.
+  for _ in $(seq 1 120); do
+    shot "scale-$scale"
+    green="$(count_colour "$picture" '#3a7d44')"
+    [ "$green" -ge $((2 * button)) ] && break
+  done
   grey="$(count_colour "$picture" '#aaaaaa')"
   footer="$(count_colour "$picture" '#383838')"
   [ "$green" -ge $((2 * button)) ] || fail "at $scale \"Vectoritzar\" and \"Guardar SVG\" are not both shown whole ($green green pixels)"

@@ -24,6 +24,7 @@ enum class WriteProblem {
     permission_denied, // this user may not write there
     not_writable, // a device or a pipe that takes nothing
     not_a_file, // a folder, or no file name at all
+    not_a_document, // an existing file that a document would destroy: a picture, a text
     other,
 };
 

@@ -50,13 +50,18 @@ Size device_pixels(Size logical, double ratio, Size image);
 Thumbnail place_left_thumbnail(Size image, Size canvas);
 
 // The right pane's picture is centred in the band below the pane's top tenth, which holds its
-// title: the card's height is shared 1 to 9 between them.
+// title: the card's height is shared 1 to 9 between them. A title taller than a tenth of the
+// card (a short card on a small or scaled screen) pushes the band's top down to its own bottom.
 inline constexpr int RIGHT_TITLE_SHARE = 1;
 inline constexpr int RIGHT_PICTURE_SHARE = 9;
 
-// The right pane's picture: fitted into that band less a 10-pixel margin all round, so that a
-// picture of any proportions stays inside the card's border.
-Size fit_right_picture(Size image, Size card);
+// The height of the band above the right pane's picture: the card's top tenth, or the title's
+// height when that is more.
+int right_title_band(int card_height, int title_height);
+
+// The right pane's picture: fitted into the band below the title band less a 10-pixel margin all
+// round, so that a picture of any proportions stays inside the card's border and below its title.
+Size fit_right_picture(Size image, Size card, int title_height);
 
 // A canvas point held to the picture on it: the selection's outline is drawn there, never over
 // the pane's background.
