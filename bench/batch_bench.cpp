@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     // Potrace's input: the bitmap this photo traces to, as Potrace reads it.
     const plumvera::ToneSource source
         = plumvera::tone_source_of_gray(plumvera::read_gray_image(photo));
-    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source.histogram);
+    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(source);
     const cv::Mat bitmap
         = plumvera::trace(plumvera::working_image(source, offsets.brightness, offsets.contrast))
               .bitmap;

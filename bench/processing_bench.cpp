@@ -109,7 +109,7 @@ BENCHMARK(paper_light_decision_and_flattening)->Unit(benchmark::kMillisecond)->U
 
 void trace_whole_photo(benchmark::State& state)
 {
-    const ToneOffsets offsets = propose_offsets(source().histogram);
+    const ToneOffsets offsets = propose_offsets(source());
     const cv::Mat working = working_image(source(), offsets.brightness, offsets.contrast);
     for (auto _ : state)
         benchmark::DoNotOptimize(trace(working));
@@ -120,7 +120,7 @@ BENCHMARK(trace_whole_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 void trace_whole_phone_photo(benchmark::State& state)
 {
     static const ToneSource phone = tone_source_of_gray(phone_gray());
-    const ToneOffsets offsets = propose_offsets(phone.histogram);
+    const ToneOffsets offsets = propose_offsets(phone);
     const cv::Mat working = working_image(phone, offsets.brightness, offsets.contrast);
     for (auto _ : state)
         benchmark::DoNotOptimize(trace(working));

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(rgb.type() == CV_8UC3 && !rgb.empty());
 
     const ToneSource source = make_tone_source(rgb);
-    const ToneOffsets proposal = propose_offsets(source.histogram);
+    const ToneOffsets proposal = propose_offsets(source);
     require(proposal.brightness >= -100 && proposal.brightness <= 100);
     require(proposal.contrast >= 0 && proposal.contrast <= 100);
 

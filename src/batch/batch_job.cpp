@@ -40,7 +40,7 @@ JobReport trace_and_write(
     }
 
     JobReport report;
-    const ToneOffsets proposed = propose_offsets(source.histogram);
+    const ToneOffsets proposed = propose_offsets(source);
     report.offsets.brightness = settings.brightness.value_or(proposed.brightness);
     report.offsets.contrast = settings.contrast.value_or(proposed.contrast);
 

@@ -1,6 +1,7 @@
 #include "processing/tone_proposal.h"
 
 #include "ink_rules.h"
+#include "processing/digital_topology.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,17 @@ constexpr double LEAST_LEVEL_GAP = 20; // between the two groups' mean levels
 constexpr double LEAST_GAP_IN_PAPER_SPREADS = 3; // the gap against the paper's own noise
 constexpr double LEAST_INK_FRACTION = 1.0 / 2000; // fewer ink pixels are specks and dust
 
+// A proposal that leaves more than this share of the ink on the paper's side of the cut loses
+// strokes: ballpoint and gel-pen signatures leave a quarter to nine tenths there, pictures the
+// percentiles serve (clean scans, dark, shadowed and coloured photos, faded ink) 1 % at most, and
+// pencil on grainy paper 9 %, with no better setting to reach.
+constexpr double MOST_INK_LEFT_AS_PAPER = 0.15;
+// A fine pen's edge: at most this share of the split's ink lies apart from the kept ink (a
+// hairline's edge leaves none apart; ballpoint and gel strokes a third and more, or wide strokes
+// around it), and the kept strokes are at most this wide.
+constexpr double LEAST_INK_APART = 0.01;
+constexpr double WIDEST_HAIRLINE = 2.5;
+
 // Otsu's threshold: the level t that best splits the levels into t and below, and above t.
 int otsu_threshold(const Histogram& histogram, std::uint64_t n)
 {
@@ -117,8 +129,34 @@ LevelGroup group_of(const Histogram& histogram, int first, int last)
     return group;
 }
 
-// The brightness that brings the threshold between faded ink and its paper to 128, with
-// contrast 0; none when the picture holds no such two groups or 0 and 0 already keep its ink.
+// Otsu's split of the levels when its two groups are ink and paper, not noise: the last level
+// of the ink group. None in a picture of one level or of noise around one level.
+std::optional<int> ink_paper_split(const Histogram& histogram)
+{
+    const std::uint64_t n = total_count(histogram);
+    if (n == 0)
+        return std::nullopt;
+    const int threshold = otsu_threshold(histogram, n);
+    const LevelGroup ink = group_of(histogram, 0, threshold);
+    const LevelGroup paper = group_of(histogram, threshold + 1, 255);
+    const double gap = paper.mean - ink.mean;
+    if (ink.count < static_cast<double>(n) * LEAST_INK_FRACTION || ink.count > paper.count
+        || gap < LEAST_LEVEL_GAP || gap < LEAST_GAP_IN_PAPER_SPREADS * paper.spread)
+        return std::nullopt;
+    return threshold;
+}
+
+// The brightness that brings the boundary between the split's last ink level and the first
+// paper level to 128, with contrast 0.
+ToneOffsets offsets_cutting_at(int split)
+{
+    const double factor = INK_BELOW / (split + 0.5);
+    const double brightness = std::clamp(100.0 * (factor - 1.0), -100.0, 100.0);
+    return ToneOffsets { static_cast<int>(std::lround(brightness)), 0 };
+}
+
+// Faded ink: the offsets that cut at the ink/paper split where 0 and 0 leave no ink at all and
+// the whole ink group lies above 128; none otherwise.
 std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
 {
     const std::uint64_t n = total_count(histogram);
@@ -128,20 +166,24 @@ std::optional<ToneOffsets> faded_ink_offsets(const Histogram& histogram)
     // Less ink than the tracer's smallest shape at 0 and 0 traces as an empty document.
     if (n == 0 || static_cast<double>(ink_at_zero) >= smallest_shape_area(static_cast<double>(n)))
         return std::nullopt;
-
-    const int threshold = otsu_threshold(histogram, n);
-    const LevelGroup ink = group_of(histogram, 0, threshold);
-    const LevelGroup paper = group_of(histogram, threshold + 1, 255);
-    const double gap = paper.mean - ink.mean;
-    if (ink.mean < INK_BELOW || ink.count < static_cast<double>(n) * LEAST_INK_FRACTION
-        || ink.count > paper.count || gap < LEAST_LEVEL_GAP
-        || gap < LEAST_GAP_IN_PAPER_SPREADS * paper.spread)
+    const std::optional<int> split = ink_paper_split(histogram);
+    if (!split || group_of(histogram, 0, *split).mean < INK_BELOW)
         return std::nullopt;
+    return offsets_cutting_at(*split);
+}
 
-    // The boundary between level t and level t + 1 goes to 128.
-    const double factor = INK_BELOW / (threshold + 0.5);
-    const double brightness = std::clamp(100.0 * (factor - 1.0), -100.0, 100.0);
-    return ToneOffsets { static_cast<int>(std::lround(brightness)), 0 };
+// The share of the split's ink group that the offsets leave on the paper side of 128.
+double ink_left_as_paper(const Histogram& histogram, ToneOffsets offsets, int split)
+{
+    const LevelMap map = tone_map(histogram, offsets.brightness, offsets.contrast);
+    std::uint64_t ink = 0;
+    std::uint64_t lost = 0;
+    for (int level = 0; level <= split; ++level) {
+        ink += histogram[level];
+        if (map[level] >= INK_BELOW)
+            lost += histogram[level];
+    }
+    return ink > 0 ? static_cast<double>(lost) / static_cast<double>(ink) : 0.0;
 }
 
 // The share of the paper group that the offsets turn into ink; none in a picture of one level,
@@ -181,7 +223,10 @@ float percentile(const Histogram& histogram, float q)
     return low + (high - low) * fraction;
 }
 
-ToneOffsets propose_offsets(const Histogram& histogram)
+namespace {
+
+// The percentile formula, guarded where it blackens the paper or makes speckle of its grain.
+ToneOffsets guarded_percentile_offsets(const Histogram& histogram)
 {
     const ToneOffsets proposal
         = offsets_from_percentiles(percentile(histogram, 5.0f), percentile(histogram, 95.0f));
@@ -196,9 +241,106 @@ ToneOffsets propose_offsets(const Histogram& histogram)
     return proposal;
 }
 
+} // namespace
+
+ToneOffsets percentile_offsets(const Histogram& histogram)
+{
+    return guarded_percentile_offsets(histogram);
+}
+
+namespace {
+
+// How the ink the split finds fares at a cut, told from the picture itself.
+struct InkAtCut
+{
+    double left_as_paper = 0; // the share of the split's ink on the paper's side of the cut
+    double left_apart = 0; // the share on the paper's side and beside no kept ink
+    double kept_width = 0; // twice the kept ink's area over its edge pixels: about its strokes'
+                           // width across, at most 2 for hairlines
+};
+
+InkAtCut ink_at_cut(const ToneSource& source, ToneOffsets offsets, int split)
+{
+    const LevelMap map = tone_map(source.histogram, offsets.brightness, offsets.contrast);
+    const cv::Mat& gray = source.gray;
+    const auto kept = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < gray.cols && y < gray.rows
+            && map[gray.at<std::uint8_t>(y, x)] < INK_BELOW;
+    };
+    std::uint64_t ink = 0;
+    std::uint64_t left = 0;
+    std::uint64_t apart = 0;
+    std::uint64_t kept_area = 0;
+    std::uint64_t kept_edge = 0;
+    for (int y = 0; y < gray.rows; ++y) {
+        const auto* row = gray.ptr<std::uint8_t>(y);
+        for (int x = 0; x < gray.cols; ++x) {
+            const bool is_kept = map[row[x]] < INK_BELOW;
+            if (is_kept) {
+                ++kept_area;
+                if (!kept(x - 1, y) || !kept(x + 1, y) || !kept(x, y - 1) || !kept(x, y + 1))
+                    ++kept_edge;
+            }
+            if (row[x] > split)
+                continue;
+            ++ink;
+            if (is_kept)
+                continue;
+            ++left;
+            bool beside_kept = false;
+            for (const cv::Point& step : AROUND)
+                beside_kept = beside_kept || kept(x + step.x, y + step.y);
+            if (!beside_kept)
+                ++apart;
+        }
+    }
+    InkAtCut fared;
+    if (ink > 0) {
+        fared.left_as_paper = static_cast<double>(left) / static_cast<double>(ink);
+        fared.left_apart = static_cast<double>(apart) / static_cast<double>(ink);
+    }
+    if (kept_edge > 0)
+        fared.kept_width = 2.0 * static_cast<double>(kept_area) / static_cast<double>(kept_edge);
+    return fared;
+}
+
+// Whether the cut loses strokes the picture plainly shows: a significant share of the split's
+// ink on the paper's side. A fine pen's hairlines are the exception: their anti-aliased edge
+// (every pixel left beside kept ink) is paper more than ink, and cutting at the split would
+// double their width.
+bool loses_strokes(const ToneSource& source, ToneOffsets offsets, int split)
+{
+    if (ink_left_as_paper(source.histogram, offsets, split) <= MOST_INK_LEFT_AS_PAPER)
+        return false;
+    const InkAtCut fared = ink_at_cut(source, offsets, split);
+    const bool hairline_edge
+        = fared.left_apart <= LEAST_INK_APART && fared.kept_width <= WIDEST_HAIRLINE;
+    return fared.left_as_paper > MOST_INK_LEFT_AS_PAPER && !hairline_edge;
+}
+
+} // namespace
+
+ToneOffsets propose_offsets(const ToneSource& source)
+{
+    const Histogram& histogram = source.histogram;
+    const ToneOffsets proposal = guarded_percentile_offsets(histogram);
+    // Ink whose levels spread widely (a ballpoint pressed unevenly, a light gel pen, a pencil)
+    // falls partly on the paper's side of the cut the percentiles place: the cut goes to the
+    // picture's own split between ink and paper instead, unless that blackens the paper or makes
+    // speckle of its grain.
+    const std::optional<int> split = ink_paper_split(histogram);
+    if (!split || !loses_strokes(source, proposal, *split))
+        return proposal;
+    const ToneOffsets at_split = offsets_cutting_at(*split);
+    if (blackens_paper(histogram, at_split)
+        || paper_blackened(histogram, at_split) > MOST_PAPER_BLACKENED)
+        return proposal;
+    return at_split;
+}
+
 ToneOffsets propose_offsets(const cv::Mat& rgb)
 {
-    return propose_offsets(histogram_of(to_gray(rgb)));
+    return propose_offsets(tone_source_of_gray(to_gray(rgb), Flattening::never));
 }
 
 } // namespace plumvera

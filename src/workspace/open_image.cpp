@@ -65,7 +65,7 @@ bool App::open_file(const QString& path)
                 gray = plumvera::read_gray_image(to_path(path));
             }
             source = plumvera::tone_source_of_gray(std::move(gray));
-            offsets = plumvera::propose_offsets(source.histogram);
+            offsets = plumvera::propose_offsets(source);
             working = image_work_.working_image(source, offsets.brightness, offsets.contrast);
             shown = left_pane_->prepare(working);
         } catch (const plumvera::ImageError& error) {

@@ -148,7 +148,7 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
 
     // The same road through the library, as the window takes it.
     const ToneSource source = make_tone_source(read_rgb_image(input));
-    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const ToneOffsets offsets = propose_offsets(source);
     const cv::Mat working = working_image(source, offsets.brightness, offsets.contrast);
     const TraceResult traced = trace(working);
     EXPECT_EQ(read_text(at("firma.svg")),
@@ -711,7 +711,7 @@ TEST_F(BatchCommand, FlattenAsTheWindowDoesOrAsAsked)
     EXPECT_NE(document(shadowed, { "--flatten=off" }), shadowed_auto);
     // What the window would save: the same flattened working image, at the same offsets.
     const ToneSource source = make_tone_source(read_rgb_image(shadowed));
-    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const ToneOffsets offsets = propose_offsets(source);
     EXPECT_EQ(shadowed_auto,
         with_platform_line_endings(sized_document(
             trace(working_image(source, offsets.brightness, offsets.contrast)).document, 1000,

@@ -191,9 +191,12 @@ TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionAndClearsTheTrace)
     ASSERT_EQ(probe().right_images().size(), 1u);
 
     open(photo("dues.png", 200, 400, 2));
-    EXPECT_EQ(probe().brightness_value()->text(), "+0");
-    EXPECT_EQ(probe().contrast_value()->text(), "+0");
-    EXPECT_EQ(probe().brightness_slider()->value(), 0);
+    // The sliders stand at the new photo's own proposal, whatever they stood at.
+    const plumvera::ToneOffsets proposed = plumvera::propose_offsets(
+        plumvera::tone_source_of_gray(plumvera::read_gray_image(folder / "dues.png")));
+    EXPECT_EQ(probe().app.control_bar().offsets(), proposed);
+    EXPECT_EQ(probe().brightness_slider()->value(), proposed.brightness * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().contrast_slider()->value(), proposed.contrast * SLIDER_STEPS_PER_UNIT);
     EXPECT_FALSE(probe().selection_outline().has_value());
     EXPECT_FALSE(probe().selection_start().has_value());
     for (const auto& item : probe().canvas()->items())
@@ -418,7 +421,7 @@ TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
     const plumvera::ToneSource flattened
         = plumvera::tone_source_of_gray(plumvera::read_gray_image(folder / "ombra.png"));
     ASSERT_TRUE(flattened.flattened);
-    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(flattened.histogram);
+    const plumvera::ToneOffsets offsets = plumvera::propose_offsets(flattened);
     EXPECT_EQ(
         cv::norm(probe().working_image(),
             plumvera::working_image(flattened, offsets.brightness, offsets.contrast), cv::NORM_INF),

@@ -30,14 +30,66 @@ struct Scene
     cv::Vec3d marks_colour { 0.6, 0.7, 0.85 };
     bool crop_tight = false;
     bool on_a_desk = false; // the page seen from one side, with the desk around it
+    // The share of its full ink the pen laid down, from how hard it pressed (0..1, a smooth
+    // random field over the page): a ballpoint lays less where it pressed less.
+    std::function<double(double pressed)> pressure;
+    // A ballpoint's skips: the share of the ink each pixel may lose at random.
+    double skips = 0;
+    // The page placed in the middle of a larger frame of paper, as a phone frames a signature.
+    cv::Size frame;
+    bool lossless = false; // stored as PNG, not JPEG
+    double blur = 0.8; // the lens's, in pixels
+    int pen_pixels = 0; // the pen's width on the page exactly, instead of stroke at scale
 };
+
+// A smooth random field in 0..1 over a picture of this size: a coarse grid of random values
+// interpolated, changing over about a fifth of the picture's width.
+cv::Mat smooth_field(cv::Size size, unsigned seed)
+{
+    cv::Mat coarse(3, 8, CV_32F);
+    cv::RNG(seed).fill(coarse, cv::RNG::UNIFORM, 0.0, 1.0);
+    cv::Mat field;
+    cv::resize(coarse, field, size, 0, 0, cv::INTER_CUBIC);
+    return cv::min(cv::max(field, 0.0), 1.0);
+}
 
 LitPhoto photograph(const Scene& scene, unsigned seed)
 {
-    const cv::Mat page = handwriting(
-        static_cast<int>(std::lround(scene.stroke * scene.scale / 2)) * 2, scene.scale);
+    const int pen = scene.pen_pixels > 0
+        ? scene.pen_pixels
+        : static_cast<int>(std::lround(scene.stroke * scene.scale / 2)) * 2;
+    cv::Mat page = handwriting(pen, scene.scale);
+    cv::Mat magnified;
+    if (!scene.on_a_desk && !scene.crop_tight)
+        magnified = handwriting(pen, scene.scale, INK_MAGNIFICATION) < 128;
+    if (!scene.frame.empty()) {
+        // Centred on whole pixels of the plain page, so the magnified drawing stays aligned.
+        const int left = (scene.frame.width - page.cols) / 2;
+        const int top = (scene.frame.height - page.rows) / 2;
+        cv::copyMakeBorder(page, page, top, scene.frame.height - page.rows - top, left,
+            scene.frame.width - page.cols - left, cv::BORDER_CONSTANT, cv::Scalar(255));
+        if (!magnified.empty()) {
+            const int m = INK_MAGNIFICATION;
+            cv::copyMakeBorder(magnified, magnified, top * m,
+                (scene.frame.height - top) * m - magnified.rows, left * m,
+                (scene.frame.width - left) * m - magnified.cols, cv::BORDER_CONSTANT,
+                cv::Scalar(0));
+        }
+    }
     cv::Mat coverage;
     page.convertTo(coverage, CV_32F, -1.0 / 255, 1.0); // 1 where the pen inked fully
+    if (scene.pressure) {
+        const cv::Mat field = smooth_field(page.size(), seed + 1000);
+        cv::Mat skips(page.size(), CV_32F);
+        cv::RNG(seed + 2000).fill(skips, cv::RNG::UNIFORM, 1.0 - scene.skips, 1.0);
+        for (int y = 0; y < page.rows; ++y) {
+            float* ink = coverage.ptr<float>(y);
+            const float* pressed = field.ptr<float>(y);
+            const float* kept = skips.ptr<float>(y);
+            for (int x = 0; x < page.cols; ++x)
+                ink[x] *= static_cast<float>(scene.pressure(pressed[x])) * kept[x];
+        }
+    }
     cv::Mat marks = cv::Mat::zeros(page.size(), CV_32F);
     if (scene.draw_marks)
         scene.draw_marks(marks);
@@ -61,16 +113,20 @@ LitPhoto photograph(const Scene& scene, unsigned seed)
     cv::Mat grain(rgb.size(), CV_32FC3);
     random.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(scene.grain));
     rgb += grain;
-    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+    if (scene.blur > 0)
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), scene.blur);
     cv::Mat bgr;
     rgb.convertTo(bgr, CV_8UC3);
     cv::cvtColor(bgr, bgr, cv::COLOR_RGB2BGR);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", bgr, jpeg, { cv::IMWRITE_JPEG_QUALITY, JPEG_QUALITY });
+    std::vector<std::uint8_t> stored;
+    if (scene.lossless)
+        cv::imencode(".png", bgr, stored);
+    else
+        cv::imencode(".jpg", bgr, stored, { cv::IMWRITE_JPEG_QUALITY, JPEG_QUALITY });
     cv::Mat decoded;
-    cv::cvtColor(cv::imdecode(jpeg, cv::IMREAD_COLOR), decoded, cv::COLOR_BGR2RGB);
+    cv::cvtColor(cv::imdecode(stored, cv::IMREAD_COLOR), decoded, cv::COLOR_BGR2RGB);
 
-    LitPhoto photo { scene.name, decoded, cv::Mat() };
+    LitPhoto photo { scene.name, decoded, cv::Mat(), magnified };
     cv::threshold(page, photo.ink, 127, 255, cv::THRESH_BINARY_INV);
     if (scene.on_a_desk) {
         // The camera a little to one side: the page's corners move by a few per cent, and a dark
@@ -155,6 +211,70 @@ std::vector<LitPhoto> evenly_lit_photos()
     return { photograph(scan, 11), photograph(faded, 12), photograph(ruled, 13),
         photograph(grainy, 14), photograph(pencil, 18), photograph(blue, 15),
         photograph(yellow, 16), photograph(broad, 17) };
+}
+
+std::vector<LitPhoto> pen_photos()
+{
+    // A phone holds the signature at about 2.2 times the scan's size, in a 3000 x 2250 frame.
+    const auto as_photo = [](Scene scene) {
+        scene.name += ", phone photo";
+        scene.scale = 2.2;
+        scene.stroke = std::max(1, scene.stroke);
+        scene.frame = cv::Size(3000, 2250);
+        scene.grain = std::max(scene.grain, 4.0);
+        return scene;
+    };
+    const auto as_scan = [](Scene scene) {
+        scene.name += ", scan";
+        scene.scale = 1.0;
+        scene.paper = { 0.99, 0.99, 0.99 };
+        scene.grain = std::min(scene.grain, 2.0);
+        scene.blur = 0.6;
+        return scene;
+    };
+    Scene ballpoint { "blue ballpoint" };
+    ballpoint.stroke = 3;
+    ballpoint.ink = { 0.15, 0.22, 0.62 };
+    ballpoint.pressure = [](double pressed) { return 0.4 + 0.6 * pressed; };
+    ballpoint.skips = 0.25;
+    Scene gel { "light-blue gel pen" };
+    gel.stroke = 3;
+    gel.ink = { 90.0 / 250, 130.0 / 250, 225.0 / 250 };
+    Scene faded { "faded ink" };
+    faded.stroke = 4;
+    // On paper at 210, the ink at 150 to 190.
+    faded.paper = { 0.84, 0.84, 0.84 };
+    faded.ink = { 0.6, 0.6, 0.6 };
+    faded.pressure = [](double pressed) { return 0.5 + 0.5 * pressed; };
+    Scene pencil { "pencil" };
+    pencil.stroke = 3;
+    pencil.ink = { 0.40, 0.40, 0.42 };
+    pencil.pressure = [](double pressed) { return 0.6 + 0.4 * pressed; };
+    pencil.skips = 0.45;
+    std::vector<LitPhoto> photos;
+    unsigned seed = 31;
+    for (const Scene& pen : { ballpoint, gel, faded, pencil }) {
+        photos.push_back(photograph(as_photo(pen), seed++));
+        photos.push_back(photograph(as_scan(pen), seed++));
+    }
+    return photos;
+}
+
+std::vector<LitPhoto> fine_pen_pictures()
+{
+    std::vector<LitPhoto> pictures;
+    for (const int width : { 1, 2, 3 }) {
+        Scene fine { "fine pen " + std::to_string(width) + " px, small PNG" };
+        fine.pen_pixels = width;
+        fine.scale = 400.0 / 900.0;
+        fine.paper = { 1.0, 1.0, 1.0 };
+        fine.ink = { 0.05, 0.05, 0.08 };
+        fine.grain = 0;
+        fine.blur = 0;
+        fine.lossless = true;
+        pictures.push_back(photograph(fine, 40 + static_cast<unsigned>(width)));
+    }
+    return pictures;
 }
 
 } // namespace plumvera::testing

@@ -27,7 +27,7 @@ const std::filesystem::path FIXTURES = PLUMVERA_FIXTURES;
 std::string trace_file(const std::filesystem::path& file)
 {
     const ToneSource source = make_tone_source(read_rgb_image(file));
-    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const ToneOffsets offsets = propose_offsets(source);
     const TraceResult traced = trace(working_image(source, offsets.brightness, offsets.contrast));
     return sized_document(traced.document, 1000, 400);
 }

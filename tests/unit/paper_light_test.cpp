@@ -37,7 +37,7 @@ struct Traced
 Traced trace_at_defaults(const LitPhoto& photo, Flattening flattening)
 {
     const ToneSource source = make_tone_source(photo.rgb, flattening);
-    Traced traced { source.flattened, propose_offsets(source.histogram) };
+    Traced traced { source.flattened, propose_offsets(source) };
     traced.document
         = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast)).document;
     const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
@@ -151,7 +151,7 @@ TEST(Flattening, AShadowsEdgeLeavesNoInkBehind)
         // The ink keeps its contrast on both sides of the edge.
         EXPECT_LT(source.gray.at<std::uint8_t>(302, 400), 80);
         EXPECT_LT(source.gray.at<std::uint8_t>(318, 1500), 80);
-        const ToneOffsets offsets = propose_offsets(source.histogram);
+        const ToneOffsets offsets = propose_offsets(source);
         EXPECT_EQ(trace(working_image(source, offsets.brightness, offsets.contrast)).subpaths, 1);
     }
 }

@@ -44,7 +44,7 @@ Bytes encoded(const char* extension, const cv::Mat& image, const std::vector<int
 std::string traced_document(const cv::Mat& rgb)
 {
     const ToneSource source = make_tone_source(rgb);
-    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const ToneOffsets offsets = propose_offsets(source);
     return trace(working_image(source, offsets.brightness, offsets.contrast)).document;
 }
 

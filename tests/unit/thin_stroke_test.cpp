@@ -40,7 +40,7 @@ cv::Mat rendered(const std::string& document, cv::Size size)
 TraceResult traced_at_the_defaults(const cv::Mat& gray)
 {
     const ToneSource source = tone_source_of_gray(gray.clone());
-    const ToneOffsets offsets = propose_offsets(source.histogram);
+    const ToneOffsets offsets = propose_offsets(source);
     return trace(working_image(source, offsets.brightness, offsets.contrast));
 }
 

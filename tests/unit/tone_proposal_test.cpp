@@ -63,7 +63,7 @@ TEST(ProposedOffsets, FollowThePercentilesWithTruncationToward0)
             .expected = { -2, 20 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;
+        EXPECT_EQ(percentile_offsets(c.histogram), c.expected) << c.what;
 }
 
 TEST(ProposedOffsets, FallBackTo0WhenTheyWouldBlackenMostOfThePaper)
@@ -75,7 +75,7 @@ TEST(ProposedOffsets, FallBackTo0WhenTheyWouldBlackenMostOfThePaper)
         { "pure white page", histogram_with({ { 255, 1000 } }), { 0, 0 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;
+        EXPECT_EQ(percentile_offsets(c.histogram), c.expected) << c.what;
 }
 
 // Levels first..last, count pixels each.
@@ -105,7 +105,7 @@ TEST(ProposedOffsets, FadedInkIsBroughtBelow128WhereTheFallBackWouldLoseIt)
             { 48, 100 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(propose_offsets(c.histogram), c.expected) << c.what;
+        EXPECT_EQ(percentile_offsets(c.histogram), c.expected) << c.what;
 }
 
 TEST(ProposedOffsets, AFadedSignatureIsTraced)

@@ -23,7 +23,16 @@ float percentile(const Histogram& histogram, float q);
 // proposal is 0 and 0 instead; but when 0 and 0 would leave no ink at all, though the levels
 // form a distinct group of faded ink and a group of paper, the brightness puts 128 between the
 // two, with contrast 0.
-ToneOffsets propose_offsets(const Histogram& histogram);
+ToneOffsets percentile_offsets(const Histogram& histogram);
+
+// The offsets the programs propose for an opened picture: the percentile offsets, unless they
+// leave more than 15 % of the ink on the paper's side of 128, as ballpoint, gel-pen and pencil
+// strokes whose levels spread widely fall there. Then the brightness puts 128 at the picture's
+// own split between ink and paper (Otsu's threshold, when its two groups are distinct), with
+// contrast 0, provided that turns no more paper into ink than the percentile offsets may. A fine
+// pen's anti-aliased edge around hairlines is not lost ink.
+ToneOffsets propose_offsets(const ToneSource& source);
+// The same for RGB levels, unflattened.
 ToneOffsets propose_offsets(const cv::Mat& rgb);
 
 } // namespace plumvera
