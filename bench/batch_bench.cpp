@@ -93,10 +93,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void write_phone_photo(const fs::path& file, unsigned seed)
+void write_photo(const fs::path& file, const cv::Mat& rgb)
 {
     cv::Mat bgr;
-    cv::cvtColor(plumvera::testing::phone_photo(WIDTH, HEIGHT, seed), bgr, cv::COLOR_RGB2BGR);
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
     cv::imwrite(
         file.string(), bgr, { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
 }
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     std::vector<std::string> photos;
     for (int i = 1; i <= FOLDER_PHOTOS; ++i) {
         const fs::path photo = folder / "photos" / ("firma" + std::to_string(i) + ".jpg");
-        write_phone_photo(photo, static_cast<unsigned>(i));
+        write_photo(photo, plumvera::testing::phone_photo(WIDTH, HEIGHT, static_cast<unsigned>(i)));
         photos.push_back(photo.string());
     }
     const std::string photo = photos.front();
@@ -131,11 +131,18 @@ int main(int argc, char** argv)
     const std::string pbm = (folder / "bitmap.pbm").string();
     cv::imwrite(pbm, bitmap);
 
-    std::vector<double> ours, djpeg, potrace, start_up, decode;
+    // A sheet that leaves the desk in the frame: its dark corners are large shapes with long
+    // outlines, traced with the signature.
+    const std::string desk_photo = (folder / "desk.jpg").string();
+    write_photo(desk_photo, plumvera::testing::desk_photo(WIDTH, HEIGHT, 1));
+
+    std::vector<double> ours, djpeg, potrace, start_up, decode, ours_desk, djpeg_desk;
     const std::string svg = (folder / "out.svg").string();
     for (int i = 0; i < runs; ++i) {
         ours.push_back(run({ trace_exe.string(), photo, svg }).seconds);
         djpeg.push_back(run({ "djpeg", photo }).seconds); // its PPM goes to /dev/null
+        ours_desk.push_back(run({ trace_exe.string(), desk_photo, svg }).seconds);
+        djpeg_desk.push_back(run({ "djpeg", desk_photo }).seconds);
         potrace.push_back(
             run({ "potrace", "-s", pbm, "-o", (folder / "potrace.svg").string() }).seconds);
         start_up.push_back(run({ trace_exe.string(), "--version" }).seconds);
@@ -159,6 +166,11 @@ int main(int argc, char** argv)
         1000 * median(start_up), 100 * median(start_up) / ours_median);
     std::printf("  decoding to gray (in process)  %7.1f ms, %4.1f %% of the run\n",
         1000 * median(decode), 100 * median(decode) / ours_median);
+    std::printf("one photo with the desk in the frame:\n");
+    std::printf("  plumvera-trace PHOTO OUT.svg   %7.1f ms\n", 1000 * median(ours_desk));
+    std::printf("  djpeg PHOTO (to RGB)           %7.1f ms\n", 1000 * median(djpeg_desk));
+    std::printf("  ratio to djpeg                 %7.2f  (target at most 1.5)\n",
+        median(ours_desk) / median(djpeg_desk));
 
     std::vector<std::string> folder_command
         = { trace_exe.string(), "-d", (folder / "out").string() };

@@ -3,8 +3,9 @@
 // four times larger, with the bitmap it was traced from, the share of its outline drawn as
 // one-pixel staircase steps, the document's size and corners; with --grid, the same at the best
 // setting of the sliders' grid beside it.
-// --write FOLDER also writes each picture (as PNG) and its trace at the proposal (as SVG) there.
-//   plumvera_measure_traces [--grid] [--write FOLDER] [NAME_PART]
+// --write FOLDER also writes each picture (as PNG) and its trace at the proposal (as SVG) there;
+// --percentiles takes the percentile offsets alone, without the guard that looks at the picture.
+//   plumvera_measure_traces [--grid] [--percentiles] [--write FOLDER] [NAME_PART]
 #include "lit_photos.h"
 #include "trace_measures.h"
 
@@ -66,18 +67,22 @@ void write_picture_and_trace(
 int main(int argc, char** argv)
 {
     bool grid = false;
+    bool percentiles_only = false;
     std::string folder;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--grid") == 0)
             grid = true;
+        else if (std::strcmp(argv[i], "--percentiles") == 0)
+            percentiles_only = true;
         else if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc)
             folder = argv[++i];
         else
             only = argv[i];
     }
     std::vector<LitPhoto> photos;
-    for (auto kind : { evenly_lit_photos, unevenly_lit_photos, pen_photos, fine_pen_pictures })
+    for (auto kind :
+        { drawn_signatures, evenly_lit_photos, unevenly_lit_photos, pen_photos, fine_pen_pictures })
         for (LitPhoto& photo : kind())
             if (photo.name.find(only) != std::string::npos)
                 photos.push_back(std::move(photo));
@@ -87,7 +92,9 @@ int main(int argc, char** argv)
     for (const LitPhoto& photo : photos) {
         std::printf("%s (%d x %d)\n", photo.name.c_str(), photo.rgb.cols, photo.rgb.rows);
         const ToneSource source = tone_source_of(photo);
-        const TracedPhoto proposed = traced_photo(photo, source, propose_offsets(source));
+        const ToneOffsets offsets
+            = percentiles_only ? percentile_offsets(source.histogram) : propose_offsets(source);
+        const TracedPhoto proposed = traced_photo(photo, source, offsets);
         print_row("proposed", proposed);
         if (!folder.empty())
             write_picture_and_trace(folder, photo, source, proposed.offsets);

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace plumvera {
 
@@ -112,6 +116,90 @@ std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool
     return steps;
 }
 
+namespace {
+
+// A row of a mask as bits, one per pixel (set for ink), with a bit of paper before the first
+// pixel and paper after the last: bit x + 1 is pixel x.
+void row_bits(const std::uint8_t* row, int width, std::vector<std::uint64_t>& bits)
+{
+    std::fill(bits.begin(), bits.end(), 0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, row + x, 8);
+        // The high bit of each byte set where the byte is not zero, then the eight high bits
+        // gathered into one byte, the first pixel lowest.
+        const std::uint64_t high
+            = ((bytes & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | bytes;
+        const std::uint64_t eight = ((high & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56;
+        const int bit = x + 1;
+        bits[static_cast<std::size_t>(bit / 64)] |= eight << (bit % 64);
+        if (bit % 64 > 56)
+            bits[static_cast<std::size_t>(bit / 64 + 1)] |= eight >> (64 - bit % 64);
+    }
+    for (; x < width; ++x)
+        if (row[x] != 0)
+            bits[static_cast<std::size_t>((x + 1) / 64)] |= std::uint64_t { 1 } << ((x + 1) % 64);
+}
+
+} // namespace
+
+namespace {
+
+// The corners of the outlines of a mask whose rows as bits row_bits_of(y, bits) gives.
+template <typename RowBits> long long corner_count(int width, int height, RowBits row_bits_of)
+{
+    // Each 2 x 2 block of pixels (a, b above, c, d below) turns the outlines once where it holds
+    // one or three ink pixels (a ^ b ^ c ^ d), twice where it holds two on a diagonal. The blocks
+    // of two rows are worked out 64 at a time from the rows' bits: block j has the pixels of bits
+    // j and j + 1, the picture framed by paper.
+    const std::size_t words = static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
+    std::vector<std::uint64_t> upper(words, 0);
+    std::vector<std::uint64_t> lower(words, 0);
+    const std::size_t blocks = static_cast<std::size_t>(width) + 1;
+    long long corners = 0;
+    for (int y = 0; y <= height; ++y) {
+        if (y < height)
+            row_bits_of(y, lower);
+        else
+            std::fill(lower.begin(), lower.end(), 0);
+        for (std::size_t w = 0; w * 64 < blocks; ++w) {
+            const std::uint64_t a = upper[w];
+            const std::uint64_t b = (upper[w] >> 1) | (upper[w + 1] << 63);
+            const std::uint64_t c = lower[w];
+            const std::uint64_t d = (lower[w] >> 1) | (lower[w + 1] << 63);
+            const std::uint64_t odd = a ^ b ^ c ^ d;
+            const std::uint64_t diagonal = ~(a ^ d) & ~(b ^ c) & (a ^ b);
+            const std::size_t left = blocks - w * 64;
+            const std::uint64_t valid
+                = left >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << left) - 1;
+            corners += std::popcount(odd & valid) + 2 * std::popcount(diagonal & valid);
+        }
+        std::swap(upper, lower);
+    }
+    return corners;
+}
+
+} // namespace
+
+long long pixel_edge_corner_count(const cv::Mat& ink)
+{
+    CV_Assert(ink.type() == CV_8UC1);
+    return corner_count(ink.cols, ink.rows, [&](int y, std::vector<std::uint64_t>& bits) {
+        row_bits(ink.ptr<std::uint8_t>(y), ink.cols, bits);
+    });
+}
+
+long long corners_of_levels_below(const cv::Mat& gray, int level)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    cv::Mat below(1, gray.cols, CV_8UC1);
+    return corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
+        cv::compare(gray.row(y), level, below, cv::CMP_LT);
+        row_bits(below.ptr<std::uint8_t>(0), gray.cols, bits);
+    });
+}
+
 double enclosed_area(const std::vector<cv::Point>& corners)
 {
     long long twice = 0;
@@ -165,7 +253,27 @@ std::vector<InkOutline> FramedInk::outlines()
         const CvPoint start = *CV_GET_SEQ_ELEM(CvPoint, chain, 0);
         shape.start = { start.x, start.y };
         shape.hole = CV_IS_SEQ_HOLE(chain);
-        shape.area = enclosed_area(outline(ink_, shape));
+        // One walk gives the area (shoelace over the corners) and the number of corners.
+        long long twice_area = 0;
+        bool first_turn = true;
+        cv::Point first_corner;
+        cv::Point previous;
+        walk_outline(ink_, shape.start, shape.hole, [&](const EdgeStep& edge, bool turns) {
+            if (!turns)
+                return;
+            if (first_turn) {
+                first_corner = edge.end;
+                first_turn = false;
+            } else {
+                twice_area += static_cast<long long>(previous.x) * edge.end.y
+                    - static_cast<long long>(edge.end.x) * previous.y;
+            }
+            previous = edge.end;
+            ++shape.corners;
+        });
+        twice_area += static_cast<long long>(previous.x) * first_corner.y
+            - static_cast<long long>(first_corner.x) * previous.y;
+        shape.area = static_cast<double>(twice_area < 0 ? -twice_area : twice_area) / 2.0;
         found.push_back(shape);
     }
     std::reverse(found.begin(), found.end());

@@ -1,5 +1,7 @@
 #include "processing/polygon_checks.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,57 +17,53 @@ constexpr double SAME = 1e-9;
 
 Inside::Inside(const std::vector<cv::Point>& polygon)
 {
-    int left = polygon.front().x;
-    int right = left;
     top_ = bottom_ = polygon.front().y;
     for (const cv::Point& point : polygon) {
-        left = std::min(left, point.x);
-        right = std::max(right, point.x);
         top_ = std::min(top_, point.y);
         bottom_ = std::max(bottom_, point.y);
     }
-    left_ = left;
-    width_ = right - left;
-    // Where the edges cross each row's centre line y + 0.5.
-    std::vector<std::vector<double>> crossings(static_cast<std::size_t>(bottom_ - top_));
+    // Where the edges cross each row's centre line y + 0.5, sorted along each row: as many as
+    // the outline is long, whatever the area it encloses.
+    const std::size_t rows = static_cast<std::size_t>(bottom_ - top_);
+    first_.assign(rows + 1, 0);
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const cv::Point a = polygon[i];
+        const cv::Point b = polygon[(i + 1) % polygon.size()];
+        for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y)
+            ++first_[static_cast<std::size_t>(y - top_) + 1];
+    }
+    for (std::size_t row = 0; row < rows; ++row)
+        first_[row + 1] += first_[row];
+    crossings_.resize(first_[rows]);
+    std::vector<std::size_t> filled(first_.begin(), first_.end() - 1);
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const cv::Point a = polygon[i];
         const cv::Point b = polygon[(i + 1) % polygon.size()];
         if (a.y == b.y)
             continue;
         for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y)
-            crossings[static_cast<std::size_t>(y - top_)].push_back(
-                a.x + (y + 0.5 - a.y) * (b.x - a.x) / (b.y - a.y));
+            crossings_[filled[static_cast<std::size_t>(y - top_)]++]
+                = a.x + (y + 0.5 - a.y) * (b.x - a.x) / (b.y - a.y);
     }
-    // The bounding box's pixels, each row filled once from its sorted crossings: inside between
-    // the first and second, the third and fourth..., on the edge where a crossing meets a centre.
-    sides_.assign(static_cast<std::size_t>(width_) * crossings.size(), OUTSIDE);
-    for (std::size_t row = 0; row < crossings.size(); ++row) {
-        std::vector<double>& across = crossings[row];
-        std::sort(across.begin(), across.end());
-        Side* sides = sides_.data() + row * static_cast<std::size_t>(width_);
-        for (std::size_t i = 0; i + 1 < across.size(); i += 2) {
-            const int first
-                = std::max(0, static_cast<int>(std::floor(across[i] - 0.5 + SAME)) + 1 - left_);
-            const int last = std::min(
-                width_ - 1, static_cast<int>(std::ceil(across[i + 1] - 0.5 - SAME)) - 1 - left_);
-            if (first <= last)
-                std::fill(sides + first, sides + last + 1, INSIDE);
-        }
-        for (const double crossing : across) {
-            const int x = static_cast<int>(std::lround(crossing - 0.5));
-            if (std::abs(x + 0.5 - crossing) <= SAME && x >= left_ && x < left_ + width_)
-                sides[x - left_] = ON_EDGE;
-        }
-    }
+    for (std::size_t row = 0; row < rows; ++row)
+        std::sort(crossings_.begin() + static_cast<std::ptrdiff_t>(first_[row]),
+            crossings_.begin() + static_cast<std::ptrdiff_t>(first_[row + 1]));
 }
 
 Inside::Side Inside::operator()(cv::Point pixel) const
 {
-    if (pixel.y < top_ || pixel.y >= bottom_ || pixel.x < left_ || pixel.x >= left_ + width_)
+    if (pixel.y < top_ || pixel.y >= bottom_)
         return OUTSIDE;
-    return sides_[static_cast<std::size_t>(pixel.y - top_) * static_cast<std::size_t>(width_)
-        + static_cast<std::size_t>(pixel.x - left_)];
+    const auto row = static_cast<std::size_t>(pixel.y - top_);
+    const auto begin = crossings_.begin() + static_cast<std::ptrdiff_t>(first_[row]);
+    const auto end = crossings_.begin() + static_cast<std::ptrdiff_t>(first_[row + 1]);
+    const double centre = pixel.x + 0.5;
+    // Inside between the first and second crossing, the third and fourth...; on the edge where a
+    // crossing meets the centre.
+    const auto after = std::lower_bound(begin, end, centre - SAME);
+    if (after != end && *after <= centre + SAME)
+        return ON_EDGE;
+    return (after - begin) % 2 == 1 ? INSIDE : OUTSIDE;
 }
 
 namespace {
@@ -116,10 +114,45 @@ bool folds_back(const Segment& s, const Segment& t)
 
 } // namespace
 
-std::vector<bool> crossing_polygons(
-    const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
+namespace {
+
+constexpr int CELL = 16;
+
+// The grid cells a segment passes through: in each column of cells it spans, the rows between
+// where it enters and leaves that column. Each segment is filed only where it is, so that long
+// slanted edges are not compared with everything in their bounding box.
+template <typename Visit>
+void cells_along(cv::Point a, cv::Point b, int columns, int rows, Visit visit)
 {
-    constexpr int CELL = 16;
+    if (a.x > b.x)
+        std::swap(a, b);
+    const auto clamp_cell = [](double coordinate, int count) {
+        return std::clamp(static_cast<int>(std::floor(coordinate / CELL)), 0, count - 1);
+    };
+    const int first_column = clamp_cell(a.x, columns);
+    const int last_column = clamp_cell(b.x, columns);
+    for (int column = first_column; column <= last_column; ++column) {
+        // The segment's part within this column of cells.
+        const double from_x = std::max<double>(a.x, column * CELL);
+        const double to_x = std::min<double>(b.x, (column + 1) * CELL);
+        double from_y = a.y;
+        double to_y = b.y;
+        if (b.x != a.x) {
+            const double slope = static_cast<double>(b.y - a.y) / (b.x - a.x);
+            from_y = a.y + slope * (from_x - a.x);
+            to_y = a.y + slope * (to_x - a.x);
+        }
+        const int low = clamp_cell(std::min(from_y, to_y), rows);
+        const int high = clamp_cell(std::max(from_y, to_y), rows);
+        for (int row = low; row <= high; ++row)
+            visit(static_cast<std::size_t>(row) * columns + column);
+    }
+}
+
+} // namespace
+
+std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
+{
     const int columns = size.width / CELL + 2;
     const int rows = size.height / CELL + 2;
     std::vector<Segment> segments;
@@ -127,17 +160,10 @@ std::vector<bool> crossing_polygons(
         for (std::size_t i = 0; i < polygons[p].size(); ++i)
             segments.push_back({ polygons[p][i], polygons[p][(i + 1) % polygons[p].size()], p, i });
     std::vector<std::vector<std::size_t>> cells(static_cast<std::size_t>(columns) * rows);
-    const auto cell_of
-        = [&](int coordinate, int count) { return std::clamp(coordinate / CELL, 0, count - 1); };
-    for (std::size_t s = 0; s < segments.size(); ++s) {
-        const Segment& segment = segments[s];
-        for (int y = cell_of(std::min(segment.a.y, segment.b.y), rows);
-             y <= cell_of(std::max(segment.a.y, segment.b.y), rows); ++y)
-            for (int x = cell_of(std::min(segment.a.x, segment.b.x), columns);
-                 x <= cell_of(std::max(segment.a.x, segment.b.x), columns); ++x)
-                cells[static_cast<std::size_t>(y) * columns + x].push_back(s);
-    }
-    std::vector<bool> crossing(polygons.size(), false);
+    for (std::size_t s = 0; s < segments.size(); ++s)
+        cells_along(segments[s].a, segments[s].b, columns, rows,
+            [&](std::size_t cell) { cells[cell].push_back(s); });
+    std::vector<Meeting> found;
     for (const auto& cell : cells)
         for (std::size_t i = 0; i < cell.size(); ++i)
             for (std::size_t j = i + 1; j < cell.size(); ++j) {
@@ -146,9 +172,23 @@ std::vector<bool> crossing_polygons(
                 const std::size_t corners = polygons[s.polygon].size();
                 const bool neighbours = s.polygon == t.polygon
                     && ((s.index + 1) % corners == t.index || (t.index + 1) % corners == s.index);
-                if (neighbours ? folds_back(s, t) : meet(s.a, s.b, t.a, t.b))
-                    crossing[s.polygon] = crossing[t.polygon] = true;
+                if (neighbours ? folds_back(s, t) : meet(s.a, s.b, t.a, t.b)) {
+                    const cv::Rect around
+                        = cv::boundingRect(std::vector<cv::Point> { s.a, s.b, t.a, t.b });
+                    found.push_back({ s.polygon, around });
+                    if (t.polygon != s.polygon)
+                        found.push_back({ t.polygon, around });
+                }
             }
+    return found;
+}
+
+std::vector<bool> crossing_polygons(
+    const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
+{
+    std::vector<bool> crossing(polygons.size(), false);
+    for (const Meeting& meeting : meetings(polygons, size))
+        crossing[meeting.polygon] = true;
     return crossing;
 }
 

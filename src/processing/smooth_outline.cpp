@@ -1,17 +1,19 @@
 // Outlines that run where the ink's edge runs, in the order smooth_outlines() makes them:
 //  1. edge levels: the cut between the medians of the ink and the paper, and each pixel's level
 //     held on the side the cleaned ink puts it;
-//  2. crossings: where the cut crosses each pixel edge of the outline, no further in than the
-//     pixel edge in a thin stroke, on the border where the ink reaches it;
+//  2. crossings: where the cut crosses each pixel edge of the outline; in a thin stroke where
+//     the stroke's own darkness puts its edge, half the bitmap's width from its middle; on the
+//     border where the ink reaches it;
 //  3. corners: Douglas-Peucker breakpoints within half a pixel, each piece fitted with a
 //     straight line, the corners where the lines meet;
 //  4. whole numbers: each corner moved to the lattice point whose edges pass nearest the
 //     crossings;
 //  5. topology: where the rounded outline puts a thin part (digital_topology.h) on the wrong side,
-//     or joins or splits what it holds, that stretch keeps to the pixel edges, a wider one at
-//     each round;
-//  6. crossing check: outlines that cross (polygon_checks.h) are made again more finely, at
-//     last along their pixel edges.
+//     or joins or splits what it holds, that stretch keeps to the lattice, a wider one at each
+//     round, drawn as the straightest polygon through its pixel corners; a step the straightened
+//     stretch still gets wrong keeps its own corners;
+//  6. meetings: where outlines meet (polygon_checks.h), each keeps to its pixel edges around the
+//     place, a wider area at each round, and at last all round.
 #include "processing/smooth_outline.h"
 
 #include "ink_rules.h"
@@ -43,15 +45,25 @@ constexpr double FINER_TOLERANCE = 0.25;
 constexpr double FARTHEST_CORNER = 1.0;
 // Fewer corners than this make a blob of a round shape: it is fitted again more finely.
 constexpr std::size_t FEWEST_FITTED_CORNERS = 4;
-// Around a thin part the outline lost, it keeps to the pixel edges for 2, 4, then up to this many
-// steps each way before it keeps to them all round.
+// Around a thin part the outline lost, it keeps to the lattice for 2, 4, then up to this many
+// steps each way, over at most so many rounds before it keeps to the pixel edges all round.
 constexpr std::size_t LONGEST_FORCED_REACH = 16;
+constexpr std::size_t MOST_ROUNDS = 12;
+// The longest side of a lattice stretch's straightest polygon, in pixel edges: longer straight
+// runs are drawn as several sides in line, which the corners in line then join.
+constexpr std::size_t LONGEST_LATTICE_SIDE = 48;
 // Where a crossing lies on the pixel edge, from the ink pixel's centre towards the paper's.
 constexpr double PIXEL_EDGE = 0.5;
 // Enough of the picture to find the medians of ink and paper; larger pictures are sampled.
 constexpr double SAMPLED_PIXELS = 250000;
+// Strokes this many pixels across or down, or fewer, have their edge at their own level: a
+// stroke three pixels wide runs four across where it slants.
+constexpr int LOCAL_CUT_RUN = THIN_STROKE + 1;
 
-enum Fineness { FITTED, FITTED_FINER, PIXEL_EDGES };
+// Where outlines meet, they keep to their pixel edges within this many pixels of the place, twice
+// as far at each of so many rounds, then all round.
+constexpr int FIRST_MEETING_MARGIN = 2;
+constexpr int MOST_MEETING_ROUNDS = 4;
 
 // The middle level of a histogram, or otherwise when it counts nothing.
 float median(const Histogram& histogram, float otherwise)
@@ -82,6 +94,7 @@ public:
         const float ink_median = median(ink_levels, 0.0f);
         const float paper_median = median(paper_levels, 255.0f);
         cut_ = std::clamp((ink_median + paper_median) / 2, LOWEST_CUT, HIGHEST_CUT);
+        paper_level_ = paper_median;
         spread_ = std::max(paper_median - ink_median, 1.0f) / 255.0f;
     }
 
@@ -97,10 +110,28 @@ public:
     {
         int run = 0;
         for (cv::Point pixel = from;
-             run <= THIN_STROKE && in_picture(pixel) && ink_.at<std::uint8_t>(pixel) != 0;
+             run <= LOCAL_CUT_RUN && in_picture(pixel) && ink_.at<std::uint8_t>(pixel) != 0;
              pixel += direction)
             ++run;
         return run;
+    }
+
+    // The middle of a thin stroke's darkness across it, counted in pixels from its first ink
+    // pixel (the one after paper_before along inward): the darkness below the paper's level of
+    // its run pixels and of the paper pixel on each side, weighted by position.
+    double darkness_centre(cv::Point paper_before, cv::Point inward, int run) const
+    {
+        double weights = 0;
+        double moments = 0;
+        for (int k = -1; k <= run; ++k) {
+            const cv::Point pixel = paper_before + (k + 1) * inward;
+            if (!in_picture(pixel))
+                continue;
+            const double darkness = std::max(0.0f, paper_level_ - gray_.at<std::uint8_t>(pixel));
+            weights += darkness;
+            moments += k * darkness;
+        }
+        return weights > 0 ? moments / weights : (run - 1) / 2.0;
     }
 
     // A pixel's level as the outline sees it. Where the clean-up took a speck away or filled a
@@ -138,12 +169,15 @@ private:
     const cv::Mat& ink_;
     float cut_ = LOWEST_CUT;
     float spread_ = 1.0f;
+    float paper_level_ = 255.0f; // the paper's median level
 };
 
-// Where the cut crosses each edge's line from the ink pixel's centre to the paper pixel's. In a
-// stroke at most THIN_STROKE pixels across, the gray levels never reach the ink's own, so the cut
-// would run inside the stroke: there it runs no further in than the pixel edge, keeping at least
-// the width the bitmap shows. At the picture's border the ink reaches the border.
+// Where the cut crosses each edge's line from the ink pixel's centre to the paper pixel's. A stroke
+// at most THIN_STROKE pixels across never reaches the ink's own levels, so the cut would run
+// inside it: there the edge lies at the stroke's own level instead, half the width the bitmap
+// shows from the stroke's centre, the middle of its darkness across (a local cut). The stroke
+// keeps the bitmap's width while its edge follows the ink between the pixels. At the picture's
+// border the ink reaches the border.
 std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const EdgeLevels& levels)
 {
     std::vector<cv::Point2d> points;
@@ -152,10 +186,13 @@ std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const Edg
         const double ink = levels.at(step.ink);
         const double paper = levels.at(step.paper);
         double t = (levels.cut() - ink) / (paper - ink);
-        if (!levels.in_picture(step.paper))
+        const cv::Point inward = step.ink - step.paper;
+        if (!levels.in_picture(step.paper)) {
             t = PIXEL_EDGE;
-        else if (levels.ink_run(step.ink, step.ink - step.paper) <= THIN_STROKE)
-            t = std::max(t, PIXEL_EDGE);
+        } else if (const int run = levels.ink_run(step.ink, inward); run <= LOCAL_CUT_RUN) {
+            const double centre = levels.darkness_centre(step.paper, inward, run);
+            t = std::clamp(run / 2.0 - centre, 0.0, 1.0);
+        }
         points.emplace_back(step.ink.x + 0.5 + t * (step.paper.x - step.ink.x),
             step.ink.y + 0.5 + t * (step.paper.y - step.ink.y));
     }
@@ -196,6 +233,191 @@ void simplify_open(const std::vector<cv::Point2d>& points, std::size_t first, st
     }
 }
 
+// Sums of the outline's points over a stretch, from its start: how far the points of any part of
+// it lie from any line comes at once.
+class StretchMoments
+{
+public:
+    // The points of steps first..last (taken modulo their number).
+    StretchMoments(const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last)
+    {
+        const std::size_t n = points.size();
+        sums_.resize(last - first + 2);
+        for (std::size_t i = first; i <= last; ++i) {
+            const cv::Point2d p = points[i % n];
+            Sums next = sums_[i - first];
+            next.x += p.x;
+            next.y += p.y;
+            next.xx += p.x * p.x;
+            next.yy += p.y * p.y;
+            next.xy += p.x * p.y;
+            next.count += 1;
+            sums_[i - first + 1] = next;
+        }
+    }
+
+    // The sum of the squared distances of the points of steps from..to (offsets into the
+    // stretch, both included) to the line through a and b.
+    double cost(std::size_t from, std::size_t to, cv::Point a, cv::Point b) const
+    {
+        const Sums& high = sums_[to + 1];
+        const Sums& low = sums_[from];
+        const double count = high.count - low.count;
+        const double u = b.x - a.x;
+        const double v = b.y - a.y;
+        const double length_squared = u * u + v * v;
+        if (count <= 0 || length_squared == 0)
+            return 0;
+        // The distance of p from the line is (v (p.x - a.x) - u (p.y - a.y)) / length.
+        const double sxx = high.xx - low.xx - 2 * a.x * (high.x - low.x) + count * a.x * a.x;
+        const double syy = high.yy - low.yy - 2 * a.y * (high.y - low.y) + count * a.y * a.y;
+        const double sxy = high.xy - low.xy - a.x * (high.y - low.y) - a.y * (high.x - low.x)
+            + count * a.x * a.y;
+        return (v * v * sxx + u * u * syy - 2 * u * v * sxy) / length_squared;
+    }
+
+private:
+    struct Sums
+    {
+        double x = 0;
+        double y = 0;
+        double xx = 0;
+        double yy = 0;
+        double xy = 0;
+        double count = 0;
+    };
+    std::vector<Sums> sums_;
+};
+
+long long cross(cv::Point a, cv::Point b)
+{
+    return static_cast<long long>(a.x) * b.y - static_cast<long long>(a.y) * b.x;
+}
+
+// A stretch of the outline that keeps to the lattice, drawn as the straightest polygon through
+// its pixel corners (the optimal polygon of polygon-based tracing): the fewest sides, each from
+// one corner of the pixel-edge path to another, that pass within half a pixel of every corner
+// between (measured across, as the larger of the two axes) and never turn back on themselves
+// (the path between uses at most three of the four directions); among as few, the one nearest
+// the outline's own points. Along each side the pixels of the stretch stay on their sides: a
+// thin part's centres strictly, any other's not beyond the side. Corners marked exact are
+// vertices. Gives the steps whose end corners are the vertices, first and last among them.
+class LatticeStretch
+{
+public:
+    LatticeStretch(const std::vector<EdgeStep>& steps, const std::vector<cv::Point2d>& points,
+        const std::vector<bool>& exact, const ThinParts& thin, cv::Size size)
+        : steps_(steps)
+        , points_(points)
+        , exact_(exact)
+        , thin_(thin)
+        , size_(size)
+    { }
+
+    // Steps first..last, last taken modulo the steps' number (last may run past the end).
+    std::vector<std::size_t> vertices(std::size_t first, std::size_t last) const
+    {
+        const std::size_t m = last - first;
+        const StretchMoments moments(points_, first, last);
+        struct Best
+        {
+            std::size_t sides = SIZE_MAX;
+            double cost = 0;
+            std::size_t previous = 0;
+        };
+        std::vector<Best> best(m + 1);
+        best[0].sides = 0;
+        for (std::size_t u = 0; u < m; ++u) {
+            if (best[u].sides == SIZE_MAX)
+                continue;
+            unsigned directions = 0;
+            for (std::size_t v = u + 1; v <= m && v - u <= LONGEST_LATTICE_SIDE; ++v) {
+                directions |= direction_bit(first + v);
+                if (directions == 0xF)
+                    break;
+                if (possible(first + u, first + v)) {
+                    const std::size_t sides = best[u].sides + 1;
+                    const double cost = best[u].cost
+                        + moments.cost(u + 1, v, corner(first + u), corner(first + v));
+                    if (sides < best[v].sides || (sides == best[v].sides && cost < best[v].cost))
+                        best[v] = { sides, cost, u };
+                }
+                if (exact_[(first + v) % steps_.size()])
+                    break; // no side passes an exact corner
+            }
+        }
+        std::vector<std::size_t> chosen;
+        if (best[m].sides == SIZE_MAX) {
+            // Not one straight side fits (never, as single steps always do): every corner.
+            for (std::size_t i = first; i <= last; ++i)
+                chosen.push_back(i);
+            return chosen;
+        }
+        for (std::size_t v = m;; v = best[v].previous) {
+            chosen.push_back(first + v);
+            if (v == 0)
+                break;
+        }
+        std::reverse(chosen.begin(), chosen.end());
+        return chosen;
+    }
+
+private:
+    cv::Point corner(std::size_t i) const { return steps_[i % steps_.size()].end; }
+
+    unsigned direction_bit(std::size_t i) const
+    {
+        const cv::Point d = corner(i) - corner(i + steps_.size() - 1);
+        return d.x > 0 ? 1u : d.x < 0 ? 2u : d.y > 0 ? 4u : 8u;
+    }
+
+    bool in_picture(cv::Point p) const
+    {
+        return p.x >= 0 && p.y >= 0 && p.x < size_.width && p.y < size_.height;
+    }
+
+    // Whether the side from corner u to corner v keeps every corner between within half a pixel
+    // and every pixel beside the steps between on its side.
+    bool possible(std::size_t u, std::size_t v) const
+    {
+        const std::size_t n = steps_.size();
+        const cv::Point a = corner(u);
+        const cv::Point d = corner(v) - a;
+        const long long across = std::abs(static_cast<long long>(d.x)) + std::abs(d.y);
+        if (across == 0)
+            return false;
+        for (std::size_t k = u + 1; k < v; ++k)
+            if (2 * std::abs(cross(d, corner(k) - a)) > across)
+                return false;
+        // Pixel centres in doubled coordinates, so that they are whole numbers.
+        const cv::Point a2 = 2 * a;
+        const cv::Point d2 = 2 * d;
+        for (std::size_t k = u + 1; k <= v; ++k) {
+            const EdgeStep& step = steps_[k % n];
+            const cv::Point step_start = 2 * corner(k + n - 1);
+            const cv::Point along = 2 * (step.end - corner(k + n - 1));
+            const cv::Point ink = 2 * step.ink + cv::Point(1, 1);
+            const long long ink_side = cross(along, ink - step_start) > 0 ? 1 : -1;
+            const long long ink_here = cross(d2, ink - a2) * ink_side;
+            if (ink_here < 0 || (ink_here == 0 && thin_.ink_pixel(step.ink)))
+                return false;
+            if (!in_picture(step.paper))
+                continue;
+            const long long paper_here
+                = cross(d2, 2 * step.paper + cv::Point(1, 1) - a2) * ink_side;
+            if (paper_here > 0 || (paper_here == 0 && thin_.paper_pixel(step.paper)))
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<EdgeStep>& steps_;
+    const std::vector<cv::Point2d>& points_;
+    const std::vector<bool>& exact_;
+    const ThinParts& thin_;
+    cv::Size size_;
+};
+
 // A corner of a simplified outline, at one of the outline's points: free to sit where the lines
 // fitted to its two pieces meet, or fixed on the pixel corner where that point's edge ends.
 struct Node
@@ -204,16 +426,38 @@ struct Node
     bool fixed;
 };
 
-// The corners: the points of forced steps fixed, and Douglas-Peucker's breakpoints on the arcs
-// between them, or on the whole outline when none is forced.
-std::vector<Node> corners_of(
-    const std::vector<cv::Point2d>& points, const std::vector<bool>& forced, double tolerance)
+// The corners: on each stretch of forced steps the vertices of its straightest polygon, fixed on
+// their pixel corners, and Douglas-Peucker's breakpoints on the arcs between stretches, or on the
+// whole outline when none is forced.
+std::vector<Node> corners_of(const std::vector<cv::Point2d>& points,
+    const std::vector<bool>& forced, double tolerance, const LatticeStretch& lattice)
 {
     const std::size_t n = points.size();
     std::vector<std::size_t> fixed;
-    for (std::size_t i = 0; i < n; ++i)
-        if (forced[i])
-            fixed.push_back(i);
+    const auto first_free = std::find(forced.begin(), forced.end(), false);
+    if (first_free == forced.end()) {
+        // Forced all round: one stretch from the first step's end back to it.
+        for (std::size_t i : lattice.vertices(0, n))
+            if (i < n)
+                fixed.push_back(i);
+    } else {
+        // Stretches in order, starting after a free step so that none is cut at the start.
+        const std::size_t start = static_cast<std::size_t>(first_free - forced.begin());
+        for (std::size_t k = 0; k < n;) {
+            if (!forced[(start + k) % n]) {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end + 1 < n && forced[(start + end + 1) % n])
+                ++end;
+            // From the corner where the stretch's first step starts, a free step's end.
+            for (std::size_t i : lattice.vertices(start + k - 1, start + end))
+                fixed.push_back(i % n);
+            k = end + 1;
+        }
+        std::sort(fixed.begin(), fixed.end());
+    }
     std::vector<std::size_t> free;
     if (fixed.empty()) {
         if (n < 4) {
@@ -238,7 +482,9 @@ std::vector<Node> corners_of(
         for (std::size_t k = 0; k < fixed.size(); ++k) {
             const std::size_t from = fixed[k];
             const std::size_t to = k + 1 < fixed.size() ? fixed[k + 1] : fixed[0] + n;
-            if (to - from > 1)
+            // Within a stretch the straightest polygon's sides run from vertex to vertex.
+            const bool within_stretch = forced[(from + 1) % n] && forced[to % n];
+            if (to - from > 1 && !within_stretch)
                 simplify_open(points, from, to, tolerance, free);
         }
     }
@@ -446,28 +692,68 @@ public:
         , points_(crossings(steps_, levels))
     { }
 
-    std::vector<cv::Point> at(Fineness fineness) const
+    // The outline along its pixel edges wherever a step's end corner lies in the area, as where
+    // it met another outline: pixel-edge outlines never cross.
+    void keep_to_pixel_edges_within(const cv::Rect& area)
     {
-        if (fineness == PIXEL_EDGES)
-            return outline(ink_, shape_);
+        if (kept_exact_.empty())
+            kept_exact_.assign(steps_.size(), false);
+        for (std::size_t i = 0; i < steps_.size(); ++i)
+            if (area.contains(steps_[i].end))
+                kept_exact_[i] = true;
+    }
+
+    // Whether the outline keeps to its pixel edges wherever a step's end corner lies in the area.
+    bool keeps_to_pixel_edges_within(const cv::Rect& area) const
+    {
+        for (std::size_t i = 0; i < steps_.size(); ++i)
+            if (area.contains(steps_[i].end) && (kept_exact_.empty() || !kept_exact_[i]))
+                return false;
+        return true;
+    }
+
+    std::vector<cv::Point> pixel_edges() const { return outline(ink_, shape_); }
+
+    std::vector<cv::Point> smooth() const
+    {
         const std::size_t n = points_.size();
-        const double tolerance = fineness == FITTED ? TOLERANCE : FINER_TOLERANCE;
-        // Where a thin line or a narrow gap would change, the outline keeps to the pixel edges
-        // there and is smooth elsewhere: a wider stretch at each round.
-        std::vector<bool> forced(n, false);
-        for (std::size_t reach = 2; reach <= LONGEST_FORCED_REACH; reach *= 2) {
-            std::vector<Node> nodes = corners_of(points_, forced, tolerance);
+        const double tolerance = TOLERANCE;
+        const ThinParts thin(ink_);
+        // Where a thin line or a narrow gap would change, the outline keeps to the lattice there,
+        // as straight as it allows, and is smooth elsewhere: a wider stretch at each round. A
+        // step the straightened stretch still gets wrong keeps its own pixel corner.
+        std::vector<bool> exact = kept_exact_.empty() ? std::vector<bool>(n, false) : kept_exact_;
+        std::vector<bool> forced = exact;
+        const LatticeStretch lattice(steps_, points_, exact, thin, ink_.size());
+        for (std::size_t round = 0; round < MOST_ROUNDS; ++round) {
+            const std::size_t reach = std::min(LONGEST_FORCED_REACH, std::size_t { 2 } << round);
+            std::vector<Node> nodes = corners_of(points_, forced, tolerance, lattice);
             if (nodes.size() < FEWEST_FITTED_CORNERS)
-                nodes = corners_of(points_, forced, FINER_TOLERANCE);
+                nodes = corners_of(points_, forced, FINER_TOLERANCE, lattice);
             const std::vector<cv::Point> whole
                 = on_lattice(nodes, corner_positions(nodes, points_, steps_), points_, ink_.size());
             const std::vector<std::size_t> broken
-                = whole.size() >= 3 ? misplaced(whole) : std::vector<std::size_t> { 0 };
-            if (broken.empty())
+                = whole.size() >= 3 ? misplaced(whole, thin) : std::vector<std::size_t> { 0 };
+            if (broken.empty()) {
                 return whole;
-            for (const std::size_t step : broken)
-                for (std::size_t j = step + n - reach; j <= step + n + reach; ++j)
+            }
+            bool marked = false;
+            for (const std::size_t step : broken) {
+                if (forced[step]) {
+                    // Straightened and still wrong: the step keeps its own corners.
+                    for (std::size_t j = step + n - 1; j <= step + n + 1; ++j) {
+                        marked = marked || !exact[j % n];
+                        exact[j % n] = true;
+                    }
+                    continue;
+                }
+                for (std::size_t j = step + n - reach; j <= step + n + reach; ++j) {
+                    marked = marked || !forced[j % n];
                     forced[j % n] = true;
+                }
+            }
+            if (!marked)
+                break;
         }
         return outline(ink_, shape_);
     }
@@ -477,9 +763,9 @@ private:
     // on the wrong side of the polygon, or on its edge, and it is a thin part of the ink or the
     // polygon joins or splits what it holds there. The polygon holds an outer outline's ink and a
     // hole's paper.
-    std::vector<std::size_t> misplaced(const std::vector<cv::Point>& polygon) const
+    std::vector<std::size_t> misplaced(
+        const std::vector<cv::Point>& polygon, const ThinParts& thin) const
     {
-        const ThinParts thin(ink_);
         const Inside inside(polygon);
         const Inside::Side ink_side = shape_.hole ? Inside::OUTSIDE : Inside::INSIDE;
         const Inside::Side paper_side = shape_.hole ? Inside::INSIDE : Inside::OUTSIDE;
@@ -518,6 +804,7 @@ private:
     const InkOutline& shape_;
     std::vector<EdgeStep> steps_;
     std::vector<cv::Point2d> points_;
+    std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
 };
 
 } // namespace
@@ -533,20 +820,38 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     polygons.reserve(shapes.size());
     for (const InkOutline& shape : shapes) {
         outlines.emplace_back(ink, shape, levels);
-        polygons.push_back(outlines.back().at(FITTED));
+        polygons.push_back(outlines.back().smooth());
     }
-    // Outlines that cross are made again more finely, down to their pixel edges, which never
-    // cross (they may touch at a corner, which changes nothing of what the even-odd rule fills).
-    std::vector<Fineness> fineness(shapes.size(), FITTED);
+    // Where outlines meet, each keeps to its pixel edges around the place, over a wider area at
+    // each round, and at last all round: pixel-edge outlines never cross (they may touch at a
+    // corner, which changes nothing of what the even-odd rule fills).
+    std::vector<int> rounds(shapes.size(), 0);
+    std::vector<bool> on_pixel_edges(shapes.size(), false);
     for (bool changed = true; changed;) {
         changed = false;
-        const std::vector<bool> crossing = crossing_polygons(polygons, ink.size());
-        for (std::size_t i = 0; i < polygons.size(); ++i)
-            if (crossing[i] && fineness[i] != PIXEL_EDGES) {
-                fineness[i] = static_cast<Fineness>(fineness[i] + 1);
-                polygons[i] = outlines[i].at(fineness[i]);
-                changed = true;
+        std::vector<bool> redo(shapes.size(), false);
+        for (const Meeting& meeting : meetings(polygons, ink.size())) {
+            const std::size_t i = meeting.polygon;
+            // Outlines along their pixel edges may touch at a corner, never cross.
+            const cv::Rect touching = meeting.around + cv::Size(1, 1);
+            if (on_pixel_edges[i] || outlines[i].keeps_to_pixel_edges_within(touching))
+                continue;
+            const int margin = FIRST_MEETING_MARGIN << rounds[i];
+            outlines[i].keep_to_pixel_edges_within(
+                meeting.around + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin));
+            redo[i] = true;
+        }
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            if (!redo[i])
+                continue;
+            changed = true;
+            if (++rounds[i] > MOST_MEETING_ROUNDS) {
+                on_pixel_edges[i] = true;
+                polygons[i] = outlines[i].pixel_edges();
+            } else {
+                polygons[i] = outlines[i].smooth();
             }
+        }
     }
     return polygons;
 }

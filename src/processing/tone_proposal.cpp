@@ -1,10 +1,12 @@
 #include "processing/tone_proposal.h"
 
 #include "ink_rules.h"
-#include "processing/digital_topology.h"
+#include "processing/pixel_outline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace plumvera {
@@ -77,6 +79,12 @@ constexpr double MOST_INK_LEFT_AS_PAPER = 0.15;
 // around it), and the kept strokes are at most this wide.
 constexpr double LEAST_INK_APART = 0.01;
 constexpr double WIDEST_HAIRLINE = 2.5;
+// The cut at the split adds strokes, not grain: the ink it makes may have at most this many times
+// the outline corners of the ink the percentiles make, or as few as a signature's. A pen's lighter
+// parts added at most 2.3 times them (a pencil scan) and fewer on every photo; the grain of a desk
+// around the sheet, flattened with the paper, 8.6 times, two million corners.
+constexpr long long MOST_CORNERS_RISE = 4;
+constexpr long long CORNERS_OF_A_SIGNATURE = 50'000;
 
 // Otsu's threshold: the level t that best splits the levels into t and below, and above t.
 int otsu_threshold(const Histogram& histogram, std::uint64_t n)
@@ -253,7 +261,6 @@ namespace {
 // How the ink the split finds fares at a cut, told from the picture itself.
 struct InkAtCut
 {
-    double left_as_paper = 0; // the share of the split's ink on the paper's side of the cut
     double left_apart = 0; // the share on the paper's side and beside no kept ink
     double kept_width = 0; // twice the kept ink's area over its edge pixels: about its strokes'
                            // width across, at most 2 for hairlines
@@ -263,40 +270,42 @@ InkAtCut ink_at_cut(const ToneSource& source, ToneOffsets offsets, int split)
 {
     const LevelMap map = tone_map(source.histogram, offsets.brightness, offsets.contrast);
     const cv::Mat& gray = source.gray;
-    const auto kept = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < gray.cols && y < gray.rows
-            && map[gray.at<std::uint8_t>(y, x)] < INK_BELOW;
-    };
+    // Kept ink in a mask framed by paper, so that neighbours need no bounds.
+    cv::Mat kept(gray.rows + 2, gray.cols + 2, CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < gray.rows; ++y) {
+        const auto* row = gray.ptr<std::uint8_t>(y);
+        auto* out = kept.ptr<std::uint8_t>(y + 1) + 1;
+        for (int x = 0; x < gray.cols; ++x)
+            out[x] = map[row[x]] < INK_BELOW ? 1 : 0;
+    }
     std::uint64_t ink = 0;
-    std::uint64_t left = 0;
     std::uint64_t apart = 0;
     std::uint64_t kept_area = 0;
     std::uint64_t kept_edge = 0;
+    const auto step = static_cast<std::ptrdiff_t>(kept.step);
     for (int y = 0; y < gray.rows; ++y) {
         const auto* row = gray.ptr<std::uint8_t>(y);
+        const auto* here = kept.ptr<std::uint8_t>(y + 1) + 1;
         for (int x = 0; x < gray.cols; ++x) {
-            const bool is_kept = map[row[x]] < INK_BELOW;
-            if (is_kept) {
+            const std::uint8_t* p = here + x;
+            if (*p) {
                 ++kept_area;
-                if (!kept(x - 1, y) || !kept(x + 1, y) || !kept(x, y - 1) || !kept(x, y + 1))
+                if (!p[-1] || !p[1] || !p[-step] || !p[step])
                     ++kept_edge;
             }
             if (row[x] > split)
                 continue;
             ++ink;
-            if (is_kept)
+            if (*p)
                 continue;
-            ++left;
-            bool beside_kept = false;
-            for (const cv::Point& step : AROUND)
-                beside_kept = beside_kept || kept(x + step.x, y + step.y);
+            const bool beside_kept = p[-1] | p[1] | p[-step] | p[step] | p[-step - 1] | p[-step + 1]
+                | p[step - 1] | p[step + 1];
             if (!beside_kept)
                 ++apart;
         }
     }
     InkAtCut fared;
     if (ink > 0) {
-        fared.left_as_paper = static_cast<double>(left) / static_cast<double>(ink);
         fared.left_apart = static_cast<double>(apart) / static_cast<double>(ink);
     }
     if (kept_edge > 0)
@@ -304,18 +313,25 @@ InkAtCut ink_at_cut(const ToneSource& source, ToneOffsets offsets, int split)
     return fared;
 }
 
-// Whether the cut loses strokes the picture plainly shows: a significant share of the split's
-// ink on the paper's side. A fine pen's hairlines are the exception: their anti-aliased edge
-// (every pixel left beside kept ink) is paper more than ink, and cutting at the split would
-// double their width.
-bool loses_strokes(const ToneSource& source, ToneOffsets offsets, int split)
+// The corners of the outlines of the ink the offsets make (before the sharpening): how many
+// shapes, holes and turns it has. The tone steps keep the levels' order, so that ink is the
+// levels below the first one they take to 128 or above.
+long long ink_corners(const ToneSource& source, ToneOffsets offsets)
 {
-    if (ink_left_as_paper(source.histogram, offsets, split) <= MOST_INK_LEFT_AS_PAPER)
-        return false;
+    const LevelMap map = tone_map(source.histogram, offsets.brightness, offsets.contrast);
+    int first_paper = 0;
+    while (first_paper < 256 && map[first_paper] < INK_BELOW)
+        ++first_paper;
+    return corners_of_levels_below(source.gray, first_paper);
+}
+
+// Whether what the cut leaves of the split's ink on the paper's side is a fine pen's anti-aliased
+// edge around hairlines (every pixel beside kept ink, the kept strokes at most a hairline wide),
+// which is paper more than ink: cutting at the split would double their width.
+bool hairline_edge(const ToneSource& source, ToneOffsets offsets, int split)
+{
     const InkAtCut fared = ink_at_cut(source, offsets, split);
-    const bool hairline_edge
-        = fared.left_apart <= LEAST_INK_APART && fared.kept_width <= WIDEST_HAIRLINE;
-    return fared.left_as_paper > MOST_INK_LEFT_AS_PAPER && !hairline_edge;
+    return fared.left_apart <= LEAST_INK_APART && fared.kept_width <= WIDEST_HAIRLINE;
 }
 
 } // namespace
@@ -328,12 +344,19 @@ ToneOffsets propose_offsets(const ToneSource& source)
     // falls partly on the paper's side of the cut the percentiles place: the cut goes to the
     // picture's own split between ink and paper instead, unless that blackens the paper or makes
     // speckle of its grain.
+    // The checks from the cheapest: the histogram's, then passes over the picture.
     const std::optional<int> split = ink_paper_split(histogram);
-    if (!split || !loses_strokes(source, proposal, *split))
+    if (!split || ink_left_as_paper(histogram, proposal, *split) <= MOST_INK_LEFT_AS_PAPER)
         return proposal;
     const ToneOffsets at_split = offsets_cutting_at(*split);
     if (blackens_paper(histogram, at_split)
         || paper_blackened(histogram, at_split) > MOST_PAPER_BLACKENED)
+        return proposal;
+    const long long corners_at_split = ink_corners(source, at_split);
+    if (corners_at_split > CORNERS_OF_A_SIGNATURE
+        && corners_at_split > MOST_CORNERS_RISE * ink_corners(source, proposal))
+        return proposal;
+    if (hairline_edge(source, proposal, *split))
         return proposal;
     return at_split;
 }

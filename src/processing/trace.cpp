@@ -5,6 +5,7 @@
 #include "processing/pixel_outline.h"
 #include "processing/smooth_outline.h"
 #include "processing/svg_document.h"
+#include "ragged_edges.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -60,6 +61,13 @@ void turn_over(cv::Mat& ink, cv::Point seed, bool speck)
     }
 }
 
+TooMuchInk too_many_corners(long long corners)
+{
+    return TooMuchInk("the picture would trace to " + std::to_string(corners)
+        + " corners, more than any signature has (at most " + std::to_string(MOST_TRACED_CORNERS)
+        + "): select the signature alone, or lighten it");
+}
+
 // The ink of a gray picture with its specks taken away and its pinholes filled, and the outlines
 // of every shape and hole that is left.
 struct CleanedInk
@@ -68,12 +76,24 @@ struct CleanedInk
     std::vector<InkOutline> outlines;
 };
 
-CleanedInk clean(const cv::Mat& gray)
+// Throws TooMuchInk where the bound applies and the outlines along the pixel edges of all the ink,
+// specks and pinholes included, have more corners than MOST_PIXEL_EDGE_CORNERS: counted before any
+// outline is found, so a page of noise is refused at once.
+CleanedInk clean(const cv::Mat& gray, bool bounded)
 {
     FramedInk framed(gray.size());
     CleanedInk cleaned;
     cleaned.ink = framed.ink();
     cv::threshold(gray, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY_INV);
+    if (bounded) {
+        const long long corners = pixel_edge_corner_count(cleaned.ink);
+        if (corners > MOST_PIXEL_EDGE_CORNERS)
+            throw TooMuchInk("the picture's ink has " + std::to_string(corners)
+                + " corners along its pixels, more than any signature has (at most "
+                + std::to_string(MOST_PIXEL_EDGE_CORNERS)
+                + "): select the signature alone, or lighten it");
+    }
+    smooth_ragged_edges(cleaned.ink);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
     // though a hole around a speck gains its pixels. A speck's own pinhole (four pixels round one)
     // comes after it and went with it: its edge pixel is paper by then.
@@ -93,7 +113,7 @@ CleanedInk clean(const cv::Mat& gray)
 cv::Mat cleaned_ink(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1);
-    return clean(gray).ink;
+    return clean(gray, false).ink;
 }
 
 namespace {
@@ -124,7 +144,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     }
 
     TraceResult result;
-    CleanedInk cleaned = clean(source);
+    CleanedInk cleaned = clean(source, true);
 
     const int width = source.cols;
     const int height = source.rows;
@@ -144,9 +164,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     for (const auto& polygon : polygons)
         corners += static_cast<long long>(polygon.size());
     if (corners > MOST_TRACED_CORNERS)
-        throw TooMuchInk("the picture would trace to " + std::to_string(corners)
-            + " corners, more than any signature has (at most "
-            + std::to_string(MOST_TRACED_CORNERS) + "): select the signature alone, or lighten it");
+        throw too_many_corners(corners);
     std::string path_data;
     for (const std::vector<cv::Point>& polygon : polygons) {
         append_subpath(path_data, polygon);

@@ -58,10 +58,14 @@ LitPhoto photograph(const Scene& scene, unsigned seed)
     const int pen = scene.pen_pixels > 0
         ? scene.pen_pixels
         : static_cast<int>(std::lround(scene.stroke * scene.scale / 2)) * 2;
-    cv::Mat page = handwriting(pen, scene.scale);
+    // The page averaged down from the drawing made larger, as a camera averages the ink over its
+    // pixels: the ink at the traced size and magnified are then one drawing.
+    const cv::Mat drawing = handwriting(pen, scene.scale, INK_MAGNIFICATION);
+    cv::Mat page;
+    cv::resize(drawing, page, drawing.size() / INK_MAGNIFICATION, 0, 0, cv::INTER_AREA);
     cv::Mat magnified;
     if (!scene.on_a_desk && !scene.crop_tight)
-        magnified = handwriting(pen, scene.scale, INK_MAGNIFICATION) < 128;
+        magnified = drawing < 128;
     if (!scene.frame.empty()) {
         // Centred on whole pixels of the plain page, so the magnified drawing stays aligned.
         const int left = (scene.frame.width - page.cols) / 2;
@@ -258,6 +262,25 @@ std::vector<LitPhoto> pen_photos()
         photos.push_back(photograph(as_scan(pen), seed++));
     }
     return photos;
+}
+
+std::vector<LitPhoto> drawn_signatures()
+{
+    std::vector<LitPhoto> drawn;
+    for (const double scale : { 1.0, 2.5 })
+        for (const int stroke : { 2, 3, 4, 6, 8, 12 }) {
+            LitPhoto photo;
+            photo.name = "drawn, pen " + std::to_string(stroke) + " px, scale "
+                + std::to_string(scale).substr(0, 3);
+            const cv::Mat drawing = handwriting(stroke, scale, INK_MAGNIFICATION);
+            cv::Mat page;
+            cv::resize(drawing, page, drawing.size() / INK_MAGNIFICATION, 0, 0, cv::INTER_AREA);
+            cv::cvtColor(page, photo.rgb, cv::COLOR_GRAY2RGB);
+            photo.ink = page < 128;
+            photo.ink_magnified = drawing < 128;
+            drawn.push_back(std::move(photo));
+        }
+    return drawn;
 }
 
 std::vector<LitPhoto> fine_pen_pictures()

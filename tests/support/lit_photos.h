@@ -36,6 +36,11 @@ std::vector<LitPhoto> evenly_lit_photos();
 // paper at 210); a pencil.
 std::vector<LitPhoto> pen_photos();
 
+// The handwriting drawn in black on white with pens 2 to 12 pixels wide, at its own size (900 x
+// 300) and 2.5 times larger, each averaged down from a drawing four times larger as a camera
+// averages the ink over its pixels: the pictures the tracer's fidelity is held to.
+std::vector<LitPhoto> drawn_signatures();
+
 // Fine pens on small pictures, as signature pads and document tools export them: a 400-pixel
 // wide signature drawn 1, 2 and 3 pixels wide, dark on white, stored losslessly.
 std::vector<LitPhoto> fine_pen_pictures();

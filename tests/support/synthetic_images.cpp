@@ -81,6 +81,59 @@ cv::Mat signature_photo(int width, int height, unsigned seed)
     return photo;
 }
 
+namespace {
+
+// A phone's sensor on a photo: slightly out of focus, fine grain in every channel and blotchy
+// colour noise, as in dim offices.
+cv::Mat as_the_phone_sees_it(cv::Mat photo, unsigned seed)
+{
+    cv::GaussianBlur(photo, photo, cv::Size(0, 0), 1.1);
+    cv::RNG random(seed * 7919u + 17u);
+    cv::Mat grain(photo.size(), CV_16SC3);
+    random.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(5));
+    cv::Mat blotches(photo.rows / 4 + 1, photo.cols / 4 + 1, CV_16SC3);
+    random.fill(blotches, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(4));
+    cv::resize(blotches, blotches, photo.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat noisy;
+    photo.convertTo(noisy, CV_16SC3);
+    noisy += grain + blotches;
+    noisy.convertTo(photo, CV_8UC3);
+    return photo;
+}
+
+} // namespace
+
+cv::Mat desk_photo(int width, int height, unsigned seed)
+{
+    const cv::Mat page = signature_photo(width, height, seed);
+    // The desk: dark wood, its grain running across the frame.
+    cv::Mat desk(height, width, CV_8UC3);
+    cv::Mat grain(height / 8 + 1, 4, CV_32F);
+    cv::RNG(seed + 99).fill(grain, cv::RNG::UNIFORM, 0.0, 1.0);
+    cv::resize(grain, grain, desk.size(), 0, 0, cv::INTER_CUBIC);
+    for (int y = 0; y < height; ++y) {
+        auto* row = desk.ptr<cv::Vec3b>(y);
+        const float* wood = grain.ptr<float>(y);
+        for (int x = 0; x < width; ++x) {
+            const double shade = 0.75 + 0.5 * wood[x];
+            row[x] = cv::Vec3b(cv::saturate_cast<std::uint8_t>(70 * shade),
+                cv::saturate_cast<std::uint8_t>(52 * shade),
+                cv::saturate_cast<std::uint8_t>(38 * shade));
+        }
+    }
+    // The sheet fills about three quarters of the frame, turned by four degrees and seen from a
+    // little to one side.
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const cv::Point2f flat[] = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+    const cv::Point2f seen[] = { { 0.16f * w, 0.10f * h }, { 0.90f * w, 0.15f * h },
+        { 0.86f * w, 0.92f * h }, { 0.10f * w, 0.86f * h } };
+    cv::Mat photo = desk.clone();
+    cv::warpPerspective(page, photo, cv::getPerspectiveTransform(flat, seen), page.size(),
+        cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    return as_the_phone_sees_it(photo, seed);
+}
+
 cv::Mat phone_photo(int width, int height, unsigned seed)
 {
     const cv::Mat page = signature_photo(width, height, seed);
@@ -93,20 +146,7 @@ cv::Mat phone_photo(int width, int height, unsigned seed)
     cv::Mat photo;
     cv::warpPerspective(page, photo, cv::getPerspectiveTransform(flat, seen), page.size(),
         cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(70, 66, 60)); // the desk around it
-    cv::GaussianBlur(photo, photo, cv::Size(0, 0), 1.1); // slightly out of focus
-
-    // Sensor noise: fine grain in every channel and blotchy colour noise, as in dim offices.
-    cv::RNG random(seed * 7919u + 17u);
-    cv::Mat grain(photo.size(), CV_16SC3);
-    random.fill(grain, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(5));
-    cv::Mat blotches(photo.rows / 4 + 1, photo.cols / 4 + 1, CV_16SC3);
-    random.fill(blotches, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(4));
-    cv::resize(blotches, blotches, photo.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat noisy;
-    photo.convertTo(noisy, CV_16SC3);
-    noisy += grain + blotches;
-    noisy.convertTo(photo, CV_8UC3);
-    return photo;
+    return as_the_phone_sees_it(photo, seed);
 }
 
 cv::Mat random_rgb(int width, int height, unsigned seed)

@@ -14,6 +14,11 @@ cv::Mat signature_photo(int width, int height, unsigned seed = 1);
 // unlike the smooth picture above.
 cv::Mat phone_photo(int width, int height, unsigned seed = 1);
 
+// A phone photo of a signed sheet that does not fill the frame: the sheet seen from a little to one
+// side and turned by a few degrees, a dark grained desk around it, wide at the corners; then the
+// phone's blur and noise as above.
+cv::Mat desk_photo(int width, int height, unsigned seed = 1);
+
 // The JPEG settings of a phone photo: quality 88; OpenCV's encoder halves the chroma both ways.
 inline constexpr int PHONE_JPEG_QUALITY = 88;
 

@@ -25,14 +25,14 @@ namespace {
 // contrast 0..100 by 25) reaches on each pen's picture, as measured by
 //   build/bench/plumvera_measure_traces --grid ", "
 const std::map<std::string, double> BEST_ON_THE_SLIDERS = {
-    { "blue ballpoint, phone photo", 0.968 },
-    { "blue ballpoint, scan", 0.956 },
-    { "light-blue gel pen, phone photo", 0.969 },
-    { "light-blue gel pen, scan", 0.961 },
-    { "faded ink, phone photo", 0.968 },
-    { "faded ink, scan", 0.956 },
-    { "pencil, phone photo", 0.956 },
-    { "pencil, scan", 0.955 },
+    { "blue ballpoint, phone photo", 0.957 },
+    { "blue ballpoint, scan", 0.940 },
+    { "light-blue gel pen, phone photo", 0.959 },
+    { "light-blue gel pen, scan", 0.950 },
+    { "faded ink, phone photo", 0.959 },
+    { "faded ink, scan", 0.936 },
+    { "pencil, phone photo", 0.942 },
+    { "pencil, scan", 0.942 },
 };
 // How far below the best a user who never touches the sliders may be left.
 constexpr double MOST_BELOW_THE_BEST = 0.02;
@@ -51,7 +51,8 @@ TEST(PenProposal, EveryPenTracesAsWellAsTheBestSliderSetting)
 
 // Where the percentiles serve (their trace within about 0.01 of the best), the proposal is
 // theirs, byte for byte: clean, faded, ruled, grainy, coloured and blue-inked pages, dark,
-// shadowed and unevenly lit photos, the sample photo, fine pens on small pictures.
+// shadowed and unevenly lit photos, a sheet on a desk, the sample photo, fine pens on small
+// pictures.
 TEST(PenProposal, PicturesThePercentilesServeKeepTheirOffsets)
 {
     std::vector<LitPhoto> served = evenly_lit_photos();
@@ -60,6 +61,8 @@ TEST(PenProposal, PicturesThePercentilesServeKeepTheirOffsets)
             served.push_back(std::move(photo));
     served.push_back({ "phone photo", phone_photo(1600, 1200, 7), {}, {} });
     served.push_back({ "smooth signature photo", signature_photo(1600, 1000, 1), {}, {} });
+    // The grain of a desk around the sheet, flattened with the paper, is no pen's lighter ink.
+    served.push_back({ "a sheet on a desk", desk_photo(2000, 1500, 1), {}, {} });
     std::vector<std::pair<std::string, ToneSource>> sources;
     for (const LitPhoto& photo : served)
         sources.emplace_back(photo.name, tone_source_of(photo));

@@ -8,7 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace plumvera;
 using plumvera::testing::Polygon;
@@ -52,6 +55,33 @@ TEST(PixelOutlines, TurnOnlyAtPixelCornersOfTheShape)
     EXPECT_EQ(corners, (std::vector<cv::Point> { { 10, 5 }, { 30, 5 }, { 10, 15 }, { 30, 15 } }));
     // Measured on its outline along the pixel edges: its 20 x 10 pixels.
     EXPECT_DOUBLE_EQ(shapes[0].area, 20.0 * 10.0);
+}
+
+// The corners counted from the 2 x 2 blocks are those the outlines turn at: on every topology
+// mask, and on random masks of every width around the 64-pixel words the count works in.
+TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
+{
+    const auto corners_of_outlines = [](const cv::Mat& ink) {
+        long long corners = 0;
+        for (const InkOutline& shape : ink_outlines(ink))
+            corners += shape.corners;
+        return corners;
+    };
+    std::vector<std::pair<std::string, cv::Mat>> masks;
+    for (const auto& [what, ink] : plumvera::testing::topology_masks())
+        masks.emplace_back(what, ink);
+    cv::RNG random(11);
+    for (const int width : { 1, 7, 8, 9, 63, 64, 65, 127, 130 }) {
+        cv::Mat ink(5 + width % 7, width, CV_8UC1);
+        random.fill(ink, cv::RNG::UNIFORM, 0, 2);
+        masks.emplace_back("random, " + std::to_string(width) + " wide", ink * 255);
+    }
+    for (const auto& [what, ink] : masks) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(pixel_edge_corner_count(ink), corners_of_outlines(ink));
+        // The same ink as the levels below 128 of a gray picture.
+        EXPECT_EQ(corners_of_levels_below(255 - ink, 128), corners_of_outlines(ink));
+    }
 }
 
 } // namespace

@@ -49,10 +49,23 @@ struct Overlaps
     double bitmap_with_truth = 0;
     double path_with_truth = 0;
     double path_with_bitmap = 0;
+    // The same at `reduction` times the size, against the drawing itself.
+    double magnified_bitmap_with_truth = 0;
+    double magnified_path_with_truth = 0;
 };
 
+std::vector<plumvera::testing::Polygon> magnified(
+    std::vector<plumvera::testing::Polygon> polygons, double factor)
+{
+    for (auto& polygon : polygons)
+        for (auto& vertex : polygon)
+            vertex *= factor;
+    return polygons;
+}
+
 // The handwriting drawn with a pen `reduction` times the given width on a page `reduction` times
-// the size, then averaged down as a camera or a scanner does: the ink is known to the pixel.
+// the size, then averaged down as a camera or a scanner does: the ink is known to the pixel, and
+// the drawing itself is the truth at `reduction` times the size.
 Overlaps thin_pen_overlaps(double pen, double scale, int reduction)
 {
     const int drawn_pen = static_cast<int>(pen * reduction + 0.5);
@@ -66,11 +79,27 @@ Overlaps thin_pen_overlaps(double pen, double scale, int reduction)
     const TraceResult traced = traced_at_the_defaults(page);
     const cv::Mat bitmap_ink = traced.bitmap == 0;
     const cv::Mat path = rendered(traced.document, page.size());
-    return { overlap(bitmap_ink, truth), overlap(path, truth), overlap(path, bitmap_ink) };
+
+    const cv::Rect drawn_area(0, 0, page.cols * reduction, page.rows * reduction);
+    const cv::Mat drawn_ink = drawing(drawn_area) < 128;
+    cv::Mat magnified_pixels;
+    cv::resize(bitmap_ink, magnified_pixels, drawn_area.size(), 0, 0, cv::INTER_NEAREST);
+    const cv::Mat magnified_path = plumvera::testing::rasterize_even_odd(
+        magnified(plumvera::testing::path_polygons(traced.document), reduction), drawn_area.size());
+    return { overlap(bitmap_ink, truth), overlap(path, truth), overlap(path, bitmap_ink),
+        overlap(magnified_pixels, drawn_ink), overlap(magnified_path, drawn_ink) };
 }
 
+// Hairlines (up to two pixels across) keep their pixels: every pixel the bitmap shows, and no
+// more. A pen three pixels wide runs three or four pixels across and has an edge of its own, drawn
+// between the pixels: placed larger it holds the drawn ink better than the bitmap's staircase of
+// pixels does, and at its own size within a quarter-pixel of rounding of the bitmap's width.
 TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
 {
+    // The share of the true ink a three-pixel stroke may lose against the bitmap at its own size:
+    // whole-number corners are up to half a pixel off a smooth edge on either side.
+    constexpr double MOST_LOST_BY_A_SMOOTH_STROKE = 0.045;
+    constexpr double WIDEST_HAIRLINE = 2.0;
     struct Case
     {
         double pen;
@@ -85,13 +114,19 @@ TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE("pen " + std::to_string(c.pen) + ", scale " + std::to_string(c.scale));
         const Overlaps measured = thin_pen_overlaps(c.pen, c.scale, c.reduction);
-        std::printf(
-            "pen %.1f px, scale %.1f: bitmap/truth %.3f, path/truth %.3f, path/bitmap %.3f\n",
+        std::printf("pen %.1f px, scale %.1f: bitmap/truth %.3f, path/truth %.3f, path/bitmap "
+                    "%.3f; at %dx bitmap %.3f, path %.3f\n",
             c.pen, c.scale, measured.bitmap_with_truth, measured.path_with_truth,
-            measured.path_with_bitmap);
-        EXPECT_GE(
-            measured.path_with_truth, measured.bitmap_with_truth - MOST_LOST_AGAINST_THE_BITMAP);
+            measured.path_with_bitmap, c.reduction, measured.magnified_bitmap_with_truth,
+            measured.magnified_path_with_truth);
+        const bool hairline = c.pen <= WIDEST_HAIRLINE;
+        EXPECT_GE(measured.path_with_truth,
+            measured.bitmap_with_truth
+                - (hairline ? MOST_LOST_AGAINST_THE_BITMAP : MOST_LOST_BY_A_SMOOTH_STROKE));
         EXPECT_GE(measured.path_with_bitmap, LEAST_OVERLAP_WITH_THE_BITMAP);
+        if (!hairline) {
+            EXPECT_GT(measured.magnified_path_with_truth, measured.magnified_bitmap_with_truth);
+        }
     }
 }
 

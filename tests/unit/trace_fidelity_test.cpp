@@ -2,7 +2,11 @@
 #include "processing/trace.h"
 
 #include "handwriting.h"
+#include "lit_photos.h"
+#include "trace_measures.h"
+
 #include "path_raster.h"
+#include "processing/tone_proposal.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,31 @@ TEST(TraceFidelity, TheRenderedPathCoversTheBitmapsInkAndTheStrokesWhenEnlarged)
                 scale, stroke, measured.overlap, MAGNIFICATION, measured.magnified_path,
                 measured.magnified_pixels);
         }
+    }
+}
+
+// Smooth at any size: on signatures drawn with pens four pixels wide and more, photographed under
+// every light and with every pen, almost none of the outline is drawn as one-pixel staircase
+// steps, even where thin parts and narrow gaps keep it to the lattice.
+TEST(TraceFidelity, OutlinesAreStraightWhereTheyKeepToTheLattice)
+{
+    constexpr double MOST_STAIRCASE = 0.03;
+    std::vector<plumvera::testing::LitPhoto> photos;
+    for (auto& photo : plumvera::testing::drawn_signatures())
+        if (photo.name.find("pen 2 px") == std::string::npos
+            && photo.name.find("pen 3 px") == std::string::npos)
+            photos.push_back(std::move(photo));
+    for (auto kind :
+        { plumvera::testing::evenly_lit_photos, plumvera::testing::unevenly_lit_photos })
+        for (auto& photo : kind())
+            photos.push_back(std::move(photo));
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const ToneSource source = plumvera::testing::tone_source_of(photo);
+        const auto traced
+            = plumvera::testing::traced_photo(photo, source, propose_offsets(source), false);
+        EXPECT_LE(traced.staircase, MOST_STAIRCASE);
+        EXPECT_GT(traced.overlap, LEAST_OVERLAP);
     }
 }
 

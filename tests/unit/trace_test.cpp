@@ -156,8 +156,9 @@ TEST(Trace, RefusesACropBoxOutsideTheImage)
     EXPECT_NO_THROW(trace(image, CropBox { 0, 0, 40, 30 }));
 }
 
-// A page of noise is refused for its shapes before it is smoothed; a larger one, whose area floor
-// leaves fewer and larger shapes, for its corners. Both in the time the trace of a photo takes.
+// A page of noise is refused before its outlines are smoothed, in the time the trace of a photo
+// takes: a small one for its shapes, larger ones for the corners of its outlines along the pixel
+// edges, counted before any outline is found.
 TEST(Trace, RefusesWhatNoSignatureHolds)
 {
     struct Case
@@ -166,7 +167,7 @@ TEST(Trace, RefusesWhatNoSignatureHolds)
         const char* measure;
     };
     for (const Case c : { Case { .side = 1000, .measure = "shapes" },
-             Case { .side = 4000, .measure = "corners" } }) {
+             Case { .side = 4000, .measure = "corners along its pixels" } }) {
         SCOPED_TRACE(c.side);
         try {
             trace(plumvera::testing::tiled_noise(c.side));

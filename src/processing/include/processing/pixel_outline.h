@@ -38,7 +38,17 @@ struct InkOutline
     // Inside its outline along the pixel edges: the pixels of a shape or a hole, with whatever
     // lies within it. A line one pixel wide has the area of its pixels.
     double area = 0;
+    // The corners of that outline, where it turns: the most a smooth outline of it holds.
+    long long corners = 0;
 };
+
+// How many corners the outlines along the pixel edges of every shape and hole of a mask (non-zero
+// ink, paper beyond it) have in all, counted in one pass over its 2 x 2 blocks of pixels without
+// finding any outline: a block with one or three ink pixels is one corner, one with two ink pixels
+// on a diagonal is two.
+long long pixel_edge_corner_count(const cv::Mat& ink);
+// The same for the ink of a gray picture's levels below a level, without making its mask.
+long long corners_of_levels_below(const cv::Mat& gray, int level);
 
 // The area a closed polygon encloses, unsigned.
 double enclosed_area(const std::vector<cv::Point>& corners);

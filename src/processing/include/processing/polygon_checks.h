@@ -9,8 +9,9 @@
 namespace plumvera {
 
 // Where pixel centres lie against a polygon, by the even-odd rule. A centre on an edge counts as
-// neither inside nor outside: renderers settle it each their own way. The answers for the
-// polygon's bounding box are worked out once, row by row, so that each question is a look-up.
+// neither inside nor outside: renderers settle it each their own way. Where the polygon's edges
+// cross each row is worked out once and sorted, so that each question is a search in its row and
+// the work follows the outline's length, not the area it encloses.
 class Inside
 {
 public:
@@ -20,15 +21,23 @@ public:
     Side operator()(cv::Point pixel) const;
 
 private:
-    int left_ = 0;
     int top_ = 0;
     int bottom_ = 0;
-    int width_ = 0;
-    std::vector<Side> sides_; // row by row over the bounding box
+    std::vector<std::size_t> first_; // where each row's crossings start, and one past the last
+    std::vector<double> crossings_; // row by row, sorted
 };
 
-// For each polygon, whether it meets itself or another anywhere but at its own corners. size is
-// the picture's, which every corner lies in.
+// Where polygons meet, themselves or each other, anywhere but at a polygon's own corners: one
+// for each polygon of each pair of segments that meet, with the box around the two. size is the
+// picture's, which every corner lies in.
+struct Meeting
+{
+    std::size_t polygon = 0;
+    cv::Rect around; // the box of the two segments' ends
+};
+std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size);
+
+// For each polygon, whether it meets itself or another anywhere but at its own corners.
 std::vector<bool> crossing_polygons(
     const std::vector<std::vector<cv::Point>>& polygons, cv::Size size);
 

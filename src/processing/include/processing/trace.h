@@ -17,7 +17,8 @@ struct TraceResult
     int subpaths = 0;
 };
 
-// The ink of a working image as the tracer sees it (255 ink, 0 paper): levels below 128, with
+// The ink of a working image as the tracer sees it (255 ink, 0 paper): levels below 128, its
+// ragged edges smoothed (ragged_edges.h: single-pixel bumps and notches on flat edges), with
 // specks of fewer than 6 pixels removed (pixels joined at corners count as one speck) and
 // pinholes of fewer than 6 pixels filled. A line one pixel wide, in any direction, stays.
 cv::Mat cleaned_ink(const cv::Mat& gray);
@@ -28,6 +29,12 @@ cv::Mat cleaned_ink(const cv::Mat& gray);
 // hundreds of megabytes to trace and to draw.
 inline constexpr int MOST_TRACED_SHAPES = 10'000;
 inline constexpr long long MOST_TRACED_CORNERS = 500'000;
+// The outlines along the pixel edges of all the ink a picture holds, specks, grain and pinholes
+// included, are counted before any of them is found: a signature's photo has some thousands of
+// their corners (a 12-megapixel phone photo 9 500, a 48-megapixel one 20 000), a page of noise
+// millions (7.7 million at 4000 x 4000). Beyond this the picture is refused at once, before it is
+// cleaned and its outlines smoothed.
+inline constexpr long long MOST_PIXEL_EDGE_CORNERS = 4 * MOST_TRACED_CORNERS;
 
 // Raised when a trace would hold more than the above.
 class TooMuchInk : public Error
