@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace plumvera {
@@ -146,16 +147,40 @@ void row_bits(const std::uint8_t* row, int width, std::vector<std::uint64_t>& bi
 
 namespace {
 
-// The corners of the outlines of a mask whose rows as bits row_bits_of(y, bits) gives.
-template <typename RowBits> long long corner_count(int width, int height, RowBits row_bits_of)
+// The corners the outlines turn at in the blocks between two rows given as bits.
+long long corners_between(const std::vector<std::uint64_t>& upper,
+    const std::vector<std::uint64_t>& lower, std::size_t blocks)
 {
     // Each 2 x 2 block of pixels (a, b above, c, d below) turns the outlines once where it holds
-    // one or three ink pixels (a ^ b ^ c ^ d), twice where it holds two on a diagonal. The blocks
-    // of two rows are worked out 64 at a time from the rows' bits: block j has the pixels of bits
-    // j and j + 1, the picture framed by paper.
-    const std::size_t words = static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
-    std::vector<std::uint64_t> upper(words, 0);
-    std::vector<std::uint64_t> lower(words, 0);
+    // one or three ink pixels (a ^ b ^ c ^ d), twice where it holds two on a diagonal. Block j
+    // has the pixels of bits j and j + 1, 64 blocks at a time.
+    long long corners = 0;
+    for (std::size_t w = 0; w * 64 < blocks; ++w) {
+        const std::uint64_t a = upper[w];
+        const std::uint64_t b = (upper[w] >> 1) | (upper[w + 1] << 63);
+        const std::uint64_t c = lower[w];
+        const std::uint64_t d = (lower[w] >> 1) | (lower[w + 1] << 63);
+        const std::uint64_t odd = a ^ b ^ c ^ d;
+        const std::uint64_t diagonal = ~(a ^ d) & ~(b ^ c) & (a ^ b);
+        const std::size_t left = blocks - w * 64;
+        const std::uint64_t valid
+            = left >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << left) - 1;
+        corners += std::popcount(odd & valid) + 2 * std::popcount(diagonal & valid);
+    }
+    return corners;
+}
+
+std::size_t words_for(int width)
+{
+    return static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
+}
+
+// The corners of the outlines of a mask whose rows as bits row_bits_of(y, bits) gives, the
+// picture framed by paper.
+template <typename RowBits> long long corner_count(int width, int height, RowBits row_bits_of)
+{
+    std::vector<std::uint64_t> upper(words_for(width), 0);
+    std::vector<std::uint64_t> lower(words_for(width), 0);
     const std::size_t blocks = static_cast<std::size_t>(width) + 1;
     long long corners = 0;
     for (int y = 0; y <= height; ++y) {
@@ -163,18 +188,31 @@ template <typename RowBits> long long corner_count(int width, int height, RowBit
             row_bits_of(y, lower);
         else
             std::fill(lower.begin(), lower.end(), 0);
-        for (std::size_t w = 0; w * 64 < blocks; ++w) {
-            const std::uint64_t a = upper[w];
-            const std::uint64_t b = (upper[w] >> 1) | (upper[w + 1] << 63);
-            const std::uint64_t c = lower[w];
-            const std::uint64_t d = (lower[w] >> 1) | (lower[w + 1] << 63);
-            const std::uint64_t odd = a ^ b ^ c ^ d;
-            const std::uint64_t diagonal = ~(a ^ d) & ~(b ^ c) & (a ^ b);
-            const std::size_t left = blocks - w * 64;
-            const std::uint64_t valid
-                = left >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << left) - 1;
-            corners += std::popcount(odd & valid) + 2 * std::popcount(diagonal & valid);
+        corners += corners_between(upper, lower, blocks);
+        std::swap(upper, lower);
+    }
+    return corners;
+}
+
+// The same for two masks at once, whose rows row_bits_of(y, first, second) gives together.
+template <typename RowBits>
+std::pair<long long, long long> interleaved_counts(int width, int height, RowBits row_bits_of)
+{
+    std::vector<std::uint64_t> upper[2] = { std::vector<std::uint64_t>(words_for(width), 0),
+        std::vector<std::uint64_t>(words_for(width), 0) };
+    std::vector<std::uint64_t> lower[2] = { std::vector<std::uint64_t>(words_for(width), 0),
+        std::vector<std::uint64_t>(words_for(width), 0) };
+    const std::size_t blocks = static_cast<std::size_t>(width) + 1;
+    std::pair<long long, long long> corners { 0, 0 };
+    for (int y = 0; y <= height; ++y) {
+        if (y < height) {
+            row_bits_of(y, lower[0], lower[1]);
+        } else {
+            std::fill(lower[0].begin(), lower[0].end(), 0);
+            std::fill(lower[1].begin(), lower[1].end(), 0);
         }
+        corners.first += corners_between(upper[0], lower[0], blocks);
+        corners.second += corners_between(upper[1], lower[1], blocks);
         std::swap(upper, lower);
     }
     return corners;
@@ -190,14 +228,36 @@ long long pixel_edge_corner_count(const cv::Mat& ink)
     });
 }
 
-long long corners_of_levels_below(const cv::Mat& gray, int level)
+std::pair<long long, long long> corners_of_levels_below(
+    const cv::Mat& gray, int first_level, int second_level)
 {
     CV_Assert(gray.type() == CV_8UC1);
-    cv::Mat below(1, gray.cols, CV_8UC1);
-    return corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
-        cv::compare(gray.row(y), level, below, cv::CMP_LT);
-        row_bits(below.ptr<std::uint8_t>(0), gray.cols, bits);
-    });
+    // The two masks' rows are made from each row of the picture in turn, while it is at hand.
+    cv::Mat below(2, gray.cols, CV_8UC1);
+    int made_for = -1;
+    const auto make_rows = [&](int y) {
+        if (made_for == y)
+            return;
+        cv::compare(gray.row(y), first_level, below.row(0), cv::CMP_LT);
+        cv::compare(gray.row(y), second_level, below.row(1), cv::CMP_LT);
+        made_for = y;
+    };
+    const auto count = [&](int mask_row) {
+        return corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
+            make_rows(y);
+            row_bits(below.ptr<std::uint8_t>(mask_row), gray.cols, bits);
+        });
+    };
+    if (first_level == second_level) {
+        const long long both = count(0);
+        return { both, both };
+    }
+    return interleaved_counts(gray.cols, gray.rows,
+        [&](int y, std::vector<std::uint64_t>& first, std::vector<std::uint64_t>& second) {
+            make_rows(y);
+            row_bits(below.ptr<std::uint8_t>(0), gray.cols, first);
+            row_bits(below.ptr<std::uint8_t>(1), gray.cols, second);
+        });
 }
 
 double enclosed_area(const std::vector<cv::Point>& corners)

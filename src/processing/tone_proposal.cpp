@@ -313,16 +313,15 @@ InkAtCut ink_at_cut(const ToneSource& source, ToneOffsets offsets, int split)
     return fared;
 }
 
-// The corners of the outlines of the ink the offsets make (before the sharpening): how many
-// shapes, holes and turns it has. The tone steps keep the levels' order, so that ink is the
-// levels below the first one they take to 128 or above.
-long long ink_corners(const ToneSource& source, ToneOffsets offsets)
+// The level from which the offsets make paper: the tone steps keep the levels' order, so the
+// ink they make is the levels below it.
+int first_paper_level(const Histogram& histogram, ToneOffsets offsets)
 {
-    const LevelMap map = tone_map(source.histogram, offsets.brightness, offsets.contrast);
-    int first_paper = 0;
-    while (first_paper < 256 && map[first_paper] < INK_BELOW)
-        ++first_paper;
-    return corners_of_levels_below(source.gray, first_paper);
+    const LevelMap map = tone_map(histogram, offsets.brightness, offsets.contrast);
+    int level = 0;
+    while (level < 256 && map[level] < INK_BELOW)
+        ++level;
+    return level;
 }
 
 // Whether what the cut leaves of the split's ink on the paper's side is a fine pen's anti-aliased
@@ -352,9 +351,12 @@ ToneOffsets propose_offsets(const ToneSource& source)
     if (blackens_paper(histogram, at_split)
         || paper_blackened(histogram, at_split) > MOST_PAPER_BLACKENED)
         return proposal;
-    const long long corners_at_split = ink_corners(source, at_split);
+    // The corners of the outlines of the ink each makes (before the sharpening): how many shapes,
+    // holes and turns it has.
+    const auto [corners_at_split, corners_proposed] = corners_of_levels_below(source.gray,
+        first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
     if (corners_at_split > CORNERS_OF_A_SIGNATURE
-        && corners_at_split > MOST_CORNERS_RISE * ink_corners(source, proposal))
+        && corners_at_split > MOST_CORNERS_RISE * corners_proposed)
         return proposal;
     if (hairline_edge(source, proposal, *split))
         return proposal;

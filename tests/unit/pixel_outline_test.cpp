@@ -79,8 +79,9 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
     for (const auto& [what, ink] : masks) {
         SCOPED_TRACE(what);
         EXPECT_EQ(pixel_edge_corner_count(ink), corners_of_outlines(ink));
-        // The same ink as the levels below 128 of a gray picture.
-        EXPECT_EQ(corners_of_levels_below(255 - ink, 128), corners_of_outlines(ink));
+        // The same ink as the levels below 128 of a gray picture, beside none below 0.
+        EXPECT_EQ(corners_of_levels_below(255 - ink, 128, 0),
+            std::make_pair(corners_of_outlines(ink), 0LL));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <utility>
 #include <vector>
 
 namespace plumvera {
@@ -47,8 +48,10 @@ struct InkOutline
 // finding any outline: a block with one or three ink pixels is one corner, one with two ink pixels
 // on a diagonal is two.
 long long pixel_edge_corner_count(const cv::Mat& ink);
-// The same for the ink of a gray picture's levels below a level, without making its mask.
-long long corners_of_levels_below(const cv::Mat& gray, int level);
+// The same for the ink of a gray picture's levels below each of two levels, in one pass over it
+// and without making their masks.
+std::pair<long long, long long> corners_of_levels_below(
+    const cv::Mat& gray, int first_level, int second_level);
 
 // The area a closed polygon encloses, unsigned.
 double enclosed_area(const std::vector<cv::Point>& corners);
