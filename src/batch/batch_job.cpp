@@ -3,6 +3,7 @@
 #include "files/image_file.h"
 #include "files/safe_write.h"
 #include "processing/output_size.h"
+#include "processing/signature_box.h"
 #include "processing/svg_document.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"
@@ -50,7 +51,10 @@ JobReport trace_and_write(
     if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
             + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
-    const TraceResult traced = trace(working, settings.crop);
+    std::optional<CropBox> crop = settings.crop;
+    if (settings.crop_to_signature)
+        crop = signature_box(traced_bitmap(working));
+    const TraceResult traced = trace(working, crop);
     report.subpaths = traced.subpaths;
     report.size
         = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));

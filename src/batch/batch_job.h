@@ -26,6 +26,7 @@ struct JobSettings
     std::optional<int> brightness;
     std::optional<int> contrast;
     std::optional<CropBox> crop;
+    bool crop_to_signature = false; // --crop auto: the box signature_box() finds
     std::optional<OutputSize> size;
     Flattening flattening = Flattening::automatic;
 };

@@ -13,17 +13,19 @@ namespace plumvera {
 namespace fs = std::filesystem;
 
 const char* const USAGE
-    = "usage: plumvera-trace [--brightness N] [--contrast N] [--crop X0,Y0,X1,Y1] [--size WxH]\n"
-      "                      [--flatten auto|on|off] [--bitmap FILE.png] [--working FILE.png]\n"
-      "                      INPUT OUTPUT.svg\n"
-      "       plumvera-trace [--brightness N] [--contrast N] [--size WxH] [--flatten auto|on|off]\n"
-      "                      [--jobs N] -d OUTDIR INPUT...\n"
+    = "usage: plumvera-trace [--brightness N] [--contrast N] [--crop X0,Y0,X1,Y1|auto]\n"
+      "                      [--size WxH] [--flatten auto|on|off] [--bitmap FILE.png]\n"
+      "                      [--working FILE.png] INPUT OUTPUT.svg\n"
+      "       plumvera-trace [--brightness N] [--contrast N] [--crop auto] [--size WxH]\n"
+      "                      [--flatten auto|on|off] [--jobs N] -d OUTDIR INPUT...\n"
       "       plumvera-trace --help | --version\n"
       "\n"
       "Traces the ink of a signature photo into an SVG with one black even-odd path.\n"
       "  --brightness N, --contrast N  tone offsets, whole numbers in -100..100\n"
       "                                (default: proposed from the picture)\n"
       "  --crop X0,Y0,X1,Y1            trace only this box of pixels (X1, Y1 exclusive)\n"
+      "  --crop auto                   trace only the box around the signature, found in the\n"
+      "                                picture without the desk, the sheet's edge or shadows\n"
       "  --size WxH                    output width and height (default: 1000 wide, in "
       "proportion)\n"
       "  --bitmap FILE.png             also write the traced black-and-white bitmap\n"
@@ -164,7 +166,10 @@ const ValueOption VALUE_OPTIONS[] = {
         } },
     { "--crop",
         [](BatchOptions& o, const std::string&, const std::string& value) {
-            o.job.crop = parse_crop(value);
+            if (value == "auto")
+                o.job.crop_to_signature = true;
+            else
+                o.job.crop = parse_crop(value);
         } },
     { "--size",
         [](BatchOptions& o, const std::string&, const std::string& value) {
@@ -247,7 +252,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
 
     if (options.output_folder) {
         if (options.job.crop || options.bitmap_file || options.working_file)
-            throw UsageError("--crop, --bitmap and --working work on one input, not with -d");
+            throw UsageError(
+                "--crop X0,Y0,X1,Y1, --bitmap and --working work on one input, not with -d");
         if (positional.empty())
             throw UsageError("-d needs at least one input image");
         for (const auto& input : positional)

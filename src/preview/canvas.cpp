@@ -145,8 +145,21 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit released(pointer_position(event));
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (ending_double_click_) {
+        ending_double_click_ = false;
+        return;
+    }
+    emit released(pointer_position(event));
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    ending_double_click_ = true;
+    emit double_clicked(pointer_position(event));
 }
 
 void Canvas::resizeEvent(QResizeEvent* event)

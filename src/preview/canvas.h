@@ -78,6 +78,8 @@ signals:
     void pressed(QPointF point);
     void dragged(QPointF point);
     void released(QPointF point);
+    // A double-click; the release that ends it is not signalled.
+    void double_clicked(QPointF point);
     void resized();
 
 protected:
@@ -85,6 +87,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -96,4 +99,5 @@ private:
 
     std::vector<Item> items_;
     ItemId next_id_ = 1;
+    bool ending_double_click_ = false; // the next release ends a double-click
 };

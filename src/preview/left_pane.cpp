@@ -2,8 +2,11 @@
 #include "preview/left_pane.h"
 
 #include "preview/screen_picture.h"
+#include "processing/signature_box.h"
+#include "processing/trace.h"
 #include "widgets/handler_guard.h"
 #include "widgets/look.h"
+#include "widgets/wait_cursor.h"
 #include "widgets/widget_makers.h"
 
 #include <QCoreApplication>
@@ -56,6 +59,8 @@ LeftPane::LeftPane(QWidget* parent)
     connect(canvas_, &Canvas::dragged, this, [this](QPointF point) { on_drag(point); });
     connect(canvas_, &Canvas::released, this, [this](QPointF point) { on_release(point); });
     connect(canvas_, &Canvas::resized, this, [this] { on_canvas_resize(); });
+    connect(canvas_, &Canvas::double_clicked, this,
+        [this](QPointF) { guarded("select_signature", [this] { select_signature(); }); });
 }
 
 std::pair<plumvera::Thumbnail, QImage> LeftPane::prepare(const cv::Mat& gray) const
@@ -103,6 +108,19 @@ void LeftPane::drop_selection()
         return;
     clear_selection();
     emit selection_changed(std::nullopt);
+}
+
+void LeftPane::select_signature()
+{
+    if (!shows_picture())
+        return;
+    const WaitCursor busy;
+    const plumvera::CropBox box = plumvera::signature_box(plumvera::traced_bitmap(shown_));
+    const auto [start, end] = plumvera::image_box_to_canvas(box, place_, size_of(shown_));
+    selection_start_ = start;
+    selection_end_ = end;
+    draw_outline(to_qt(start), to_qt(end));
+    emit selection_changed(crop_box());
 }
 
 std::optional<plumvera::CropBox> LeftPane::crop_box() const

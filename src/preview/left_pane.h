@@ -37,6 +37,9 @@ public:
     void clear_selection();
     // Drops the selection as a click without movement does, and says so.
     void drop_selection();
+    // Selects the box around the signature in the picture shown (signature_box.h), as if it had
+    // been dragged, and says so; as a double-click on the picture does.
+    void select_signature();
 
     // The selection as a box of the shown picture's pixels; none without a kept selection.
     std::optional<plumvera::CropBox> crop_box() const;

@@ -110,6 +110,13 @@ CleanedInk clean(const cv::Mat& gray, bool bounded)
 
 } // namespace
 
+cv::Mat traced_bitmap(const cv::Mat& gray)
+{
+    cv::Mat bitmap;
+    cv::threshold(gray, bitmap, INK_BELOW - 1, 255, cv::THRESH_BINARY);
+    return bitmap;
+}
+
 cv::Mat cleaned_ink(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1);

@@ -10,6 +10,7 @@
 #include "hostile_files.h"
 #include "lit_photos.h"
 #include "office_user.h"
+#include "path_raster.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
 
@@ -190,6 +191,63 @@ TEST_F(BatchCommand, DefaultSizeFollowsTheCrop)
     const CommandResult result = run({ "--crop", "0,0,16,1", input, at("out.svg") });
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find(" width=1000 height=62 "), std::string::npos) << result.out;
+}
+
+// --crop auto traces the box around the signature, one photo or a folder of them: each document
+// holds the signature's strokes and none of the desk around a sheet seen from one side, its
+// drawing as large as the signature with a small margin.
+TEST_F(BatchCommand, CropAutoTracesTheSignatureAlone)
+{
+    std::vector<plumvera::testing::LitPhoto> photos;
+    for (auto kind : { plumvera::testing::unevenly_lit_photos, plumvera::testing::pen_photos })
+        for (auto& photo : kind())
+            if (photo.name == "a page on a dark desk" || photo.name == "blue ballpoint, phone photo"
+                || photo.name == "light falling across the page")
+                photos.push_back(std::move(photo));
+    ASSERT_EQ(photos.size(), 3u);
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        cv::Mat bgr;
+        cv::cvtColor(photos[i].rgb, bgr, cv::COLOR_RGB2BGR);
+        inputs.push_back(at("foto" + std::to_string(i) + ".png"));
+        cv::imwrite(inputs.back(), bgr);
+    }
+    std::vector<std::string> arguments = { "--crop", "auto", "-d", at("out") };
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const CommandResult folder_run = run(arguments);
+    ASSERT_EQ(folder_run.exit_code, 0) << folder_run.err;
+    // The ink of a document, as much as the signature's, and its drawing the signature's box.
+    constexpr double MOST_INK_BEYOND = 0.15;
+    constexpr double MOST_MARGIN_SHARE = 0.08;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(photos[i].name);
+        const std::string document = read_text(at("out/foto" + std::to_string(i) + ".svg"));
+        std::smatch box;
+        ASSERT_TRUE(
+            std::regex_search(document, box, std::regex(R"re(viewBox="0 0 (\d+) (\d+)")re")));
+        const cv::Size drawing(std::stoi(box[1]), std::stoi(box[2]));
+        const cv::Rect signature = cv::boundingRect(photos[i].ink);
+        EXPECT_GE(drawing.width, signature.width);
+        EXPECT_GE(drawing.height, signature.height);
+        EXPECT_LE(drawing.width, signature.width * (1 + MOST_MARGIN_SHARE) + 16);
+        EXPECT_LE(drawing.height, signature.height + signature.width * MOST_MARGIN_SHARE + 16);
+        const cv::Mat ink = plumvera::testing::rasterize_even_odd(
+            plumvera::testing::path_polygons(document), drawing);
+        const double true_ink = cv::countNonZero(photos[i].ink);
+        EXPECT_LE(cv::countNonZero(ink), true_ink * (1 + MOST_INK_BEYOND));
+        EXPECT_GE(cv::countNonZero(ink), true_ink * (1 - MOST_INK_BEYOND));
+    }
+
+    // One photo, with the bitmap it traced: the box's.
+    const CommandResult one
+        = run({ "--crop", "auto", "--bitmap", at("bitmap.png"), inputs[0], at("one.svg") });
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    const cv::Mat bitmap = cv::imread(at("bitmap.png"), cv::IMREAD_GRAYSCALE);
+    EXPECT_LT(bitmap.cols, photos[0].rgb.cols);
+    EXPECT_NE(read_text(at("one.svg"))
+                  .find("viewBox=\"0 0 " + std::to_string(bitmap.cols) + " "
+                      + std::to_string(bitmap.rows) + "\""),
+        std::string::npos);
 }
 
 TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)

@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include "processing/output_size.h"
+#include "processing/signature_box.h"
 #include "processing/trace.h"
 #include "widgets/look.h"
 
@@ -55,6 +56,42 @@ TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->size, QSizeF(expected.size.width, expected.size.height));
     EXPECT_EQ(picture->top_left, QPointF(expected.offset.x, expected.offset.y));
+}
+
+// A double-click on the picture selects the box around the signature, as if it had been dragged:
+// the outline, the crop box, the fields' proportions and the trace follow it; Esc drops it, and a
+// drag draws another.
+TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
+{
+    cv::Mat bgr;
+    cv::cvtColor(plumvera::testing::desk_photo(1200, 900, 2), bgr, cv::COLOR_RGB2BGR);
+    cv::imwrite((folder / "escriptori.png").string(), bgr);
+    open(path("escriptori.png"));
+    const plumvera::CropBox expected
+        = plumvera::signature_box(plumvera::traced_bitmap(probe().working_image()));
+    ASSERT_LT(expected.width(), 1200 * 3 / 4) << "the desk photo's signature is not found";
+
+    const QPoint middle(probe().canvas()->width() / 2, probe().canvas()->height() / 2);
+    QTest::mouseDClick(probe().canvas(), Qt::LeftButton, {}, middle);
+    EXPECT_EQ(probe().crop_box(), expected);
+    EXPECT_TRUE(probe().selection_outline().has_value());
+    const plumvera::OutputSize proposed
+        = *plumvera::proposed_output_size(expected.width(), expected.height());
+    EXPECT_EQ(probe().height_field()->text().toInt(), proposed.height);
+    probe().vectorize();
+    EXPECT_EQ(
+        probe().traced_document(), plumvera::trace(probe().working_image(), expected).document);
+
+    // After a resize the box is the same, as for a dragged selection.
+    resize_window(app->width() - 60, app->height() - 40);
+    EXPECT_EQ(probe().crop_box(), expected);
+
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    EXPECT_FALSE(probe().crop_box().has_value());
+    EXPECT_FALSE(probe().selection_outline().has_value());
+    drag({ 40, 40 }, { 120, 100 });
+    EXPECT_TRUE(probe().crop_box().has_value());
+    EXPECT_NE(probe().crop_box(), expected);
 }
 
 TEST_F(Preview, HintNeverComesBack)

@@ -36,6 +36,10 @@ inline constexpr long long MOST_TRACED_CORNERS = 500'000;
 // cleaned and its outlines smoothed.
 inline constexpr long long MOST_PIXEL_EDGE_CORNERS = 4 * MOST_TRACED_CORNERS;
 
+// The black-and-white bitmap a trace of the gray picture shows (0 ink, 255 paper): its levels below
+// 128 black, all others white.
+cv::Mat traced_bitmap(const cv::Mat& gray);
+
 // Raised when a trace would hold more than the above.
 class TooMuchInk : public Error
 {
