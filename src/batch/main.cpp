@@ -7,6 +7,7 @@
 #include "files/image_file.h"
 #include "files/interruptions.h"
 #include "files/path_text.h"
+#include "files/safe_write.h"
 #include "platform/image_memory.h"
 #include "platform/quiet_stderr.h"
 #include "platform/version.h"
@@ -109,11 +110,11 @@ private:
 int trace_folder(const BatchOptions& options, const std::vector<std::filesystem::path>& outputs,
     const JobSettings& settings, QuietStderr& stderr_out)
 {
-    std::error_code error;
-    std::filesystem::create_directories(*options.output_folder, error);
-    if (error) {
+    try {
+        make_folders(*options.output_folder);
+    } catch (const WriteError& e) {
         stderr_out.write(
-            failure_line(*options.output_folder, "cannot create the folder: " + error.message()));
+            failure_line(*options.output_folder, "cannot create the folder: " + e.why()));
         return EXIT_INPUT_FAILED;
     }
 

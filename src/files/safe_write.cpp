@@ -111,7 +111,7 @@ bool folder_refuses_new_files(int error)
 }
 
 #ifndef __linux__
-int open_unnamed(const fs::path&)
+int open_unnamed(const Folder&)
 {
     errno = EOPNOTSUPP;
     return -1;
@@ -122,7 +122,7 @@ bool makes_no_unnamed_files(int error)
     return error == EOPNOTSUPP;
 }
 
-int name_unnamed(int, const fs::path&)
+int name_unnamed(int, const Folder&, const fs::path&)
 {
     return EOPNOTSUPP;
 }
@@ -158,15 +158,25 @@ fs::path temporary_name()
     return path_from_text(name + ".tmp");
 }
 
+// Registers a name in a folder for removal on interruption.
+int register_unfinished(const Folder& folder, const fs::path& name)
+{
+#ifdef _WIN32
+    return unfinished_files::add(folder.path() / name);
+#else
+    return unfinished_files::add(folder.fd(), name);
+#endif
+}
+
 // Gives what make creates (a new file, or a name for the unnamed one) a name in the folder that
 // no file has, registered for removal on interruption: 0, or the error number.
 template <typename Make>
-int under_temporary_name(const fs::path& folder, fs::path& temporary, int& slot, Make&& make)
+int under_temporary_name(const Folder& folder, fs::path& temporary, int& slot, Make&& make)
 {
     constexpr int MOST_ATTEMPTS = 16;
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
-        temporary = folder / temporary_name();
-        slot = unfinished_files::add(temporary);
+        temporary = temporary_name();
+        slot = register_unfinished(folder, temporary);
         const int error = make(temporary);
         if (error == 0)
             return 0;
@@ -193,8 +203,9 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
         return;
     }
     const Target found = find_target(target);
-    target_ = found.file;
-    if (found.folder)
+    folder_ = std::make_unique<Folder>(found.folder);
+    name_ = found.name;
+    if (found.is_folder)
         fail(WriteProblem::not_a_file, "it is a folder");
     if (found.exists && !found.regular) {
         // A device, a pipe, the terminal: written directly at commit, never replaced.
@@ -222,19 +233,18 @@ void StagedFile::stage_direct(int fd, std::string_view bytes)
 
 void StagedFile::stage_replacement(const Target& found, std::string_view bytes)
 {
-    const fs::path folder = target_.parent_path();
+    const Folder& folder = *folder_;
     int fd = open_unnamed(folder);
     int why = fd < 0 ? errno : 0;
     if (fd < 0 && makes_no_unnamed_files(why))
         why = under_temporary_name(
-            folder, temporary_, temporary_slot_, [&fd](const fs::path& name) {
-                fd = open_new(name);
+            folder, temporary_, temporary_slot_, [&fd, &folder](const fs::path& name) {
+                fd = open_new(folder, name);
                 return fd >= 0 ? 0 : errno;
             });
     if (fd < 0) {
         if (found.exists && folder_refuses_new_files(why)) {
-            route_ = Route::in_place;
-            content_.assign(bytes);
+            stage_in_place(bytes);
             return;
         }
         fail_with(named_, why);
@@ -255,9 +265,21 @@ void StagedFile::stage_replacement(const Target& found, std::string_view bytes)
     }
 }
 
+// Opened now, with room for the new content reserved where the system can, and written at commit:
+// a disk without room for it is found before any file of the job is touched.
+void StagedFile::stage_in_place(std::string_view bytes)
+{
+    route_ = Route::in_place;
+    content_.assign(bytes);
+    fd_ = open_for_rewriting(*folder_, name_, content_.size());
+    if (fd_ < 0)
+        fail_with(named_, errno);
+}
+
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : named_(std::move(other.named_))
-    , target_(std::move(other.target_))
+    , folder_(std::move(other.folder_))
+    , name_(std::move(other.name_))
     , route_(other.route_)
     , temporary_(std::exchange(other.temporary_, {}))
     , temporary_slot_(std::exchange(other.temporary_slot_, -1))
@@ -277,8 +299,7 @@ void StagedFile::forget_temporary() noexcept
         close_file(fd_);
     fd_ = -1;
     if (!temporary_.empty()) {
-        std::error_code ignored;
-        fs::remove(temporary_, ignored);
+        remove_within(*folder_, temporary_);
         temporary_.clear();
     }
     unfinished_files::remove(temporary_slot_);
@@ -320,13 +341,7 @@ void StagedFile::write_directly()
 
 void StagedFile::rewrite_in_place()
 {
-    const int fd = open_for_rewriting(target_, content_.size());
-    if (fd < 0) {
-        // Nothing of the file was touched: a disk without room for the new content is found
-        // before the old content is cut.
-        const int why = errno;
-        fail(problem_of(why), std::strerror(why));
-    }
+    const int fd = std::exchange(fd_, -1);
     int why = write_all(fd, content_);
     if (why == 0 && cut_at(fd, content_.size()) != 0)
         why = errno;
@@ -346,23 +361,24 @@ void StagedFile::rename_into_place()
     if (fd_ >= 0) {
         // The complete content gets a name only now, and at once the target's.
         const int unnamed = fd_;
-        if (const int why = under_temporary_name(target_.parent_path(), temporary_, temporary_slot_,
-                [unnamed](const fs::path& name) { return name_unnamed(unnamed, name); })) {
+        const Folder& folder = *folder_;
+        if (const int why = under_temporary_name(
+                folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
+                    return name_unnamed(unnamed, folder, name);
+                })) {
             forget_temporary();
             fail(problem_of(why), std::strerror(why));
         }
         close_file(fd_);
         fd_ = -1;
     }
-    std::error_code error;
-    fs::rename(temporary_, target_, error);
-    if (error) {
+    if (const int why = rename_within(*folder_, temporary_, name_)) {
         forget_temporary();
-        fail(problem_of(error.default_error_condition().value()), error.message());
+        fail(problem_of(why), std::strerror(why));
     }
     temporary_.clear();
     forget_temporary();
-    flush_folder(target_.parent_path());
+    flush_folder(*folder_);
 }
 
 void commit_together(std::vector<StagedFile>& files)
@@ -372,6 +388,11 @@ void commit_together(std::vector<StagedFile>& files)
         for (StagedFile& file : files)
             if (file.route_ == route)
                 file.commit();
+}
+
+void make_folders(const fs::path& folder)
+{
+    write_system::make_folders(folder);
 }
 
 void write_file_atomically(const fs::path& target, std::string_view bytes)

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -20,6 +21,9 @@ enum State : int { FREE, FILLING, READY };
 struct Slot
 {
     std::atomic<int> state { FREE };
+#ifndef _WIN32
+    int folder = AT_FDCWD; // the folder the name is in, held open
+#endif
     std::array<Char, 4096> name {};
 };
 
@@ -28,7 +32,13 @@ std::array<Slot, 64> slots;
 
 } // namespace
 
-int add(const std::filesystem::path& file) noexcept
+namespace {
+
+int add_in(
+#ifndef _WIN32
+    int folder,
+#endif
+    const std::filesystem::path& file) noexcept
 {
     const auto& name = file.native();
     if (name.size() >= std::tuple_size_v<decltype(Slot::name)>)
@@ -37,6 +47,9 @@ int add(const std::filesystem::path& file) noexcept
         int expected = FREE;
         if (!slots[i].state.compare_exchange_strong(expected, FILLING))
             continue;
+#ifndef _WIN32
+        slots[i].folder = folder;
+#endif
         std::copy(name.begin(), name.end(), slots[i].name.begin());
         slots[i].name[name.size()] = Char(0);
         slots[i].state.store(READY);
@@ -44,6 +57,24 @@ int add(const std::filesystem::path& file) noexcept
     }
     return -1;
 }
+
+} // namespace
+
+int add(const std::filesystem::path& file) noexcept
+{
+#ifdef _WIN32
+    return add_in(file);
+#else
+    return add_in(AT_FDCWD, file);
+#endif
+}
+
+#ifndef _WIN32
+int add(int folder, const std::filesystem::path& name) noexcept
+{
+    return add_in(folder, name);
+}
+#endif
 
 void remove(int slot) noexcept
 {
@@ -59,7 +90,7 @@ void remove_all() noexcept
 #ifdef _WIN32
         DeleteFileW(slot.name.data());
 #else
-        ::unlink(slot.name.data());
+        ::unlinkat(slot.folder, slot.name.data(), 0);
 #endif
     }
 }

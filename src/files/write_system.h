@@ -9,12 +9,17 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #ifndef _WIN32
 #include <sys/types.h>
 #endif
+
+namespace plumvera {
+class FileDescriptor;
+}
 
 namespace plumvera::write_system {
 
@@ -40,12 +45,40 @@ fs::path followed(
 // it. Windows keeps no such folders.
 bool may_follow(const fs::path& link);
 
-// What a path names once its links are followed.
+// A folder the writer works in. On POSIX it is held open: found by walking its path one part at a
+// time from an open folder, each link checked by the rule above before it is followed, and every
+// later step (making, naming, renaming, flushing files) starts from it, never from the path
+// again, so that a folder swapped for a link meanwhile changes nothing. Its path names it in
+// messages, and on Windows is all it is.
+class Folder
+{
+public:
+    Folder() = default;
+    explicit Folder(fs::path path);
+#ifndef _WIN32
+    // Takes the descriptor over.
+    Folder(fs::path path, int fd);
+    int fd() const;
+#endif
+    const fs::path& path() const
+    {
+        return path_;
+    }
+
+private:
+    fs::path path_;
+#ifndef _WIN32
+    std::shared_ptr<const FileDescriptor> fd_;
+#endif
+};
+
+// What a path names once its links are followed: a name in a folder.
 struct Target
 {
-    fs::path file;
+    Folder folder;
+    fs::path name;
     bool exists = false;
-    bool folder = false;
+    bool is_folder = false;
     bool regular = false; // replaced whole; anything else that exists is written directly
     bool write_protected = false;
 #ifndef _WIN32
@@ -53,20 +86,29 @@ struct Target
     gid_t group = 0;
     mode_t mode = 0;
 #endif
+    fs::path file() const
+    {
+        return folder.path() / name;
+    }
 };
 
 Target find_target(const fs::path& named);
+
+// Makes the folder and any missing folders on its way, each only after the folder it goes in was
+// found as find_target finds folders: a link planted on the way is refused before anything is
+// made. Throws WriteError naming the path.
+void make_folders(const fs::path& path);
 
 // When the path names a stream the program already holds open (/dev/stdout, /dev/fd/N,
 // /proc/self/fd/N), a descriptor of its own for it, or -1 with errno; none otherwise, and always
 // on Windows. Standard error is the real one even while the decoders are kept quiet.
 std::optional<int> open_own_stream(const fs::path& named);
 
-int open_new(const fs::path& file);
+int open_new(const Folder& folder, const fs::path& name);
 // The file opened for writing its new content over the old from the start, with room for all of
-// it reserved first where the file system can: -1 with errno set (ENOSPC, EDQUOT) when the disk
-// cannot hold it, the old content untouched. Elsewhere the file is emptied and written.
-int open_for_rewriting(const fs::path& file, std::size_t size);
+// it reserved where the file system can (Linux), the old content untouched: -1 with errno set
+// (ENOSPC, EDQUOT) when the disk cannot hold it.
+int open_for_rewriting(const Folder& folder, const fs::path& name, std::size_t size);
 // What was left of the old content past the new is cut away.
 int cut_at(int fd, std::size_t size);
 // A device, a pipe, the terminal, opened without waiting for a reader that never comes.
@@ -76,15 +118,18 @@ int flush_to_disk(int fd);
 int close_file(int fd);
 // The new file is the old one's for its owner, group and permissions where the system has them.
 void keep_owner_and_mode(int fd, const Target& target);
+// Renames within the folder, over what the new name names: 0, or the error number.
+int rename_within(const Folder& folder, const fs::path& from, const fs::path& to);
+void remove_within(const Folder& folder, const fs::path& name);
 // Makes a rename in the folder durable.
-void flush_folder(const fs::path& folder);
+void flush_folder(const Folder& folder);
 
 // A file in the folder without a name, where the system makes them (Linux): whatever becomes of
 // the process before it is named, nothing is left. -1 with errno set otherwise.
-int open_unnamed(const fs::path& folder);
+int open_unnamed(const Folder& folder);
 bool makes_no_unnamed_files(int error);
-// Gives the unnamed file the name: 0, or the error number.
-int name_unnamed(int fd, const fs::path& name);
+// Gives the unnamed file the name in the folder: 0, or the error number.
+int name_unnamed(int fd, const Folder& folder, const fs::path& name);
 
 // Refusals that leave the folder untouched: it takes no new file, but may let its files be
 // rewritten.

@@ -1,14 +1,19 @@
-// The safe writer's system calls on Linux and other POSIX systems.
+// The safe writer's system calls on Linux and other POSIX systems. Paths are walked one part at a
+// time from open folders (walk_to_folder), and the files are made, named, renamed and flushed
+// from the folder found, never by their path again.
 #include "write_system.h"
 
 #include "file_descriptor.h"
 
 #include "platform/quiet_stderr.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +26,7 @@ namespace {
 void describe(Target& target, const struct stat& status)
 {
     target.exists = true;
-    target.folder = S_ISDIR(status.st_mode);
+    target.is_folder = S_ISDIR(status.st_mode);
     target.regular = S_ISREG(status.st_mode);
     target.owner = status.st_uid;
     target.group = status.st_gid;
@@ -29,7 +34,8 @@ void describe(Target& target, const struct stat& status)
     // Without a write bit a file is write-protected, for root too, who passes every access check.
     target.write_protected = target.regular
         && ((status.st_mode & 0222) == 0
-            || (::access(target.file.c_str(), W_OK) != 0 && errno != ENOENT));
+            || (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0
+                && errno != ENOENT));
 }
 
 // The number of a stream of this process that a link's path names: /dev/fd/N, /proc/self/fd/N or
@@ -51,7 +57,123 @@ std::optional<int> stream_number(const fs::path& link)
     return std::nullopt;
 }
 
+// The rule of may_follow for a link held open, in the folder held open: in a sticky folder that
+// everyone may write to, only its owner's links and the folder's owner's are followed.
+bool may_follow_in(const struct stat& folder, const struct stat& link)
+{
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+constexpr char PLANTED_LINK[] = "it leads through a link that another user made in a shared folder";
+
+int open_folder_path(const char* path)
+{
+    return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// What one part of a path is in a folder, held open without following it: a folder, a link with
+// the text it holds (checked by the rule first), or something else.
+struct Part
+{
+    FileDescriptor fd;
+    struct stat status
+    { };
+    std::string link_text; // for a link
+};
+
+// Opens the part; false when it does not exist (errno ENOENT), other failures thrown.
+bool open_part(const Folder& in, const fs::path& part, const fs::path& named, Part& found)
+{
+    found.fd = FileDescriptor(::openat(in.fd(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (found.fd.get() < 0) {
+        if (errno == ENOENT)
+            return false;
+        fail_with(named, errno);
+    }
+    if (::fstat(found.fd.get(), &found.status) != 0)
+        fail_with(named, errno);
+    if (!S_ISLNK(found.status.st_mode))
+        return true;
+    struct stat folder;
+    if (::fstat(in.fd(), &folder) != 0)
+        fail_with(named, errno);
+    if (!may_follow_in(folder, found.status))
+        fail(named, WriteProblem::permission_denied, PLANTED_LINK);
+    // The link's own text, read from the link held open: the one the rule was checked on.
+    std::string text(4096, '\0');
+    const ssize_t length = ::readlinkat(found.fd.get(), "", text.data(), text.size());
+    if (length < 0)
+        fail_with(named, errno);
+    text.resize(static_cast<std::size_t>(length));
+    found.link_text = text;
+    return true;
+}
+
+// Walks the parts from the folder, following links by the rule, to the folder they name; a part
+// that does not exist ends the walk: its name and the parts after it are left in missing, the
+// deepest existing folder returned. Throws WriteError naming the path.
+Folder walk_to_folder(
+    Folder from, const fs::path& path, const fs::path& named, int& links, fs::path* missing)
+{
+    std::vector<fs::path> pending(path.begin(), path.end());
+    std::reverse(pending.begin(), pending.end()); // the next part at the back
+    Folder folder = std::move(from);
+    while (!pending.empty()) {
+        const fs::path part = pending.back();
+        pending.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == part.root_path()) {
+            folder = Folder("/", open_folder_path("/"));
+            continue;
+        }
+        Part found;
+        if (!open_part(folder, part, named, found)) {
+            if (!missing)
+                fail(named, WriteProblem::no_folder, std::strerror(ENOENT));
+            *missing = part;
+            for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest)
+                *missing /= *rest;
+            return folder;
+        }
+        if (S_ISLNK(found.status.st_mode)) {
+            if (++links > MOST_LINKS)
+                fail(named, WriteProblem::other, "too many levels of symbolic links");
+            const fs::path text(found.link_text);
+            const std::vector<fs::path> parts(text.begin(), text.end());
+            pending.insert(pending.end(), parts.rbegin(), parts.rend());
+            continue;
+        }
+        if (!S_ISDIR(found.status.st_mode))
+            fail(named, WriteProblem::no_folder, std::strerror(ENOTDIR));
+        const fs::path path_so_far
+            = part == ".." ? folder.path().parent_path() : folder.path() / part;
+        folder = Folder(path_so_far, ::dup(found.fd.get()));
+    }
+    return folder;
+}
+
+Folder working_folder()
+{
+    return Folder(".", open_folder_path("."));
+}
+
 } // namespace
+
+Folder::Folder(fs::path path)
+    : path_(std::move(path))
+{ }
+
+Folder::Folder(fs::path path, int fd)
+    : path_(std::move(path))
+    , fd_(std::make_shared<const FileDescriptor>(fd))
+{ }
+
+int Folder::fd() const
+{
+    return fd_ ? fd_->get() : AT_FDCWD;
+}
 
 bool may_follow(const fs::path& link)
 {
@@ -61,8 +183,7 @@ bool may_follow(const fs::path& link)
     if (::lstat(link.c_str(), &status) != 0
         || ::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
         return true;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+    return may_follow_in(folder, status);
 }
 
 std::optional<int> open_own_stream(const fs::path& named)
@@ -87,61 +208,73 @@ std::optional<int> open_own_stream(const fs::path& named)
 
 Target find_target(const fs::path& named)
 {
-    // Where the links lead, refusing a link another user planted in a shared folder whatever
-    // the system's own setting; a link to a file still to be made leads to that file.
-    Target target { followed(named) };
-#ifdef __linux__
-    // The system follows the links itself, by its own rules, and says what they led to; the
-    // terminal or a pipe behind /dev/stdout has no path and keeps the name given.
-    const FileDescriptor found(::open(named.c_str(), O_PATH | O_CLOEXEC));
-    if (found.get() >= 0) {
-        struct stat status;
-        const bool known = ::fstat(found.get(), &status) == 0;
-        const int error = errno;
-        char resolved[4096];
-        const std::string link = "/proc/self/fd/" + std::to_string(found.get());
-        const ssize_t length = ::readlink(link.c_str(), resolved, sizeof resolved - 1);
-        if (!known)
-            fail_with(named, error);
-        if (length > 0 && resolved[0] == '/')
-            target.file = fs::path(std::string(resolved, static_cast<std::size_t>(length)));
-        else if (!S_ISREG(status.st_mode))
-            target.file = named;
-        describe(target, status);
-        return target;
+    int links = 0;
+    Folder start = named.is_absolute() ? Folder("/", open_folder_path("/")) : working_folder();
+    fs::path rest = named;
+    for (;;) {
+        Target target;
+        target.folder = walk_to_folder(start, rest.parent_path(), named, links, nullptr);
+        target.name = rest.filename();
+        if (target.name == "..") {
+            target.is_folder = target.exists = true;
+            return target;
+        }
+        Part found;
+        if (!open_part(target.folder, target.name, named, found))
+            return target; // a new file
+        if (!S_ISLNK(found.status.st_mode)) {
+            describe(target, found.status);
+            return target;
+        }
+        // A link names the file: the file it leads to is written, and the link stays.
+        if (++links > MOST_LINKS)
+            fail(named, WriteProblem::other, "too many levels of symbolic links");
+        rest = fs::path(found.link_text);
+        start = rest.is_absolute() ? Folder("/", open_folder_path("/")) : target.folder;
     }
-    if (errno != ENOENT)
-        fail_with(named, errno);
-#endif
-    struct stat status;
-    if (::stat(target.file.c_str(), &status) == 0)
-        describe(target, status);
-    return target;
 }
 
-int open_new(const fs::path& file)
+void make_folders(const fs::path& path)
 {
-    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int links = 0;
+    fs::path missing;
+    Folder folder
+        = walk_to_folder(path.is_absolute() ? Folder("/", open_folder_path("/")) : working_folder(),
+            path, path, links, &missing);
+    for (const fs::path& part : missing) {
+        if (part.empty() || part == ".")
+            continue;
+        if (::mkdirat(folder.fd(), part.c_str(), 0777) != 0 && errno != EEXIST)
+            fail_with(path, errno);
+        // Made or found, it is opened as any folder on a path is.
+        folder = walk_to_folder(folder, part, path, links, nullptr);
+    }
 }
-int open_for_rewriting(const fs::path& file, std::size_t size)
+
+int open_new(const Folder& folder, const fs::path& name)
 {
+    return ::openat(
+        folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+int open_for_rewriting(const Folder& folder, const fs::path& name, std::size_t size)
+{
+    const int fd = ::openat(folder.fd(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
 #ifdef __linux__
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0 || size == 0)
         return fd;
-    if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0)
+    // Room past the old content, the file's size and content left as they are until it is
+    // written.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
         return fd;
     const int why = errno;
-    if (why == EOPNOTSUPP || why == ENOSYS) {
-        ::close(fd);
-        return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
+    if (why == EOPNOTSUPP || why == ENOSYS)
+        return fd; // the file system reserves nothing ahead
     ::close(fd);
     errno = why;
     return -1;
 #else
     (void)size;
-    return ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return fd;
 #endif
 }
 int cut_at(int fd, std::size_t size)
@@ -184,20 +317,29 @@ void keep_owner_and_mode(int fd, const Target& target)
     (void)::fchmod(fd, target.mode & 0777);
 }
 
-// A rename lives in the folder's own data: flushing the folder makes the new name durable.
-void flush_folder(const fs::path& folder)
+int rename_within(const Folder& folder, const fs::path& from, const fs::path& to)
 {
-    const FileDescriptor opened(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return ::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void remove_within(const Folder& folder, const fs::path& name)
+{
+    (void)::unlinkat(folder.fd(), name.c_str(), 0);
+}
+
+// A rename lives in the folder's own data: flushing the folder makes the new name durable.
+void flush_folder(const Folder& folder)
+{
+    const FileDescriptor opened(::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (opened.get() >= 0)
         (void)::fsync(opened.get());
 }
 
 #ifdef __linux__
 
-int open_unnamed(const fs::path& folder)
+int open_unnamed(const Folder& folder)
 {
-    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
 bool makes_no_unnamed_files(int error)
@@ -205,10 +347,10 @@ bool makes_no_unnamed_files(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-int name_unnamed(int fd, const fs::path& name)
+int name_unnamed(int fd, const Folder& folder, const fs::path& name)
 {
     const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+    return ::linkat(AT_FDCWD, descriptor.c_str(), folder.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0
         ? 0
         : errno;
 }

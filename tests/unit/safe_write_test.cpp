@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -350,11 +352,86 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_FALSE(fs::exists(private_folder / "fresh.svg"));
     EXPECT_EQ(entries_in(shared), 5);
 
+    // Folders made on the way (the batch command's -d) are made only past the links the rule
+    // lets through: nothing is made in root's folder through the planted link.
+    try {
+        make_folders(shared / "evil" / "new-folder");
+        ADD_FAILURE() << "a folder was made through the planted link";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.problem(), WriteProblem::permission_denied) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(private_folder / "new-folder"));
+
     fs::create_symlink(private_folder, shared / "root's");
     write_file_atomically(shared / "root's" / "target.svg", "root's new drawing");
     EXPECT_EQ(read_text(private_folder / "target.svg"), "root's new drawing");
     EXPECT_TRUE(fs::is_symlink(shared / "root's"));
+    make_folders(shared / "root's" / "made" / "deeper");
+    EXPECT_TRUE(fs::is_directory(private_folder / "made" / "deeper"));
 }
+
+#ifdef __linux__
+// Another user may swap a folder of theirs in a shared folder with a link of theirs to a folder
+// only root may write, over and over, while root saves into their folder. The path is walked once,
+// from open folders, and every later step works from the folder found: each save goes into their
+// folder or is refused, and nothing outside it is touched, whatever the system's own protection.
+TEST(SafeWrite, AFolderSwappedWithALinkWhileSavingChangesNothingElse)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "swapping names as another user takes root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir folder;
+    const fs::path shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path root_only = folder / "root-only";
+    fs::create_directory(root_only);
+    ASSERT_EQ(::chmod(root_only.c_str(), 0700), 0);
+    write_text(root_only / "precious.svg", "root's own drawing");
+    const fs::path theirs = shared / "share";
+    const fs::path link = shared / "share-link";
+    const fs::path stop = shared / "stop";
+
+    // The other user: their folder and their link, then the two names swapped until told to stop.
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0
+            || ::mkdir(theirs.c_str(), 0777) != 0
+            || ::symlink(root_only.c_str(), link.c_str()) != 0)
+            ::_exit(1);
+        while (::access(stop.c_str(), F_OK) != 0)
+            (void)::renameat2(AT_FDCWD, theirs.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        ::_exit(0);
+    }
+    // Their folder and link are made before the first save.
+    while (!fs::is_symlink(fs::symlink_status(link)) && !fs::is_symlink(fs::symlink_status(theirs)))
+        std::this_thread::yield();
+
+    constexpr int SAVES = 400;
+    int saved = 0;
+    int refused = 0;
+    for (int i = 0; i < SAVES; ++i) {
+        try {
+            write_file_atomically(theirs / "precious.svg", "written into their folder");
+            ++saved;
+        } catch (const WriteError&) {
+            ++refused;
+        }
+    }
+    write_text(stop, "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::printf("%d saves into the swapped folder: %d written into it, %d refused\n", SAVES, saved,
+        refused);
+    EXPECT_EQ(read_text(root_only / "precious.svg"), "root's own drawing");
+    EXPECT_EQ(entries_in(root_only), 1) << "a file was left in root's folder";
+    EXPECT_GT(saved + refused, 0);
+}
+#endif
 
 // In a folder that takes no new file the file is rewritten in place; on a disk too full for the
 // new content the old one must stay whole. A small file system of its own, in a private mount

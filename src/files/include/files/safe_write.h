@@ -3,6 +3,7 @@
 #include "processing/error.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@ namespace plumvera {
 
 namespace write_system {
 struct Target;
-}
+class Folder;
+} // namespace write_system
 
 // Why a file could not be written, for telling the user in their own words.
 enum class WriteProblem {
@@ -50,12 +52,14 @@ private:
 // - a target with no write permission is refused, for root too;
 // - a symbolic link is followed as the system follows it, and a link that another user planted
 //   in a shared folder such as /tmp is refused, whether it names the file or a folder on the
-//   way: the file a link points to is replaced and the link stays;
+//   way: the file a link points to is replaced and the link stays; on POSIX the path is walked
+//   once, from open folders, and every later step works from the folder found, so a folder
+//   swapped for a link meanwhile changes nothing;
 // - the content goes to a temporary file beside the target, which on Linux has no name until it
 //   is complete, flushed, then renamed over the target, and the folder is flushed too, so a
 //   power cut cannot lose the new name and an interrupted run leaves nothing;
 // - where the folder allows no new file but the target may be rewritten, the target is
-//   rewritten in place at commit;
+//   rewritten in place at commit, room for its new content reserved when it is staged;
 // - an existing target keeps its permissions and, when root writes it, its owner and group;
 //   set-user and set-group bits are not carried over;
 // - a target that is not a regular file (a device, a pipe, the terminal) is written directly,
@@ -82,6 +86,7 @@ private:
     // The three routes: staged, then committed.
     void stage_direct(int fd, std::string_view bytes);
     void stage_replacement(const write_system::Target& found, std::string_view bytes);
+    void stage_in_place(std::string_view bytes);
     void write_directly();
     void rewrite_in_place();
     void rename_into_place();
@@ -90,11 +95,15 @@ private:
     void forget_temporary() noexcept;
 
     std::filesystem::path named_; // as the user named it, for messages
-    std::filesystem::path target_; // the file that is written, links followed
+    // The file that is written, links followed: a name in a folder held open.
+    std::unique_ptr<write_system::Folder> folder_;
+    std::filesystem::path name_;
     Route route_ = Route::replace;
-    std::filesystem::path temporary_; // the named temporary file, until it is renamed
+    std::filesystem::path temporary_; // the named temporary file's name, until it is renamed
     int temporary_slot_ = -1; // where an interruption finds the temporary's name
-    int fd_ = -1; // the unnamed temporary file, or the device or pipe written directly
+    // The unnamed temporary file, the device or pipe written directly, or the file rewritten in
+    // place with room for its new content reserved.
+    int fd_ = -1;
     std::string content_; // for direct and in-place writes, written at commit
     bool committed_ = false;
 };
@@ -104,6 +113,10 @@ private:
 // then those rewritten in place, then those renamed over their targets; the first failure stops
 // the rest, and what was not committed leaves nothing behind.
 void commit_together(std::vector<StagedFile>& files);
+
+// Makes a folder and any missing folders on its way, as the writer finds folders: a link another
+// user planted in a shared folder is refused before anything is made. Throws WriteError.
+void make_folders(const std::filesystem::path& folder);
 
 // Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
 // folder that takes no new file, where the target is rewritten in place).
