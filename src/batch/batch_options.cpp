@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include "files/case_blind_name.h"
 #include "files/path_text.h"
 #include "files/same_file.h"
 #include "processing/output_size.h"
@@ -37,57 +38,6 @@ const char* const USAGE
       "                                core); each takes up to about five times its size\n";
 
 namespace {
-
-// One code point from UTF-8 text, advancing past it; a byte that starts no valid sequence
-// stands for itself.
-char32_t next_code_point(std::string_view text, std::size_t& at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(at);
-    const int length = first < 0x80 ? 1
-        : (first >> 5) == 0x6       ? 2
-        : (first >> 4) == 0xE       ? 3
-        : (first >> 3) == 0x1E      ? 4
-                                    : 1;
-    if (length == 1 || at + length > text.size()) {
-        ++at;
-        return first;
-    }
-    char32_t point = first & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        point = (point << 6) | (byte(at + i) & 0x3F);
-    at += length;
-    return point;
-}
-
-// Letters that differ only in case fold to one, as Windows and macOS compare file names, for
-// the Latin, Greek and Cyrillic alphabets.
-char32_t folded(char32_t c)
-{
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    if (c == 0x178)
-        return 0xFF;
-    // Latin Extended-A pairs its capitals and small letters in turn, in two runs.
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-        return c | 1;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return c % 2 == 1 ? c + 1 : c;
-    return c;
-}
-
-// A file name as the case-blind file systems of Windows and macOS see it.
-std::u32string case_folded(const std::filesystem::path& name)
-{
-    const std::string text = path_text(name);
-    std::u32string out;
-    for (std::size_t at = 0; at < text.size();)
-        out += folded(next_code_point(text, at));
-    return out;
-}
 
 int parse_offset(const std::string& option, const std::string& text)
 {
@@ -273,11 +223,12 @@ std::vector<fs::path> folder_outputs(const BatchOptions& options)
 {
     std::vector<fs::path> outputs;
     // Names that differ only in case are one file on Windows and macOS: refused everywhere.
-    std::map<std::u32string, fs::path> first_input_of;
+    std::map<std::wstring, fs::path> first_input_of;
     for (const auto& input : options.inputs) {
         fs::path output = *options.output_folder / input.stem();
         output += ".svg";
-        const auto [at, inserted] = first_input_of.emplace(case_folded(output.filename()), input);
+        const auto [at, inserted]
+            = first_input_of.emplace(case_blind_name(output.filename()), input);
         if (!inserted)
             throw OutputsClash("inputs '" + path_text(at->second) + "' and '" + path_text(input)
                 + "' would both write '" + path_text(output) + "': trace one of them on its own");
@@ -298,13 +249,30 @@ std::vector<fs::path> outputs_of(
     return outputs;
 }
 
+namespace {
+
+// The output's full name with the links of its folders followed: a file not yet written is one
+// file under two names when a link makes their folders one.
+fs::path resolved_name(const fs::path& output)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(output, error);
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+} // namespace
+
 void refuse_shared_outputs(const std::vector<fs::path>& outputs)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i)
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-            std::error_code error;
-            const bool one_name = fs::absolute(outputs[i], error).lexically_normal()
-                == fs::absolute(outputs[j], error).lexically_normal();
+            // As with -d's outputs, names that differ only in case are one file on Windows and
+            // macOS: refused everywhere.
+            const fs::path first = resolved_name(outputs[i]);
+            const fs::path second = resolved_name(outputs[j]);
+            const bool one_name = first.parent_path() == second.parent_path()
+                && case_blind_name(first.filename()) == case_blind_name(second.filename());
             if (one_name || same_file(outputs[i], outputs[j]))
                 throw OutputsClash("'" + path_text(outputs[i]) + "' and '" + path_text(outputs[j])
                     + "' name one file for two outputs: give each its own name");

@@ -115,6 +115,18 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
         const int flags = mode == codecs::UNCHANGED ? cv::IMREAD_UNCHANGED : cv::IMREAD_COLOR;
         watch_tiff_errors();
         tiff_data_failed = false;
+        if (is_tiff(bytes, size) && plumvera::codecs::tiff_has_alpha(bytes, size)) {
+            // OpenCV hands back some transparent TIFFs' colours multiplied by their alpha and
+            // some not; the TIFF library multiplies all, and they are laid on white here, once.
+            decoded = plumvera::codecs::read_tiff_in_memory(bytes, size);
+            if (!decoded.empty())
+                decoded = plumvera::codecs::on_white_paper_premultiplied(decoded);
+            if (tiff_data_failed) {
+                decoded.release();
+                return codecs::DAMAGED;
+            }
+            return decoded.empty() ? codecs::UNREADABLE : codecs::OK;
+        }
         decoded = cv::imdecode(encoded, flags | cv::IMREAD_IGNORE_ORIENTATION);
         if (decoded.empty() && is_tiff(bytes, size)) {
             // OpenCV cannot read some valid TIFFs from memory (uncompressed ones stored in

@@ -44,8 +44,11 @@ long long most_pixels_per_byte(PictureFormat format)
         // Deflate packs at most 1032 bytes in one, and a byte holds 8 one-bit pixels: 8256.
         return 16'384;
     case PictureFormat::jpeg:
-        // Huffman coding spends at least a bit on every 8 x 8 block: 512 pixels a byte.
-        return 2'048;
+        // The first scan spends at least a bit on every 8 x 8 block: 512 pixels a byte, and real
+        // pages reach half that. A progressive stream may leave that scan out and code a flat page
+        // in its headers alone (over 100 000 pixels a byte at 16 megapixels), and a colour one
+        // at 2 000 pixels a byte costs a decoder over 5 s; both are refused.
+        return 1'024;
     case PictureFormat::bmp:
         // Run-length coding: 255 pixels in 2 bytes.
         return 1'024;

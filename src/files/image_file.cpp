@@ -10,6 +10,7 @@
 #include "image_limits.h"
 #include "jpeg_reader.h"
 #include "orientation.h"
+#include "pnm_reader.h"
 #include "transparency.h"
 
 #include <opencv2/imgproc.hpp>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace plumvera {
 
@@ -121,30 +123,15 @@ void swap_red_and_blue(cv::Mat& image)
         row_bands(image.rows));
 }
 
-// PNM allows a comment right after the magic number ("P5#..."); OpenCV's reader wants a blank
-// there. A copy with one is read instead; PNM files are as large as their pixels, so only those.
-std::optional<std::vector<std::uint8_t>> pnm_with_blank_after_magic(
-    std::span<const std::uint8_t> bytes)
+// The decoded picture as 8-bit red, green and blue, an alpha channel laid on white paper; what
+// has none decodes to the same colours as OpenCV's own colour decoding gives.
+cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
 {
-    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[2] != '#')
-        return std::nullopt;
-    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
-    copy.insert(copy.begin() + 2, '\n');
-    return copy;
-}
-
-// Everything but a JPEG goes through OpenCV with its own channels and depth, so that an alpha
-// channel can be laid on white paper; what has none decodes to the same colours as before.
-cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
-{
-    if (const auto pnm = pnm_with_blank_after_magic(bytes))
-        return decode_rgb_with_codecs(*pnm);
-    cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
     if (decoded.channels() == 4 && has_transparency(decoded))
         return on_white_paper(decoded);
     if (decoded.depth() == CV_8U && decoded.channels() == 4) {
-        // Opaque, or an alpha byte nobody wrote: the stored colours, as OpenCV's own 8-bit colour
-        // decoding gives them, without decoding the file again.
+        // Opaque, or an alpha byte nobody wrote: the stored colours, without decoding the file
+        // again.
         cv::Mat rgb;
         cv::cvtColor(decoded, rgb, cv::COLOR_BGRA2RGB);
         return rgb;
@@ -172,6 +159,31 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
     return rgb;
 }
 
+// Everything but a JPEG or PNM goes through OpenCV with its own channels and depth, so that
+// transparency can be laid on white paper: an alpha channel, and a gray PNG's transparent level,
+// which OpenCV's reader leaves out.
+cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+{
+    if (webp_alpha_unflagged(bytes)) {
+        // Read as libwebp reads it: with the alpha its chunk holds. A WebP is small beside its
+        // pixels, so a copy with the header mended costs little.
+        std::vector<std::uint8_t> mended(bytes.begin(), bytes.end());
+        constexpr std::size_t WEBP_FLAGS = 20;
+        constexpr std::uint8_t ALPHA_FLAG = 0x10;
+        mended[WEBP_FLAGS] |= ALPHA_FLAG;
+        return decode_rgb_with_codecs(mended);
+    }
+    cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
+    cv::Mat transparent;
+    if (decoded.channels() == 1)
+        if (const std::optional<int> level = png_gray_transparent_level(bytes))
+            transparent = decoded == *level;
+    cv::Mat rgb = rgb_of_decoded(bytes, std::move(decoded));
+    if (!transparent.empty())
+        rgb.setTo(cv::Scalar::all(255), transparent);
+    return rgb;
+}
+
 // Runs the direct JPEG reader; none when it leaves the file to OpenCV.
 template <typename Decode> std::optional<cv::Mat> decoded_jpeg(Decode&& decode_jpeg)
 {
@@ -186,13 +198,16 @@ template <typename Decode> std::optional<cv::Mat> decoded_jpeg(Decode&& decode_j
     }
 }
 
-// A JPEG goes straight to RGB; everything else through OpenCV. Transparent pixels become white
-// paper, and the picture is turned upright as its orientation tag asks. The bytes have passed
-// check_before_decoding.
+// A JPEG goes straight to RGB, a PNM through its own reader, everything else through OpenCV.
+// Transparent pixels become white paper, and the picture is turned upright as its orientation
+// tag asks. The bytes have passed check_before_decoding.
 cv::Mat checked_rgb(std::span<const std::uint8_t> bytes, int orientation)
 {
     if (auto rgb = decoded_jpeg([&] { return decode_jpeg_rgb(bytes); }))
         return upright(std::move(*rgb), orientation);
+    // PNM is read here, as its format defines its levels; OpenCV's reader takes them unscaled.
+    if (picture_format(bytes) == PictureFormat::pnm)
+        return upright(decode_pnm_rgb(bytes), orientation);
     return upright(decode_rgb_with_codecs(bytes), orientation);
 }
 
@@ -228,6 +243,11 @@ std::optional<ImageProblem> size_failure_problem(const std::exception_ptr& failu
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
 {
     return decode_rgb(bytes);
+}
+
+cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes)
+{
+    return decode_gray(bytes);
 }
 
 long long image_pixel_limit()

@@ -350,6 +350,53 @@ bool png_chunks_fit(Bytes bytes)
     return false;
 }
 
+std::optional<int> png_gray_transparent_level(Bytes bytes)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t LENGTH_AND_TYPE = 8;
+    constexpr std::size_t CHECKSUM = 4;
+    constexpr std::uint8_t GRAY = 0;
+    if (!png_size(bytes) || bytes.size() < 26 || bytes[25] != GRAY)
+        return std::nullopt;
+    const int bit_depth = bytes[24];
+    std::size_t at = SIGNATURE;
+    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+        const std::size_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM
+            || starts_with(bytes, "IDAT"sv, at + 4)) // the key comes before the pixels
+            return std::nullopt;
+        if (starts_with(bytes, "tRNS"sv, at + 4) && length >= 2) {
+            const int level = static_cast<int>(big_endian(bytes, at + LENGTH_AND_TYPE, 2));
+            const int largest = (1 << bit_depth) - 1;
+            if (bit_depth < 1 || bit_depth > 16 || level > largest)
+                return std::nullopt; // a key no pixel can have
+            return bit_depth < 8 ? level * (255 / largest) : level;
+        }
+        at += LENGTH_AND_TYPE + length + CHECKSUM;
+    }
+    return std::nullopt;
+}
+
+bool webp_alpha_unflagged(Bytes bytes)
+{
+    constexpr std::size_t FIRST_CHUNK = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    constexpr std::size_t FLAGS = FIRST_CHUNK + CHUNK_HEADER;
+    constexpr std::uint8_t ALPHA_FLAG = 0x10;
+    if (!webp_size(bytes) || !starts_with(bytes, "VP8X"sv, FIRST_CHUNK)
+        || (bytes[FLAGS] & ALPHA_FLAG))
+        return false;
+    for (std::size_t at = FIRST_CHUNK; bytes.size() - at >= CHUNK_HEADER;) {
+        if (starts_with(bytes, "ALPH"sv, at))
+            return true;
+        const std::size_t length = little_endian(bytes, at + 4, 4);
+        if (length > bytes.size() - at - CHUNK_HEADER)
+            return false;
+        at += CHUNK_HEADER + length + length % 2; // chunks are padded to an even length
+    }
+    return false;
+}
+
 bool tiff_compression_is_known(Bytes bytes)
 {
     const auto directory = tiff_directory(bytes);

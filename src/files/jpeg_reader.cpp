@@ -4,6 +4,7 @@
 #include "image_limits.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -35,6 +36,31 @@ void note(j_common_ptr info, int level)
     const int code = info->err->msg_code;
     if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF))
         reinterpret_cast<ErrorManager*>(info->err)->data_ended_early = true;
+}
+
+// One row of Adobe's inverted CMYK as OpenCV's reader turns it into colours: each of C, M and Y
+// taken down by K, giving red, green and blue; and their gray by the BT.601 weights in 14-bit
+// fixed point, as OpenCV's conversion to gray rounds them.
+void cmyk_row_to(const JSAMPLE* cmyk, std::uint8_t* out, int width, int channels)
+{
+    constexpr int SHIFT = 14;
+    constexpr int RED = 4899; // 0.299
+    constexpr int GREEN = 9617; // 0.587
+    constexpr int BLUE = 1868; // 0.114
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        const int k = cmyk[3];
+        const int red = k - (((255 - cmyk[0]) * k) >> 8);
+        const int green = k - (((255 - cmyk[1]) * k) >> 8);
+        const int blue = k - (((255 - cmyk[2]) * k) >> 8);
+        if (channels == 3) {
+            out[3 * x] = static_cast<std::uint8_t>(red);
+            out[3 * x + 1] = static_cast<std::uint8_t>(green);
+            out[3 * x + 2] = static_cast<std::uint8_t>(blue);
+        } else {
+            out[x] = static_cast<std::uint8_t>(
+                (RED * red + GREEN * green + BLUE * blue + (1 << (SHIFT - 1))) >> SHIFT);
+        }
+    }
 }
 
 bool has_own_tables(const jpeg_decompress_struct& info)
@@ -81,6 +107,25 @@ public:
         while (info_.output_scanline < info_.output_height)
             jpeg_read_scanlines(&info_, rows.data() + info_.output_scanline,
                 info_.output_height - info_.output_scanline);
+        jpeg_finish_decompress(&info_);
+        return true;
+    }
+
+    // Decodes a CMYK picture a row at a time, each row made into the picture's colours (three
+    // channels, red first) or gray levels (one).
+    bool read_cmyk(cv::Mat& picture)
+    {
+        if (setjmp(errors_.jump))
+            return false;
+        info_.out_color_space = JCS_CMYK;
+        jpeg_start_decompress(&info_);
+        JSAMPARRAY row = (*info_.mem->alloc_sarray)(
+            reinterpret_cast<j_common_ptr>(&info_), JPOOL_IMAGE, info_.output_width * 4, 1);
+        while (info_.output_scanline < info_.output_height) {
+            const int y = static_cast<int>(info_.output_scanline);
+            jpeg_read_scanlines(&info_, row, 1);
+            cmyk_row_to(row[0], picture.ptr<std::uint8_t>(y), picture.cols, picture.channels());
+        }
         jpeg_finish_decompress(&info_);
         return true;
     }
@@ -133,12 +178,23 @@ std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted w
     // Beyond the limit OpenCV's route refuses the file with the reader's message.
     if (width <= 0 || height <= 0 || width * height > image_pixel_limit())
         return std::nullopt;
-    // CMYK and tables left out, as motion JPEG frames leave them, go to OpenCV, which converts
-    // them its own way, once the data is known to reach the picture's end.
-    if (info.num_components == 4 || !has_own_tables(info)) {
+    // Tables left out, as motion JPEG frames leave them, go to OpenCV, which adds the standard
+    // ones, once the data is known to reach the picture's end.
+    if (!has_own_tables(info)) {
         if (jpeg.read_through() && jpeg.data_ended_early())
             refuse_as_ending_early();
         return std::nullopt;
+    }
+    if (info.num_components == 4) {
+        // CMYK (or YCCK, which libjpeg turns into CMYK), decoded once, a row at a time, into the
+        // colours or the gray OpenCV's reader has always made of it.
+        cv::Mat picture(static_cast<int>(height), static_cast<int>(width),
+            wanted == Wanted::gray ? CV_8UC1 : CV_8UC3);
+        if (!jpeg.read_cmyk(picture))
+            return std::nullopt;
+        if (jpeg.data_ended_early())
+            refuse_as_ending_early();
+        return picture;
     }
     // The gray levels straight from the stored luma: YCbCr and gray files only.
     if (wanted == Wanted::gray && info.jpeg_color_space != JCS_YCbCr

@@ -1,5 +1,7 @@
 #include "files/path_text.h"
 
+#include "utf8_text.h"
+
 namespace plumvera {
 
 std::string path_text(const std::filesystem::path& file)
@@ -14,24 +16,25 @@ std::string terminal_text(const std::string& text)
     const auto escaped = [](unsigned code) {
         return std::string("\\x") + HEX[(code >> 4) & 0xF] + HEX[code & 0xF];
     };
+    // Control characters of one byte, C1 controls (two bytes in UTF-8), and bytes that start no
+    // whole UTF-8 sequence, such as 0x9B, which an 8-bit terminal takes for an escape.
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        if (byte == '\n')
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const CodePoint point = next_code_point(text, at);
+        if (point.value == '\n')
             shown += "\\n";
-        else if (byte == '\r')
+        else if (point.value == '\r')
             shown += "\\r";
-        else if (byte == '\t')
+        else if (point.value == '\t')
             shown += "\\t";
-        else if (byte < 0x20 || byte == 0x7F)
-            shown += escaped(byte);
-        else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            shown += "\\u00" + std::string { HEX[next >> 4], HEX[next & 0xF] }; // a C1 control
-            ++i;
-        } else
-            shown += static_cast<char>(byte);
+        else if (!point.whole || point.value < 0x20 || point.value == 0x7F)
+            shown += escaped(point.value);
+        else if (point.value >= 0x80 && point.value <= 0x9F)
+            shown += "\\u00" + std::string { HEX[point.value >> 4], HEX[point.value & 0xF] };
+        else
+            shown.append(text, start, at - start);
     }
     return shown;
 }

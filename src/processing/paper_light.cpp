@@ -140,22 +140,44 @@ PLUMVERA_WIDE_VECTORS void flatten_row(const std::uint8_t* gray, const std::uint
     }
 }
 
+// How much a picture is reduced by before the paper's light is estimated: a power of two.
+int reduction_factor(cv::Size size)
+{
+    const int long_side = std::max(size.width, size.height);
+    const int short_side = std::min(size.width, size.height);
+    int factor = 1;
+    while (long_side / (2 * factor) >= SHORTEST_REDUCED_SIDE && short_side / (2 * factor) >= 1)
+        factor *= 2;
+    return factor;
+}
+
+// The closing's square on the reduced picture of this long side.
+int closing_side(int reduced_long)
+{
+    return std::max(3, static_cast<int>(CLOSING_SHARE * reduced_long) | 1);
+}
+
 } // namespace
+
+bool can_be_flattened(cv::Size size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return false;
+    const int factor = reduction_factor(size);
+    const int reduced_long = std::max(size.width, size.height) / factor;
+    const int reduced_short = std::min(size.width, size.height) / factor;
+    return reduced_short >= closing_side(reduced_long);
+}
 
 PaperLight estimate_paper_light(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1 && !gray.empty());
     PaperLight light;
-    const int long_side = std::max(gray.cols, gray.rows);
-    const int short_side = std::min(gray.cols, gray.rows);
-    while (long_side / (2 * light.factor) >= SHORTEST_REDUCED_SIDE
-        && short_side / (2 * light.factor) >= 1)
-        light.factor *= 2;
+    light.factor = reduction_factor(gray.size());
     const cv::Mat reduced = light.factor > 1 ? average_blocks(gray, light.factor) : gray;
 
     // The closing takes away the ink, dark and thinner than its square, and keeps the paper.
-    const int reduced_long = std::max(reduced.cols, reduced.rows);
-    const int side = std::max(3, static_cast<int>(CLOSING_SHARE * reduced_long) | 1);
+    const int side = closing_side(std::max(reduced.cols, reduced.rows));
     // Beyond the picture's edges the light goes on as at them: a shadow's edge keeps its slant up
     // to the border instead of being bent where the square leaves the picture.
     cv::Mat padded;

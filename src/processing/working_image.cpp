@@ -64,7 +64,7 @@ ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening)
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
 {
     ToneSource source;
-    if (flattening != Flattening::never && !gray.empty()) {
+    if (flattening != Flattening::never && can_be_flattened(gray.size())) {
         const PaperLight light = estimate_paper_light(gray);
         if (flattening == Flattening::always || is_unevenly_lit(light)) {
             // Over the levels themselves when nothing else holds them: one picture in memory.

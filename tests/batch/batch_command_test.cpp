@@ -353,6 +353,11 @@ TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)
         { "a/firma.jpg", "b/firma.png" },
         { "a/Firma.jpg", "b/firma.png" }, // one file on Windows and macOS
         { "a/\xc3\x80NGEL.jpg", "b/\xc3\xa0ngel.png" }, // with an accent: A-grave, a-grave
+        { "a/\xce\x86\xce\xbd\xce\xbd\xce\xb1.jpg",
+            "b/\xce\xac\xce\xbd\xce\xbd\xce\xb1.png" }, // Greek
+        { "a/\xef\xbc\xa1.jpg", "b/\xef\xbd\x81.png" }, // full-width A and a
+        { "a/\xc7\x85.jpg", "b/\xc7\x86.png" }, // titlecase Dz and small dz
+        { "a/\xd4\xb1.jpg", "b/\xd5\xa1.png" }, // Armenian
     };
     for (const auto& [one, other] : clashes) {
         SCOPED_TRACE(std::string(one) + " and " + other);
@@ -576,11 +581,18 @@ TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
 {
     const std::string input = photo("firma.png");
     std::filesystem::create_directory(at("sub"));
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         { "--working", at("x.png"), "--bitmap", at("x.png"), input, at("out.svg") },
         { "--bitmap", at("out.svg"), input, at("out.svg") },
         { "--working", at("sub/../x.png"), "--bitmap", at("x.png"), input, at("out.svg") },
+        { "--working", at("X.png"), "--bitmap", at("x.png"), input, at("out.svg") },
     };
+#ifndef _WIN32
+    // A link to the folder: one file not yet written, under two names.
+    std::filesystem::create_directory_symlink("sub", at("alias"));
+    cases.push_back(
+        { "--working", at("sub/x.png"), "--bitmap", at("alias/x.png"), input, at("out.svg") });
+#endif
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[1]);
         const CommandResult result = run(arguments);
@@ -588,6 +600,7 @@ TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
         EXPECT_EQ(line_count(result.err), 1) << result.err;
         EXPECT_NE(result.err.find("one file for two outputs"), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(at("x.png")));
+        EXPECT_FALSE(std::filesystem::exists(at("sub/x.png")));
         EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
     }
 }
@@ -650,18 +663,25 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
 // reach the terminal.
 TEST_F(BatchCommand, ControlCharactersInNamesAreShownEscaped)
 {
+    // 0x9B alone is no UTF-8: an 8-bit terminal takes it for the start of an escape sequence.
     const std::vector<std::string> inputs
-        = { photo("una\nl\xc3\xadnia.png"), photo("esc\x1b[2J.png"), at("absent\r.png") };
-    const CommandResult result = run({ "-d", at("out"), inputs[0], inputs[1], inputs[2] });
+        = { photo("una\nl\xc3\xadnia.png"), photo("esc\x1b[2J.png"),
+              photo("csi\x9b"
+                    "2J.png"),
+              at("absent\r.png") };
+    const CommandResult result
+        = run({ "-d", at("out"), inputs[0], inputs[1], inputs[2], inputs[3] });
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(line_count(result.out), 2) << result.out;
+    EXPECT_EQ(line_count(result.out), 3) << result.out;
     EXPECT_EQ(line_count(result.err), 1) << result.err;
     EXPECT_NE(result.out.find("una\\nl\xc3\xadnia.png: brightness="), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("esc\\x1b[2J.png: brightness="), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("csi\\x9b2J.png: brightness="), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("absent\\r.png"), std::string::npos) << result.err;
     EXPECT_EQ((result.out + result.err).find('\x1b'), std::string::npos);
     EXPECT_EQ((result.out + result.err).find('\r'), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find('\x9b'), std::string::npos);
 }
 #endif
 
@@ -715,6 +735,31 @@ TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
         EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+}
+
+// Small files that once cost minutes or gigabytes (a line of pixels, a one-bit checkerboard,
+// cheque hatching, a blank CMYK JPEG) end traced or refused with one line, in a child given
+// 600 MB of memory and 30 seconds; each takes at most a few seconds and 350 MB.
+TEST_F(BatchCommand, CostlyFilesEndWithinSmallBounds)
+{
+    for (const auto& c : plumvera::testing::costly_files()) {
+        SCOPED_TRACE(c.name);
+        write_text(at(c.name), c.bytes);
+#ifdef _WIN32
+        const CommandResult result = run({ at(c.name), at("out.svg") });
+#else
+#ifndef PLUMVERA_SANITIZED
+        const MemoryLimit memory(600 << 20);
+#endif
+        const CommandResult result
+            = run_program("timeout", { "30", PLUMVERA_TRACE_EXE, at(c.name), at("out.svg") });
+#endif
+        EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << result.exit_code;
+        if (result.exit_code == 1) {
+            EXPECT_EQ(line_count(result.err), 1) << result.err;
+        }
+        std::filesystem::remove(at("out.svg"));
+    }
 }
 
 TEST_F(BatchCommand, AVeryWideAreaStillGetsAHeightOfOnePixel)

@@ -5,6 +5,13 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include <utility>
 
 namespace plumvera::testing {
@@ -77,8 +84,9 @@ struct TiffEntry
 
 constexpr std::uint16_t BYTE = 1, SHORT = 3, LONG = 4, SSHORT = 8, SLONG = 9;
 constexpr std::uint16_t WIDTH = 256, LENGTH = 257, BITS = 258, COMPRESSION = 259, PHOTOMETRIC = 262,
-                        STRIP_OFFSETS = 273, SAMPLES = 277, ROWS_PER_STRIP = 278, STRIP_BYTES = 279,
-                        TILE_WIDTH = 322, TILE_LENGTH = 323, TILE_OFFSETS = 324, TILE_BYTES = 325;
+                        STRIP_OFFSETS = 273, ORIENTATION = 274, SAMPLES = 277, ROWS_PER_STRIP = 278,
+                        STRIP_BYTES = 279, TILE_WIDTH = 322, TILE_LENGTH = 323, TILE_OFFSETS = 324,
+                        TILE_BYTES = 325, EXTRA_SAMPLES = 338;
 
 int value_size(std::uint16_t type)
 {
@@ -271,6 +279,245 @@ std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures)
             40, 30 },
         { "comment.pgm", "P5#scanned\n4 2\n255\n" + std::string(8, '\x40'), 4, 2 },
         { "scans.jpg", jpeg_with_scans(progressive_jpeg, 20 - 10), 16, 8 },
+    };
+}
+
+std::string cmyk_jpeg(int width, int height, const std::uint8_t cmyk[4], bool progressive)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    // An Adobe marker says the CMYK is inverted, as every CMYK JPEG in use stores it.
+    info.write_Adobe_marker = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
+    for (int x = 0; x < width; ++x)
+        std::copy(cmyk, cmyk + 4, row.begin() + 4 * x);
+    JSAMPROW rows[1] = { row.data() };
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+namespace {
+
+// A PNG of the given header fields and already filtered rows (each led by its filter byte),
+// deflated as stored blocks: no compression library needed.
+std::string png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+    const std::string& rows, const std::string& extra_chunks = {})
+{
+    std::string deflated = "\x78\x01";
+    constexpr std::size_t LARGEST_STORED = 65535;
+    for (std::size_t at = 0; at < rows.size() || at == 0; at += LARGEST_STORED) {
+        const std::string block = rows.substr(at, LARGEST_STORED);
+        const bool last = at + LARGEST_STORED >= rows.size();
+        deflated += std::string(1, last ? '\x01' : '\x00')
+            + little(static_cast<std::uint32_t>(block.size()), 2)
+            + little(static_cast<std::uint32_t>(~block.size() & 0xFFFF), 2) + block;
+    }
+    std::uint32_t a = 1, b = 0; // Adler-32
+    for (const char c : rows) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    deflated += big((b << 16) | a, 4);
+    const std::string header = big(width, 4) + big(height, 4)
+        + std::string(1, static_cast<char>(bit_depth))
+        + std::string(1, static_cast<char>(colour_type)) + std::string(3, '\0');
+    return PNG_SIGNATURE + png_chunk("IHDR", header) + extra_chunks + png_chunk("IDAT", deflated)
+        + png_chunk("IEND", "");
+}
+
+// A row of one gray PNG: the levels packed at the bit depth, after the "none" filter byte.
+std::string gray_png_row(const std::vector<int>& levels, int bit_depth)
+{
+    std::string row(1, '\0');
+    if (bit_depth == 16) {
+        for (const int level : levels)
+            row += big(static_cast<std::uint32_t>(level), 2);
+        return row;
+    }
+    int packed = 0, bits = 0;
+    for (const int level : levels) {
+        packed = (packed << bit_depth) | level;
+        bits += bit_depth;
+        if (bits == 8) {
+            row += static_cast<char>(packed);
+            packed = bits = 0;
+        }
+    }
+    if (bits > 0)
+        row += static_cast<char>(packed << (8 - bits));
+    return row;
+}
+
+// A PNM of the given magic number and maximum value, the samples as text or raw as the magic
+// number says.
+std::string pnm(
+    const std::string& magic, int width, int height, int maximum, const std::vector<int>& samples)
+{
+    std::string file = magic + "\n" + std::to_string(width) + " " + std::to_string(height) + "\n"
+        + std::to_string(maximum) + "\n";
+    const bool text = magic == "P2" || magic == "P3";
+    for (const int sample : samples) {
+        if (text)
+            file += std::to_string(sample) + " ";
+        else if (maximum > 255)
+            file += big(static_cast<std::uint32_t>(sample), 2);
+        else
+            file += static_cast<char>(sample);
+    }
+    return file;
+}
+
+// An RGBA TIFF strip of the given samples (8 or 16 bits each, in the machine's little-endian
+// order), with its alpha associated (already multiplied into the colours) or not.
+std::string rgba_tiff(int width, int height, int bits, bool associated, const std::string& samples)
+{
+    constexpr std::uint16_t ASSOCIATED = 1, UNASSOCIATED = 2, RGB = 2;
+    return tiff(
+        { { WIDTH, SHORT, static_cast<std::uint32_t>(width) },
+            { LENGTH, SHORT, static_cast<std::uint32_t>(height) },
+            { BITS, SHORT, static_cast<std::uint32_t>(bits) }, { COMPRESSION, SHORT, 1 },
+            { PHOTOMETRIC, SHORT, RGB }, { STRIP_OFFSETS, LONG, DATA_START }, { SAMPLES, SHORT, 4 },
+            { ROWS_PER_STRIP, LONG, static_cast<std::uint32_t>(height) },
+            { STRIP_BYTES, LONG, static_cast<std::uint32_t>(samples.size()) },
+            { EXTRA_SAMPLES, SHORT, associated ? ASSOCIATED : UNASSOCIATED } },
+        samples);
+}
+
+} // namespace
+
+std::vector<ShownPicture> pictures_shown_on_paper()
+{
+    std::vector<ShownPicture> pictures;
+    // PNM: white, black and two fifths of the way, at maximum values that are not 255.
+    for (const int maximum : { 1, 100, 256, 1023, 4095, 65535 }) {
+        const int part = maximum * 2 / 5;
+        const int shown = static_cast<int>(std::lround(part * 255.0 / maximum));
+        for (const std::string magic : { "P2", "P5", "P6" }) {
+            const std::vector<int> levels = { maximum, 0, part };
+            std::vector<int> samples;
+            for (const int level : levels)
+                samples.insert(samples.end(), magic == "P6" ? 3 : 1, level);
+            pictures.push_back({ magic + "-" + std::to_string(maximum) + ".pnm",
+                pnm(magic, 3, 1, maximum, samples), 3, 1, { 255, 0, shown }, 0 });
+        }
+    }
+    // A comment may follow any number of the header at once.
+    pictures.push_back({ "comment-after-number.pgm",
+        "P5\n3#width\n1#height\n255#maximum\n" + std::string("\xff\x00\x80", 3), 3, 1,
+        { 255, 0, 128 }, 0 });
+
+    // TIFF alpha: white and black at half opacity show as white and a middle gray.
+    const std::string white_half_associated("\x80\x80\x80\x80", 4);
+    const std::string black_half("\x00\x00\x00\x80", 4);
+    pictures.push_back({ "associated-8.tif",
+        rgba_tiff(2, 1, 8, true, white_half_associated + black_half), 2, 1, { 255, 127 }, 0 });
+    pictures.push_back({ "unassociated-8.tif",
+        rgba_tiff(2, 1, 8, false, std::string("\xff\xff\xff\x80", 4) + black_half), 2, 1,
+        { 255, 127 }, 0 });
+    std::string associated_16;
+    for (const std::uint32_t sample : { 0x8080u, 0x8080u, 0x8080u, 0x8080u, 0u, 0u, 0u, 0x8080u })
+        associated_16 += little(sample, 2);
+    pictures.push_back(
+        { "associated-16.tif", rgba_tiff(2, 1, 16, true, associated_16), 2, 1, { 255, 127 }, 0 });
+
+    // Gray PNGs whose black (the transparent level) is paper; the other levels stay.
+    for (const int bit_depth : { 1, 2, 4, 8, 16 }) {
+        const int white = (1 << bit_depth) - 1;
+        const std::vector<int> levels
+            = bit_depth == 1 ? std::vector<int> { 0, 1 } : std::vector<int> { 0, 1, white };
+        const int one = static_cast<int>(std::lround(255.0 / white));
+        std::vector<int> shown = bit_depth == 1
+            ? std::vector<int> { 255, 255 }
+            : std::vector<int> { 255, bit_depth == 16 ? 0 : one, 255 };
+        pictures.push_back({ "gray-key-" + std::to_string(bit_depth) + ".png",
+            png(static_cast<std::uint32_t>(levels.size()), 1, bit_depth, 0,
+                gray_png_row(levels, bit_depth), png_chunk("tRNS", big(0, 2))),
+            static_cast<int>(levels.size()), 1, shown, 0 });
+    }
+
+    // A lossy WebP, black on its left half and transparent on its right, its header's alpha flag
+    // cleared.
+    cv::Mat half(16, 16, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    half.colRange(8, 16).setTo(cv::Scalar(0, 0, 0, 0));
+    std::vector<std::uint8_t> encoded;
+    cv::imencode(".webp", half, encoded, { cv::IMWRITE_WEBP_QUALITY, 90 });
+    std::string webp(encoded.begin(), encoded.end());
+    constexpr std::size_t WEBP_FLAGS = 20;
+    webp[WEBP_FLAGS] = static_cast<char>(webp[WEBP_FLAGS] & ~0x10);
+    std::vector<int> shown(16 * 16);
+    for (std::size_t at = 0; at < shown.size(); ++at)
+        shown[at] = at % 16 < 8 ? 0 : 255;
+    pictures.push_back({ "hidden-alpha.webp", webp, 16, 16, shown, 8 });
+    return pictures;
+}
+
+std::string oriented_tiff(int orientation, int bits)
+{
+    std::string data;
+    if (bits == 4) // two pixels a byte, 15 white
+        data = std::string("\x0f\xf8\xff\xff", 4);
+    else
+        data = std::string("\x00\xff\xff\x88\xff\xff\xff\xff", 8);
+    return tiff({ { WIDTH, SHORT, 4 }, { LENGTH, SHORT, 2 },
+                    { BITS, SHORT, static_cast<std::uint32_t>(bits) }, { COMPRESSION, SHORT, 1 },
+                    { PHOTOMETRIC, SHORT, 1 }, { STRIP_OFFSETS, LONG, DATA_START },
+                    { ORIENTATION, SHORT, static_cast<std::uint32_t>(orientation) },
+                    { SAMPLES, SHORT, 1 }, { ROWS_PER_STRIP, LONG, 2 },
+                    { STRIP_BYTES, LONG, static_cast<std::uint32_t>(data.size()) } },
+        data);
+}
+
+std::vector<CostlyFile> costly_files()
+{
+    const auto png = [](const cv::Mat& picture, bool one_bit) {
+        std::vector<std::uint8_t> bytes;
+        std::vector<int> settings;
+        if (one_bit)
+            settings = { cv::IMWRITE_PNG_BILEVEL, 1, cv::IMWRITE_PNG_COMPRESSION, 9 };
+        else
+            settings = { cv::IMWRITE_PNG_COMPRESSION, 9 };
+        cv::imencode(".png", picture, bytes, settings);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    cv::Mat line(1, 100000, CV_8UC1, cv::Scalar(255));
+    line.colRange(40000, 40100).setTo(0);
+    const auto checkerboard = [](int side) {
+        cv::Mat board(side, side, CV_8UC1);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                board.at<std::uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
+        return board;
+    };
+    cv::Mat hatching(4000, 4000, CV_8UC1);
+    for (int y = 0; y < hatching.rows; ++y)
+        for (int x = 0; x < hatching.cols; ++x)
+            hatching.at<std::uint8_t>(y, x) = (x + y) % 8 < 3 ? 0 : 255;
+    const std::uint8_t paper[4] = { 255, 255, 255, 255 };
+    return {
+        { "line.png", png(line, false) },
+        { "checkerboard-8000.png", png(checkerboard(8000), true) },
+        { "checkerboard-4000.png", png(checkerboard(4000), true) },
+        { "hatching.png", png(hatching, true) },
+        { "cmyk.jpg", cmyk_jpeg(6000, 6000, paper, true) },
     };
 }
 

@@ -53,4 +53,37 @@ struct UnusualFile
 // magic number, a progressive JPEG of 20 scans.
 std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures);
 
+// A small file that costs much to read or trace: a line of pixels 100 000 long, a one-bit
+// checkerboard of 8000 x 8000 and 4000 x 4000, diagonal hatching as on cheques of 4000 x 4000, a
+// blank progressive CMYK JPEG of 6000 x 6000.
+struct CostlyFile
+{
+    std::string name;
+    std::string bytes;
+};
+std::vector<CostlyFile> costly_files();
+
+// A JPEG of one CMYK colour all over (four bytes, as stored: Adobe's inverted CMYK, 255 no ink),
+// progressive or not.
+std::string cmyk_jpeg(int width, int height, const std::uint8_t cmyk[4], bool progressive);
+
+// Valid pictures that readers get wrong, each with the red, green and blue levels of its pixels,
+// left to right, top to bottom, as the picture shows them on white paper: PNM levels scaled from
+// their maximum value, TIFF alpha (associated or not, 8 or 16 bits), a gray PNG's transparent
+// level at 1, 2, 4, 8 and 16 bits, a WebP whose header hides its alpha chunk.
+struct ShownPicture
+{
+    std::string name;
+    std::string bytes;
+    int width, height;
+    std::vector<int> gray_levels; // each pixel's level, the same in red, green and blue
+    int tolerance; // lossy coding's error
+};
+std::vector<ShownPicture> pictures_shown_on_paper();
+
+// A TIFF of 4 x 2 pixels with the orientation tag, either an 8-bit gray strip or a 4-bit one
+// (which only the TIFF library reads): the top-left pixel black, the top-right one level 136,
+// the rest white, as stored.
+std::string oriented_tiff(int orientation, int bits);
+
 } // namespace plumvera::testing

@@ -1,4 +1,5 @@
-// Writes the tests' hostile and unusual picture files, and a tiled noise picture, to a folder:
+// Writes the tests' hostile, unusual and costly picture files, and a tiled noise picture, to a
+// folder:
 //   plumvera-write-hostile-files FOLDER [NOISE_SIDE]
 #include "hostile_files.h"
 #include "synthetic_images.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         plumvera::testing::write_text(folder / ("hostile-" + file.name), file.bytes);
     for (const auto& file : plumvera::testing::unusual_files(PLUMVERA_FIXTURES))
         plumvera::testing::write_text(folder / ("unusual-" + file.name), file.bytes);
+    for (const auto& file : plumvera::testing::costly_files())
+        plumvera::testing::write_text(folder / ("costly-" + file.name), file.bytes);
     const int side = argc == 3 ? std::atoi(argv[2]) : 256;
     const auto noise = folder / ("noise-" + std::to_string(side) + ".png");
     if (!cv::imwrite(noise.string(), plumvera::testing::tiled_noise(side))) {

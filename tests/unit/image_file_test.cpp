@@ -125,6 +125,16 @@ TEST(ReadImage, JpegPixelsAreOpenCVsPixels)
     files.emplace_back("gray", gray_bytes);
     cv::imencode(".jpg", cv::Mat(1, 1, CV_8UC3, cv::Scalar(10, 200, 90)), tiny_bytes);
     files.emplace_back("one pixel", tiny_bytes);
+    // CMYK, decoded once and converted here: paper, full black, a blue ink, a dull red.
+    const std::uint8_t inks[][4] = { { 255, 255, 255, 255 }, { 255, 255, 255, 0 },
+        { 40, 120, 250, 90 }, { 200, 30, 60, 170 } };
+    for (const auto& ink : inks)
+        for (const bool progressive : { false, true }) {
+            const std::string cmyk = plumvera::testing::cmyk_jpeg(24, 16, ink, progressive);
+            files.emplace_back(
+                "CMYK " + std::to_string(ink[0]) + (progressive ? " progressive" : ""),
+                std::vector<std::uint8_t>(cmyk.begin(), cmyk.end()));
+        }
 
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
@@ -143,6 +153,60 @@ TEST(ReadImage, OrientationTagTurnsThePicture)
     cv::Mat stored;
     cv::rotate(read_rgb_image(FIXTURES / "rotated.jpg"), stored, cv::ROTATE_90_COUNTERCLOCKWISE);
     expect_pattern(stored, 4, JPEG_TOLERANCE);
+}
+
+// Levels scaled, alpha laid on white once, transparent levels and hidden alpha honoured: what the
+// picture shows, whichever decoder reads it.
+TEST(ReadImage, PicturesComeBackAsTheyLookOnPaper)
+{
+    for (const auto& picture : plumvera::testing::pictures_shown_on_paper()) {
+        SCOPED_TRACE(picture.name);
+        const std::vector<std::uint8_t> bytes(picture.bytes.begin(), picture.bytes.end());
+        const cv::Mat rgb = decode_rgb_image(bytes);
+        ASSERT_EQ(rgb.size(), cv::Size(picture.width, picture.height));
+        cv::Mat levels;
+        cv::Mat(picture.gray_levels).reshape(1, picture.height).convertTo(levels, CV_8U);
+        cv::Mat expected;
+        cv::cvtColor(levels, expected, cv::COLOR_GRAY2RGB);
+        EXPECT_LE(cv::norm(rgb, expected, cv::NORM_INF), picture.tolerance) << rgb;
+        EXPECT_EQ(cv::norm(decode_gray_image(bytes), to_gray(rgb), cv::NORM_INF), 0);
+    }
+}
+
+// The orientation tag turns a TIFF once, whether OpenCV's reader or the TIFF library's decodes
+// it: the stored top-left pixel (black) and top-right one (level 136) land where each of the eight
+// orientations puts them.
+TEST(ReadImage, TiffOrientationTurnsThePictureOnEveryRoute)
+{
+    struct Case
+    {
+        int orientation;
+        cv::Size shown;
+        cv::Point top_left, top_right; // where the stored corners are shown
+    };
+    const Case cases[] = {
+        { 1, { 4, 2 }, { 0, 0 }, { 3, 0 } },
+        { 2, { 4, 2 }, { 3, 0 }, { 0, 0 } },
+        { 3, { 4, 2 }, { 3, 1 }, { 0, 1 } },
+        { 4, { 4, 2 }, { 0, 1 }, { 3, 1 } },
+        { 5, { 2, 4 }, { 0, 0 }, { 0, 3 } },
+        { 6, { 2, 4 }, { 1, 0 }, { 1, 3 } },
+        { 7, { 2, 4 }, { 1, 3 }, { 1, 0 } },
+        { 8, { 2, 4 }, { 0, 3 }, { 0, 0 } },
+    };
+    for (const int bits : { 8, 4 })
+        for (const auto& c : cases) {
+            SCOPED_TRACE("orientation " + std::to_string(c.orientation) + ", "
+                + std::to_string(bits) + " bits");
+            const std::string file = plumvera::testing::oriented_tiff(c.orientation, bits);
+            const cv::Mat gray
+                = decode_gray_image(std::vector<std::uint8_t>(file.begin(), file.end()));
+            ASSERT_EQ(gray.size(), c.shown);
+            cv::Mat expected(c.shown, CV_8UC1, cv::Scalar(255));
+            expected.at<std::uint8_t>(c.top_left) = 0;
+            expected.at<std::uint8_t>(c.top_right) = 136;
+            EXPECT_EQ(cv::norm(gray, expected, cv::NORM_INF), 0) << gray;
+        }
 }
 
 TEST(ReadImage, NamesWithAccentsOpen)

@@ -131,6 +131,29 @@ TEST(Flattening, DecidesByTheLightOfThePaper)
 
 // A hard-edged shadow over blank paper: the flattened page is evenly light on both sides and
 // along the edge, which leaves no line of false ink behind.
+// The paper's light is told from a square wider than strokes; a picture thinner than that square
+// (a line of pixels, a strip twenty times as long as it is high) is never flattened, and costs
+// nothing for trying.
+TEST(Flattening, OnlyPicturesThatHoldTheClosingSquare)
+{
+    const std::pair<cv::Size, bool> cases[] = {
+        { { 4000, 3000 }, true }, // a phone photo
+        { { 3000, 4000 }, true },
+        { { 600, 200 }, true }, // a small signature picture
+        { { 2000, 100 }, false },
+        { { 100000, 1 }, false },
+        { { 1, 10000 }, false },
+    };
+    for (const auto& [size, flattened] : cases)
+        EXPECT_EQ(can_be_flattened(size), flattened) << size;
+    // Asked to flatten always, the line is traced as it stands.
+    cv::Mat line(1, 100000, CV_8UC1, cv::Scalar(240));
+    line.colRange(40000, 40100).setTo(20);
+    const ToneSource source = tone_source_of_gray(line.clone(), Flattening::always);
+    EXPECT_FALSE(source.flattened);
+    EXPECT_EQ(cv::norm(source.gray, line, cv::NORM_INF), 0);
+}
+
 TEST(Flattening, AShadowsEdgeLeavesNoInkBehind)
 {
     for (const double slant : { 0.0, 0.3, 1.0 }) {

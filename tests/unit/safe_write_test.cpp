@@ -436,6 +436,9 @@ TEST(SafeWrite, AFolderSwappedWithALinkWhileSavingChangesNothingElse)
 // In a folder that takes no new file the file is rewritten in place; on a disk too full for the
 // new content the old one must stay whole. A small file system of its own, in a private mount
 // namespace of a forked child, which then writes as an ordinary user (root only).
+// As a user who may write the files but not their folder, saving a working image that fits and a
+// document that does not: neither is touched, as each in-place rewrite reserves its room before
+// the first one is written.
 TEST(SafeWrite, RewriteInPlaceOnAFullDiskKeepsTheOldContent)
 {
     if (::geteuid() != 0)
@@ -451,23 +454,31 @@ TEST(SafeWrite, RewriteInPlaceOnAFullDiskKeepsTheOldContent)
     ASSERT_GE(child, 0);
     if (child == 0) {
         const fs::path file = disk / "signatura.svg";
+        const fs::path working = disk / "treball.png";
         if (::unshare(CLONE_NEWNS) != 0
             || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
             ::_exit(CANNOT_SET_UP);
         write_text(file, old_content);
-        write_text(disk / "filler", std::string(40 * 1024, 'F')); // 16 KB are left
+        write_text(working, old_content);
+        write_text(disk / "filler", std::string(32 * 1024, 'F')); // 16 KB are left
         if (::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid) != 0
+            || ::chown(working.c_str(), nobody->pw_uid, nobody->pw_gid) != 0
             || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
             ::_exit(CANNOT_SET_UP);
         try {
-            write_file_atomically(file, std::string(40 * 1024, 'B'));
+            std::vector<StagedFile> job;
+            job.emplace_back(working, std::string(4 * 1024, 'W'));
+            job.emplace_back(file, std::string(40 * 1024, 'B'));
+            commit_together(job);
             ::_exit(NOT_REFUSED);
         } catch (const WriteError& e) {
             if (e.problem() != WriteProblem::disk_full)
                 ::_exit(WRONG_CAUSE);
         }
-        ::_exit(read_text(file) == old_content ? KEPT : OLD_CONTENT_LOST);
+        ::_exit(read_text(file) == old_content && read_text(working) == old_content
+                ? KEPT
+                : OLD_CONTENT_LOST);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

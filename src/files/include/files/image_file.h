@@ -59,6 +59,9 @@ std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
 // allocated. Throws ImageError with the reason alone; read_rgb_image adds the file's name.
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 
+// The same picture's 8-bit gray levels, as read_gray_image gives them.
+cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes);
+
 // True for the names the open dialog's image filter offers: .png .jpg .jpeg .bmp .tif .tiff
 // .webp, in any case.
 bool has_image_extension(const std::filesystem::path& file);

@@ -26,6 +26,14 @@ std::optional<cv::Size> declared_size(std::span<const std::uint8_t> bytes);
 // library would allocate before reading.
 bool png_chunks_fit(std::span<const std::uint8_t> bytes);
 
+// A gray PNG's transparent level (its tRNS chunk), as the decoder hands the levels back: 1-, 2- and
+// 4-bit levels stretched to 0..255, 8- and 16-bit ones as stored. None for other PNGs.
+std::optional<int> png_gray_transparent_level(std::span<const std::uint8_t> bytes);
+
+// True when a WebP holds an alpha chunk while its extended header says it has none; libwebp's
+// decoder uses the chunk, readers that trust the header drop it.
+bool webp_alpha_unflagged(std::span<const std::uint8_t> bytes);
+
 // False when a TIFF's first directory names a compression no TIFF library decodes; its data would
 // come out as a black page.
 bool tiff_compression_is_known(std::span<const std::uint8_t> bytes);

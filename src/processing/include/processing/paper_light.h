@@ -15,6 +15,13 @@ struct PaperLight
     float level = 0; // its p95: how bright the paper is
 };
 
+// Whether a picture of this size can be flattened at all: its reduced picture must hold the
+// closing's square across its short side. A strip far longer than it is high (a line of pixels,
+// 100 000 x 1) is too thin to tell paper from ink, and would make the closing's square thousands
+// of pixels wide for nothing: it is never flattened, whatever was asked.
+bool can_be_flattened(cv::Size size);
+
+// Only for pictures can_be_flattened allows.
 PaperLight estimate_paper_light(const cv::Mat& gray);
 
 // True for a photo worth flattening: its paper's brightness varies by a tenth or more (a
