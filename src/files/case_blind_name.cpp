@@ -15,20 +15,15 @@ namespace plumvera {
 
 std::wstring case_blind_name(const std::filesystem::path& name)
 {
-    // Small letters first, then capitals, as the system's invariant locale maps them: a
-    // titlecase letter (ǅ) has a small form (ǆ) even where a table gives it no capital.
+    // Capitals as the system's invariant locale maps them, as NTFS compares names.
     const std::wstring& text = name.native();
     if (text.empty())
         return text;
     const int length = static_cast<int>(text.size());
-    std::wstring small(text.size(), L'\0');
     std::wstring capitals(text.size(), L'\0');
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.c_str(), length, small.data(),
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), length, capitals.data(),
             length, nullptr, nullptr, 0)
-            != length
-        || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, small.c_str(), length,
-               capitals.data(), length, nullptr, nullptr, 0)
-            != length)
+        != length)
         return text;
     return capitals;
 }
@@ -59,7 +54,8 @@ std::wstring case_blind_name(const std::filesystem::path& name)
     std::wstring capitals;
     for (std::size_t at = 0; at < text.size();) {
         const auto point = static_cast<wint_t>(next_code_point(text, at).value);
-        // Small first, then capital: a titlecase letter (ǅ) folds with its pair either way.
+        // Small first, then capital, as macOS folds names: a titlecase letter (ǅ) folds with its
+        // pair.
         if (characters != locale_t {})
             capitals += static_cast<wchar_t>(towupper_l(towlower_l(point, characters), characters));
         else

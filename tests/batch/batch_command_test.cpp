@@ -349,16 +349,21 @@ TEST_F(BatchCommand, FolderFormRefusesTwoInputsWithOneOutputName)
 {
     std::filesystem::create_directories(at("a"));
     std::filesystem::create_directories(at("b"));
-    const std::pair<const char*, const char*> clashes[] = {
+    std::vector<std::pair<const char*, const char*>> clashes = {
         { "a/firma.jpg", "b/firma.png" },
         { "a/Firma.jpg", "b/firma.png" }, // one file on Windows and macOS
         { "a/\xc3\x80NGEL.jpg", "b/\xc3\xa0ngel.png" }, // with an accent: A-grave, a-grave
         { "a/\xce\x86\xce\xbd\xce\xbd\xce\xb1.jpg",
             "b/\xce\xac\xce\xbd\xce\xbd\xce\xb1.png" }, // Greek
         { "a/\xef\xbc\xa1.jpg", "b/\xef\xbd\x81.png" }, // full-width A and a
-        { "a/\xc7\x85.jpg", "b/\xc7\x86.png" }, // titlecase Dz and small dz
+        { "a/\xc7\x84.jpg", "b/\xc7\x86.png" }, // capital DZ and small dz
         { "a/\xd4\xb1.jpg", "b/\xd5\xa1.png" }, // Armenian
     };
+#ifndef _WIN32
+    // Titlecase Dz folds with small dz as macOS folds names; Windows' tables give it no capital,
+    // so there the two are two files.
+    clashes.emplace_back("a/\xc7\x85.jpg", "b/\xc7\x86.png");
+#endif
     for (const auto& [one, other] : clashes) {
         SCOPED_TRACE(std::string(one) + " and " + other);
         const CommandResult result = run({ "-d", at("out"), photo(one), photo(other) });
