@@ -11,7 +11,8 @@ install(TARGETS plumvera plumvera-trace RUNTIME DESTINATION bin)
 # Out of the folders the dynamic linker searches: a module the programs load, not a library.
 install(TARGETS plumvera_codecs LIBRARY DESTINATION "${PLUMVERA_PACKAGE_MODULE_FOLDER}")
 
-install(FILES "${linux}/plumvera.desktop" DESTINATION share/applications)
+configure_file("${linux}/plumvera.desktop.in" "${generated}/plumvera.desktop" @ONLY)
+install(FILES "${generated}/plumvera.desktop" DESTINATION share/applications)
 foreach(size IN ITEMS 16 32 48 64 128 256)
   install(FILES "${linux}/icons/plumvera-${size}.png"
     DESTINATION "share/icons/hicolor/${size}x${size}/apps" RENAME plumvera.png)

@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes as an image file, then everything the window and the batch command
-// do with it. A crash, a hang, a sanitizer report or a broken invariant is a finding.
+// do with it, on their own road: the gray reading (a JPEG's luma, the orientation turn,
+// transparency laid on paper), the paper flattened where it needs it, the proposal, the working
+// image, the trace and the composed document. A crash, a hang, a sanitizer report or a broken
+// invariant is a finding.
 #include "files/image_file.h"
+#include "pipeline/photo_pipeline.h"
 #include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -27,11 +28,8 @@ void check_trace(const TraceResult& traced, int width, int height)
 {
     require(traced.bitmap.cols == width && traced.bitmap.rows == height);
     require(cv::countNonZero((traced.bitmap != 0) & (traced.bitmap != 255)) == 0);
-    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 "
-        + std::to_string(width) + " " + std::to_string(height) + "\">\n";
-    require(traced.document.rfind(head, 0) == 0);
-    require(traced.document.size() >= 6
-        && traced.document.compare(traced.document.size() - 6, 6, "</svg>") == 0);
+    require(traced.path_data.empty() || traced.path_data.rfind("M ", 0) == 0);
+    require(traced.path_data.empty() || traced.path_data.back() == 'Z');
 }
 
 } // namespace
@@ -45,25 +43,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    cv::Mat rgb;
+    cv::Mat gray;
     try {
-        rgb = decode_rgb_image(std::span<const std::uint8_t>(data, size));
+        gray = decode_gray_image(std::span<const std::uint8_t>(data, size));
     } catch (const ImageError&) {
         return 0;
     }
-    require(rgb.type() == CV_8UC3 && !rgb.empty());
+    require(gray.type() == CV_8UC1 && !gray.empty());
 
-    const ToneSource source = make_tone_source(rgb);
-    const ToneOffsets proposal = propose_offsets(source);
+    // Flattened where the paper needs it, as every photo the programs open.
+    const ToneSource source = tone_source_of_gray(gray.clone(), Flattening::automatic);
+    require(source.gray.size() == gray.size());
+    const ToneOffsets proposal = tone_offsets(source);
     require(proposal.brightness >= -100 && proposal.brightness <= 100);
     require(proposal.contrast >= 0 && proposal.contrast <= 100);
 
     // Offsets from the input's last bytes, so the fuzzer also explores the tone steps.
     const int brightness = static_cast<int>(data[size - 1] % 201) - 100;
     const int contrast = static_cast<int>(data[size / 2] % 201) - 100;
-    const cv::Mat proposed = working_image(source, proposal.brightness, proposal.contrast);
-    const cv::Mat working = working_image(source, brightness, contrast);
-    require(working.size() == rgb.size() && working.type() == CV_8UC1);
+    const cv::Mat proposed = build_working_image(source, proposal);
+    const cv::Mat working = build_working_image(source, { brightness, contrast });
+    require(working.size() == gray.size() && working.type() == CV_8UC1);
 
     // A picture no signature resembles is refused by the trace, as a damaged file is by the reader.
     TraceResult whole;
@@ -72,20 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TooMuchInk&) {
         return 0;
     }
-    check_trace(whole, rgb.cols, rgb.rows);
+    check_trace(whole, gray.cols, gray.rows);
 
     // A crop box inside the picture, from the input's first bytes.
-    const int x0 = data[0] % rgb.cols;
-    const int y0 = data[size / 3] % rgb.rows;
-    const CropBox box { x0, y0, x0 + 1 + data[size / 4] % (rgb.cols - x0),
-        y0 + 1 + data[size / 5] % (rgb.rows - y0) };
+    const int x0 = data[0] % gray.cols;
+    const int y0 = data[size / 3] % gray.rows;
+    const CropBox box { x0, y0, x0 + 1 + data[size / 4] % (gray.cols - x0),
+        y0 + 1 + data[size / 5] % (gray.rows - y0) };
     try {
         check_trace(trace(working, box), box.width(), box.height());
     } catch (const TooMuchInk&) {
         return 0;
     }
 
-    const std::string sized = sized_document(whole.document, 1 + data[0], 1 + data[size - 1]);
-    require(sized.rfind("<svg width=\"", 0) == 0);
+    // The document, composed at a size from the input's bytes.
+    const std::string file = svg_file_for(whole, { 1 + data[0], 1 + data[size - 1] });
+    require(file.rfind("<svg width=\"", 0) == 0);
+    require(file.find("viewBox=\"0 0 " + std::to_string(gray.cols) + " " + std::to_string(gray.rows)
+                + "\"")
+        != std::string::npos);
     return 0;
 }

@@ -75,4 +75,4 @@ bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/s
   "$build/window-test"
 setup="$(ls -t "$build"/Plumvera-*-win64-setup.exe | head -n 1)"
 bash "$here/tests/window/wine_installer_test.sh" "$setup" "$package" "$linux_trace" \
-  "$here/samples/signatura.jpg" "$build/installer-test"
+  "$here/samples/signatura.jpg" "$build/installer-test" "$build/picture-extensions.txt"

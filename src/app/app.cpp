@@ -32,22 +32,10 @@ ScreenArea screen_area(const QScreen* screen)
 
 } // namespace
 
-ImageWork library_image_work()
-{
-    return {
-        [](const plumvera::ToneSource& source, int brightness, int contrast) {
-            return plumvera::working_image(source, brightness, contrast);
-        },
-        [](const cv::Mat& working, const std::optional<plumvera::CropBox>& box) {
-            return plumvera::trace(working, box);
-        },
-    };
-}
-
-App::App(FileDialogs dialogs, ImageWork work, QWidget* parent)
+App::App(FileDialogs dialogs, plumvera::ImageWork work, QWidget* parent)
     : QWidget(parent)
     , dialogs_(std::move(dialogs))
-    , image_work_(std::move(work))
+    , workbench_(std::move(work))
 {
     setWindowTitle(QString::fromUtf8(WINDOW_TITLE));
     QPalette background = palette();

@@ -1,6 +1,8 @@
 // The control bar: its two rows, the sliders and fields, and its wrapping on a narrow window.
 #include "app/control_bar.h"
 
+#include "processing/output_size.h"
+#include "processing/tone_proposal.h"
 #include "processing/value_text.h"
 #include "processing/working_image.h"
 #include "widgets/handler_guard.h"
@@ -41,8 +43,6 @@ constexpr int ENTRY_SIDES = 2;
 constexpr int X_SIDES = 3;
 constexpr int PX_LEFT = 3;
 constexpr int PX_RIGHT = 10;
-constexpr int SLIDER_LOWEST = -100;
-constexpr int SLIDER_HIGHEST = 100;
 
 void add_gap(QHBoxLayout* row, int width)
 {
@@ -146,7 +146,7 @@ QWidget* ControlBar::build_output_controls()
     auto* row = bare_row(controls);
     row->addWidget(text_label(QStringLiteral("Res.:"), FONT_SMALL, QUIET_TEXT_COLOUR));
     row->addSpacing(RES_CAPTION_RIGHT + ENTRY_SIDES);
-    width_field_ = add_field(row, QStringLiteral("1000"), "ent_w");
+    width_field_ = add_field(row, QString::number(plumvera::PROPOSED_OUTPUT_WIDTH), "ent_w");
     row->addSpacing(ENTRY_SIDES + X_SIDES);
     row->addWidget(text_label(QStringLiteral("x"), FONT_LABEL, QUIET_TEXT_COLOUR));
     row->addSpacing(X_SIDES + ENTRY_SIDES);
@@ -175,7 +175,8 @@ void ControlBar::add_slider(QHBoxLayout* row, const QString& caption, QSlider*& 
     slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QString::fromUtf8(slider_name));
     slider->setFixedWidth(SLIDER_WIDTH);
-    slider->setRange(SLIDER_LOWEST * SLIDER_STEPS_PER_UNIT, SLIDER_HIGHEST * SLIDER_STEPS_PER_UNIT);
+    slider->setRange(plumvera::LOWEST_TONE_OFFSET * SLIDER_STEPS_PER_UNIT,
+        plumvera::HIGHEST_TONE_OFFSET * SLIDER_STEPS_PER_UNIT);
     slider->setSingleStep(SLIDER_STEPS_PER_UNIT);
     slider->setPageStep(10 * SLIDER_STEPS_PER_UNIT);
     slider->setValue(0);
@@ -265,7 +266,8 @@ void ControlBar::show_status(const QString& text, const char* colour)
     QPalette palette = status_line_->palette();
     palette.setColor(QPalette::WindowText, QColor(colour));
     status_line_->setPalette(palette);
-    status_line_->setText(text);
+    // The line's own margin: two blanks before every text, as the status line has always had.
+    status_line_->setText(QStringLiteral("  ") + text);
 }
 
 void ControlBar::repaint_status()

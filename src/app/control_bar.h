@@ -42,6 +42,7 @@ public:
     bool vectorize_allowed() const;
     bool save_allowed() const;
 
+    // A text of the status catalogue (status_texts.h), in its colour.
     void show_status(const QString& text, const char* colour);
     // Paints the status line at once, for a message shown before the event loop is held.
     void repaint_status();

@@ -1,8 +1,8 @@
 #include "app/resource_path.h"
 
 #include "app/qt_path.h"
+#include "platform/executable_folder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,17 +53,9 @@ std::optional<fs::path> unpacked_resources()
 }
 #endif
 
-std::optional<fs::path> executable_folder()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-    if (folder.isEmpty())
-        return std::nullopt;
-    return to_path(folder);
-}
-
 } // namespace
 
 fs::path resource_path(const std::string& name)
 {
-    return resource_path_in({ unpacked_resources(), executable_folder() }, name);
+    return resource_path_in({ unpacked_resources(), plumvera::executable_folder() }, name);
 }

@@ -1,26 +1,18 @@
 #include "batch/batch_job.h"
 
 #include "files/image_file.h"
-#include "files/safe_write.h"
+#include "pipeline/photo_pipeline.h"
 #include "processing/output_size.h"
 #include "processing/signature_box.h"
-#include "processing/svg_document.h"
 #include "processing/trace.h"
-#include "processing/working_image.h"
 
 #include <new>
-#include <vector>
 
 namespace plumvera {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view as_text(const std::vector<std::uint8_t>& bytes)
-{
-    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
-}
 
 std::string box_text(const CropBox& box)
 {
@@ -33,20 +25,15 @@ JobReport trace_and_write(
 {
     ToneSource source;
     try {
-        // The colour picture is not needed here: straight to gray, one buffer less.
-        source = tone_source_of_gray(read_gray_image(input), settings.flattening);
+        source = read_photo(input, settings.flattening);
     } catch (const ImageError& e) {
         // The input's name is already at the start of the batch command's line.
         throw JobError(e.reason());
     }
 
     JobReport report;
-    const ToneOffsets proposed = propose_offsets(source);
-    report.offsets.brightness = settings.brightness.value_or(proposed.brightness);
-    report.offsets.contrast = settings.contrast.value_or(proposed.contrast);
-
-    const cv::Mat working
-        = working_image(source, report.offsets.brightness, report.offsets.contrast);
+    report.offsets = tone_offsets(source, settings.brightness, settings.contrast);
+    const cv::Mat working = build_working_image(source, report.offsets);
     source = {};
     if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
@@ -59,16 +46,12 @@ JobReport trace_and_write(
     report.size
         = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));
 
-    // Every output is staged before any is put in place, so a failure leaves none of them.
-    std::vector<StagedFile> staged;
-    staged.reserve(3);
+    SaveJob job { outputs.svg, svg_file_for(traced, report.size), {} };
     if (outputs.working)
-        staged.emplace_back(*outputs.working, as_text(encode_gray_png(working)));
+        job.gray_pictures.emplace_back(*outputs.working, working);
     if (outputs.bitmap)
-        staged.emplace_back(*outputs.bitmap, as_text(encode_gray_png(traced.bitmap)));
-    staged.emplace_back(
-        outputs.svg, svg_file_text(traced.document, report.size.width, report.size.height));
-    commit_together(staged);
+        job.gray_pictures.emplace_back(*outputs.bitmap, traced.bitmap);
+    write_save_job(job);
     return report;
 }
 
@@ -83,10 +66,11 @@ JobReport run_job(const fs::path& input, const JobSettings& settings, const JobO
     } catch (const Error& e) {
         throw JobError(e.what());
     } catch (const cv::Exception& e) {
-        throw JobError(size_failure_message(std::current_exception())
-                           .value_or(std::string("image processing failed: ") + e.err));
+        throw JobError(ran_out_of_memory(std::current_exception())
+                ? std::string(NOT_ENOUGH_MEMORY)
+                : std::string("image processing failed: ") + e.err);
     } catch (const std::bad_alloc&) {
-        throw JobError(*size_failure_message(std::current_exception()));
+        throw JobError(NOT_ENOUGH_MEMORY);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "files/path_text.h"
 #include "files/same_file.h"
 #include "processing/output_size.h"
+#include "processing/tone_proposal.h"
 #include "processing/value_text.h"
 
 #include <map>
@@ -42,8 +43,9 @@ namespace {
 int parse_offset(const std::string& option, const std::string& text)
 {
     const auto value = parse_whole_number(text);
-    if (!value || *value < -100 || *value > 100)
-        throw UsageError(option + " takes a whole number from -100 to 100, not '" + text + "'");
+    if (!value || *value < LOWEST_TONE_OFFSET || *value > HIGHEST_TONE_OFFSET)
+        throw UsageError(option + " takes a whole number from " + std::to_string(LOWEST_TONE_OFFSET)
+            + " to " + std::to_string(HIGHEST_TONE_OFFSET) + ", not '" + text + "'");
     return *value;
 }
 

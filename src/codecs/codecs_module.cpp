@@ -29,20 +29,16 @@ namespace {
 
 namespace codecs = plumvera::codecs;
 
-// The OpenCV function that refuses image sizes beyond its limits before anything is allocated.
-constexpr char SIZE_CHECK[] = "validateInputImageSize";
-
 // Runs a codec call; no exception leaves the module.
-template <typename Call> int guarded(Call&& call) noexcept
+template <typename Call> int status_of_call(Call&& call) noexcept
 {
     try {
         return call();
     } catch (const std::bad_alloc&) {
         return codecs::NO_MEMORY;
     } catch (const cv::Exception& e) {
-        if (e.code == cv::Error::StsNoMem)
-            return codecs::NO_MEMORY;
-        return e.func == SIZE_CHECK ? codecs::TOO_LARGE : codecs::FAILED;
+        // Sizes beyond OpenCV's limits were refused from the header before decoding.
+        return e.code == cv::Error::StsNoMem ? codecs::NO_MEMORY : codecs::FAILED;
     } catch (...) {
         return codecs::FAILED;
     }
@@ -105,7 +101,7 @@ bool is_tiff(const unsigned char* bytes, unsigned long long size)
 PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
     const unsigned char* bytes, unsigned long long size, int mode, void* image)
 {
-    return guarded([&] {
+    return status_of_call([&] {
         // imdecode takes the bytes as one row, whose length is an int.
         if (size > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
             return codecs::TOO_LARGE;
@@ -146,7 +142,7 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
 
 PLUMVERA_CODECS_EXPORT int plumvera_codecs_encode_png(const void* image, void* bytes)
 {
-    return guarded([&] {
+    return status_of_call([&] {
         auto& out = *static_cast<std::vector<unsigned char>*>(bytes);
         return cv::imencode(".png", *static_cast<const cv::Mat*>(image), out) ? codecs::OK
                                                                               : codecs::FAILED;

@@ -111,7 +111,7 @@ cv::Mat decode_with_codecs(std::span<const std::uint8_t> bytes, codecs::Mode mod
         throw ImageError(
             ImageProblem::not_a_picture, "not a readable image (unknown format, or damaged data)");
     case codecs::TOO_LARGE:
-        throw ImageError(ImageProblem::too_large, IMAGE_TOO_LARGE);
+        throw ImageError(ImageProblem::too_large, "the file is too large to decode");
     case codecs::NO_MEMORY:
         throw ImageError(ImageProblem::no_memory, NOT_ENOUGH_MEMORY);
     case codecs::DAMAGED:

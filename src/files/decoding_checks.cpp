@@ -87,6 +87,10 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes)
         = *format == PictureFormat::jpeg ? checked_jpeg_size(bytes) : declared_size(bytes);
     if (!size)
         return *format; // the decoder says what is wrong
+    if (size->width > LONGEST_SIDE || size->height > LONGEST_SIDE)
+        throw ImageError(ImageProblem::too_large,
+            "the image is too large to open: " + dimensions_text(*size) + ", a side over "
+                + std::to_string(LONGEST_SIDE) + " pixels");
     const long long pixels = static_cast<long long>(size->width) * size->height;
     if (pixels > image_pixel_limit())
         throw ImageError(ImageProblem::too_large,

@@ -18,6 +18,10 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes);
 // above what real pictures reach (figures in the README), far below what the bombs claim.
 long long most_pixels_per_byte(PictureFormat format);
 
+// The longest side a picture may have: OpenCV's decoders refuse longer ones, and here they are
+// refused in words before any decoder sees them.
+inline constexpr int LONGEST_SIDE = 1 << 20;
+
 // Below this, a picture decodes in well under a second and 100 MB whatever it claims.
 inline constexpr long long SMALLEST_CHECKED_FOR_BOMBS = 16'000'000;
 

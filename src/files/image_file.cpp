@@ -10,6 +10,7 @@
 #include "image_limits.h"
 #include "jpeg_reader.h"
 #include "orientation.h"
+#include "picture_extensions.h"
 #include "pnm_reader.h"
 #include "transparency.h"
 
@@ -39,13 +40,18 @@ ImageError::ImageError(const fs::path& file, ImageProblem problem, const std::st
     , reason_(reason)
 { }
 
+std::vector<std::string> picture_extensions()
+{
+    return { std::begin(PICTURE_EXTENSIONS), std::end(PICTURE_EXTENSIONS) };
+}
+
 bool has_image_extension(const fs::path& file)
 {
     std::string extension = path_text(file.extension());
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (const char* known : { ".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff", ".webp" })
+    for (const char* known : PICTURE_EXTENSIONS)
         if (extension == known)
             return true;
     return false;
@@ -53,14 +59,12 @@ bool has_image_extension(const fs::path& file)
 
 namespace {
 
-// A failure while decoding: memory or a size OpenCV refuses in the user's words, anything else
-// as the data's fault.
-ImageError image_error_of_size_failure(const std::exception_ptr& failure, const char* otherwise)
+// A failure while decoding: memory in the user's words, anything else as the data's fault.
+ImageError image_error_of_failure(const std::exception_ptr& failure, const char* otherwise)
 {
-    const std::optional<std::string> message = size_failure_message(failure);
-    if (!message)
-        return ImageError(ImageProblem::damaged, otherwise);
-    return ImageError(*size_failure_problem(failure), *message);
+    if (ran_out_of_memory(failure))
+        return ImageError(ImageProblem::no_memory, NOT_ENOUGH_MEMORY);
+    return ImageError(ImageProblem::damaged, otherwise);
 }
 
 // Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
@@ -193,8 +197,7 @@ template <typename Decode> std::optional<cv::Mat> decoded_jpeg(Decode&& decode_j
         throw;
     } catch (...) {
         // Allocating the picture is what can fail here.
-        throw image_error_of_size_failure(
-            std::current_exception(), "the JPEG data cannot be decoded");
+        throw image_error_of_failure(std::current_exception(), "the JPEG data cannot be decoded");
     }
 }
 
@@ -232,12 +235,15 @@ cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-std::optional<ImageProblem> size_failure_problem(const std::exception_ptr& failure)
+ImageProblem problem_of_failure(const std::exception_ptr& failure)
 {
-    const std::optional<std::string> message = size_failure_message(failure);
-    if (!message)
-        return std::nullopt;
-    return *message == NOT_ENOUGH_MEMORY ? ImageProblem::no_memory : ImageProblem::too_large;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ImageError& error) {
+        return error.problem();
+    } catch (...) {
+        return ran_out_of_memory(failure) ? ImageProblem::no_memory : ImageProblem::other;
+    }
 }
 
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
@@ -248,32 +254,6 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes)
 cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes)
 {
     return decode_gray(bytes);
-}
-
-long long image_pixel_limit()
-{
-    static const long long limit = [] {
-        constexpr long long OURS = 400'000'000;
-        const char* text = std::getenv("OPENCV_IO_MAX_IMAGE_PIXELS");
-        if (text == nullptr)
-            return OURS;
-        char* end = nullptr;
-        const long long lowered = std::strtoll(text, &end, 10);
-        return end != text && *end == '\0' && lowered > 0 ? std::min(lowered, OURS) : OURS;
-    }();
-    return limit;
-}
-
-void apply_image_limits_to_opencv()
-{
-    // OpenCV reads its limit once, when its codecs load; the formats the reader does not check
-    // itself are then refused from their headers too.
-    const std::string limit = std::to_string(image_pixel_limit());
-#ifdef _WIN32
-    _putenv_s("OPENCV_IO_MAX_IMAGE_PIXELS", limit.c_str());
-#else
-    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", limit.c_str(), 1);
-#endif
 }
 
 cv::Mat read_gray_image(const fs::path& file)

@@ -221,6 +221,8 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
     }
     if (found.write_protected)
         fail(WriteProblem::write_protected, "the file is write-protected");
+    if (found.on_read_only_disk)
+        fail(WriteProblem::read_only_file_system, std::strerror(EROFS));
     stage_replacement(found, bytes);
 }
 
@@ -395,7 +397,7 @@ void make_folders(const fs::path& folder)
     write_system::make_folders(folder);
 }
 
-void write_file_atomically(const fs::path& target, std::string_view bytes)
+void write_file_safely(const fs::path& target, std::string_view bytes)
 {
     StagedFile(target, bytes).commit();
 }

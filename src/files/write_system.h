@@ -81,6 +81,7 @@ struct Target
     bool is_folder = false;
     bool regular = false; // replaced whole; anything else that exists is written directly
     bool write_protected = false;
+    bool on_read_only_disk = false; // a writable file on a disk mounted read-only
 #ifndef _WIN32
     uid_t owner = 0;
     gid_t group = 0;

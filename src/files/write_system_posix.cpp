@@ -32,10 +32,17 @@ void describe(Target& target, const struct stat& status)
     target.group = status.st_gid;
     target.mode = status.st_mode;
     // Without a write bit a file is write-protected, for root too, who passes every access check.
-    target.write_protected = target.regular
-        && ((status.st_mode & 0222) == 0
-            || (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0
-                && errno != ENOENT));
+    // A file the disk keeps from being written is not protected itself: the disk is said.
+    if (!target.regular)
+        return;
+    if ((status.st_mode & 0222) == 0) {
+        target.write_protected = true;
+        return;
+    }
+    if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        target.on_read_only_disk = errno == EROFS;
+        target.write_protected = errno != ENOENT && errno != EROFS;
+    }
 }
 
 // The number of a stream of this process that a link's path names: /dev/fd/N, /proc/self/fd/N or

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "preview/canvas.h"
+#include "preview/preview_geometry.h"
 #include "processing/geometry.h"
-#include "processing/preview_geometry.h"
 
 #include <QFrame>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/preview_geometry.h"
+#include "preview/preview_geometry.h"
 
 #include <QImage>
 

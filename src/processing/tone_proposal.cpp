@@ -363,9 +363,4 @@ ToneOffsets propose_offsets(const ToneSource& source)
     return at_split;
 }
 
-ToneOffsets propose_offsets(const cv::Mat& rgb)
-{
-    return propose_offsets(tone_source_of_gray(to_gray(rgb), Flattening::never));
-}
-
 } // namespace plumvera

@@ -4,7 +4,6 @@
 #include "processing/error.h"
 #include "processing/pixel_outline.h"
 #include "processing/smooth_outline.h"
-#include "processing/svg_document.h"
 #include "ragged_edges.h"
 
 #include <opencv2/imgproc.hpp>
@@ -180,7 +179,7 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     // The bitmap goes where the cleaned ink was, which is done with: no fresh pages to clear.
     cv::threshold(source, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY);
     result.bitmap = std::move(cleaned.ink);
-    result.document = document_text(width, height, path_data);
+    result.path_data = std::move(path_data);
     return result;
 }
 

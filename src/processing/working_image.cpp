@@ -56,11 +56,6 @@ Histogram histogram_of(const cv::Mat& gray)
     return histogram;
 }
 
-ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening)
-{
-    return tone_source_of_gray(to_gray(rgb), flattening);
-}
-
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
 {
     ToneSource source;
@@ -251,11 +246,6 @@ cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map)
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast)
 {
     return map_and_sharpen(source.gray, tone_map(source.histogram, brightness, contrast));
-}
-
-cv::Mat working_image(const cv::Mat& rgb, int brightness, int contrast)
-{
-    return working_image(make_tone_source(rgb), brightness, contrast);
 }
 
 } // namespace plumvera

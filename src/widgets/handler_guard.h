@@ -5,6 +5,20 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
+
+// A failure the window has shown, as one line on standard error for whoever watches it.
+inline void log_failure(const char* handler, std::string message) noexcept
+{
+    try {
+        for (char& c : message)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        while (!message.empty() && message.back() == ' ')
+            message.pop_back();
+        std::cerr << "plumvera: " << handler << ": " << message << std::endl;
+    } catch (...) { }
+}
 
 // Runs an event handler's body; an error ends the handler where it happened and is written as
 // one line to standard error, and the window carries on.
@@ -18,13 +32,10 @@ template <typename Body> void guarded(const char* handler, Body&& body) noexcept
         try {
             throw;
         } catch (const std::exception& e) {
-            message = plumvera::size_failure_message(std::current_exception()).value_or(e.what());
+            message = plumvera::ran_out_of_memory(std::current_exception())
+                ? plumvera::NOT_ENOUGH_MEMORY
+                : e.what();
         } catch (...) { }
-        for (char& c : message)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        while (!message.empty() && message.back() == ' ')
-            message.pop_back();
-        std::cerr << "plumvera: " << handler << ": " << message << std::endl;
+        log_failure(handler, std::move(message));
     }
 }

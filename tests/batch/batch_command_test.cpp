@@ -11,6 +11,7 @@
 #include "lit_photos.h"
 #include "office_user.h"
 #include "path_raster.h"
+#include "rgb_road.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
 
@@ -86,12 +87,48 @@ int run_command(const std::string& program, const std::vector<std::string>& argu
 }
 #endif
 
+#ifndef _WIN32
+// While alive, a child process gets at most the given bytes of heap and anonymous memory.
+class MemoryLimit
+{
+public:
+    explicit MemoryLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_DATA, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_DATA, &limited);
+    }
+    ~MemoryLimit() { setrlimit(RLIMIT_DATA, &saved_); }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+
+private:
+    rlimit saved_ {};
+};
+#endif
+
 class BatchCommand : public ::testing::Test
 {
 protected:
     CommandResult run(const std::vector<std::string>& arguments)
     {
         return run_program(PLUMVERA_TRACE_EXE, arguments);
+    }
+
+    // plumvera-trace on one input, in a child held to 30 seconds and, outside a sanitized build
+    // (whose shadow memory takes terabytes of address space before main), to the memory given.
+    CommandResult run_bounded(const std::string& input, const std::string& output, int megabytes)
+    {
+#ifdef _WIN32
+        (void)megabytes;
+        return run({ input, output });
+#else
+#ifndef PLUMVERA_SANITIZED
+        const MemoryLimit memory(static_cast<rlim_t>(megabytes) << 20);
+#endif
+        return run_program("timeout", { "30", PLUMVERA_TRACE_EXE, input, output });
+#endif
     }
 
     CommandResult run_program(const std::string& program, const std::vector<std::string>& arguments)
@@ -153,7 +190,8 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
     const cv::Mat working = working_image(source, offsets.brightness, offsets.contrast);
     const TraceResult traced = trace(working);
     EXPECT_EQ(read_text(at("firma.svg")),
-        with_platform_line_endings(sized_document(traced.document, 1000, 625)));
+        with_platform_line_endings(
+            svg_document(traced.path_data, traced.bitmap.size(), { 1000, 625 })));
     EXPECT_EQ(result.out,
         "brightness=" + std::to_string(offsets.brightness)
             + " contrast=" + std::to_string(offsets.contrast)
@@ -690,27 +728,6 @@ TEST_F(BatchCommand, ControlCharactersInNamesAreShownEscaped)
 }
 #endif
 
-#ifndef _WIN32
-// While alive, a child process gets at most the given bytes of heap and anonymous memory.
-class MemoryLimit
-{
-public:
-    explicit MemoryLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_DATA, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_DATA, &limited);
-    }
-    ~MemoryLimit() { setrlimit(RLIMIT_DATA, &saved_); }
-    MemoryLimit(const MemoryLimit&) = delete;
-    MemoryLimit& operator=(const MemoryLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-};
-#endif
-
 // Each hostile file is refused with its one line, in a child given 200 MB of memory and 30
 // seconds (a file that got past the checks would need gigabytes, or minutes).
 TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
@@ -724,17 +741,7 @@ TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_text(at(c.name), c.bytes);
-#ifdef _WIN32
-        const CommandResult result = run({ at(c.name), at("out.svg") });
-#else
-        // The address sanitizer's shadow memory takes terabytes of address space before main: a
-        // sanitized build is held to the time alone.
-#ifndef PLUMVERA_SANITIZED
-        const MemoryLimit memory(200 << 20);
-#endif
-        const CommandResult result
-            = run_program("timeout", { "30", PLUMVERA_TRACE_EXE, at(c.name), at("out.svg") });
-#endif
+        const CommandResult result = run_bounded(at(c.name), at("out.svg"), 200);
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(line_count(result.err), 1) << result.err;
         EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
@@ -750,15 +757,7 @@ TEST_F(BatchCommand, CostlyFilesEndWithinSmallBounds)
     for (const auto& c : plumvera::testing::costly_files()) {
         SCOPED_TRACE(c.name);
         write_text(at(c.name), c.bytes);
-#ifdef _WIN32
-        const CommandResult result = run({ at(c.name), at("out.svg") });
-#else
-#ifndef PLUMVERA_SANITIZED
-        const MemoryLimit memory(600 << 20);
-#endif
-        const CommandResult result
-            = run_program("timeout", { "30", PLUMVERA_TRACE_EXE, at(c.name), at("out.svg") });
-#endif
+        const CommandResult result = run_bounded(at(c.name), at("out.svg"), 600);
         EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << result.exit_code;
         if (result.exit_code == 1) {
             EXPECT_EQ(line_count(result.err), 1) << result.err;
@@ -820,10 +819,10 @@ TEST_F(BatchCommand, FlattenAsTheWindowDoesOrAsAsked)
     // What the window would save: the same flattened working image, at the same offsets.
     const ToneSource source = make_tone_source(read_rgb_image(shadowed));
     const ToneOffsets offsets = propose_offsets(source);
+    const TraceResult traced = trace(working_image(source, offsets.brightness, offsets.contrast));
     EXPECT_EQ(shadowed_auto,
-        with_platform_line_endings(sized_document(
-            trace(working_image(source, offsets.brightness, offsets.contrast)).document, 1000,
-            333)));
+        with_platform_line_endings(
+            svg_document(traced.path_data, traced.bitmap.size(), { 1000, 333 })));
 
     const std::string even_auto = document(even, {});
     EXPECT_EQ(document(even, { "--flatten", "off" }), even_auto);

@@ -4,6 +4,7 @@
 #include "app/control_bar.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
+#include "processing/svg_document.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -67,9 +68,25 @@ struct AppProbe
         return { pictures.begin(), pictures.end() };
     }
 
-    const cv::Mat& working_image() const { return app.working_image(); }
-    const plumvera::ToneSource& tone_source() const { return app.tone_source(); }
-    const std::string& traced_document() const { return app.traced_document(); }
+    const cv::Mat& working_image() const { return app.workbench().working_image(); }
+    const plumvera::ToneSource& tone_source() const { return app.workbench().tone_source(); }
+    // The last trace's path data and the area it covers; empty until the first trace.
+    std::string traced_document() const
+    {
+        const auto& traced = app.workbench().traced();
+        return traced ? traced->path_data : std::string();
+    }
+    cv::Size traced_area() const
+    {
+        const auto& traced = app.workbench().traced();
+        return traced ? traced->bitmap.size() : cv::Size();
+    }
+    // What a save of the last trace at this size writes.
+    std::string document_file(int width, int height) const
+    {
+        return plumvera::with_platform_line_endings(
+            plumvera::svg_document(traced_document(), traced_area(), { width, height }));
+    }
     const auto& selection_start() const { return app.left_pane().selection_start(); }
     const auto& selection_end() const { return app.left_pane().selection_end(); }
     auto selection_outline() const { return app.left_pane().selection_outline(); }
@@ -89,7 +106,7 @@ struct ScriptedImageWork
     std::function<void()> before_working_image;
     std::function<void()> before_trace;
 
-    ImageWork work()
+    plumvera::ImageWork work()
     {
         return {
             [this](const plumvera::ToneSource& source, int brightness, int contrast) {

@@ -4,7 +4,7 @@
 #include "hostile_files.h"
 #include "stderr_capture.h"
 
-#include "processing/preview_geometry.h"
+#include "preview/preview_geometry.h"
 #include "widgets/look.h"
 
 #include <QApplication>
@@ -152,6 +152,9 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
     EXPECT_TRUE(drop({ photo_file }));
     EXPECT_EQ(probe().status_line()->text(), "  una.png");
     EXPECT_TRUE(probe().vectorize_button()->isEnabled());
+    // Every format the programs open is taken, PNM too.
+    EXPECT_TRUE(drop({ photo("escaneig.ppm") }));
+    EXPECT_EQ(probe().status_line()->text(), "  escaneig.ppm");
     EXPECT_EQ(errors.text(), "");
     EXPECT_TRUE(dialogs.open_requests.empty()); // no dialog on the way
 }
@@ -167,7 +170,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
     const cv::Mat mono = probe().working_image();
     const std::string document = probe().traced_document();
 
-    const std::string jpeg = [this] {
+    const std::string jpeg = [] {
         cv::Mat bgr;
         cv::cvtColor(plumvera::testing::signature_photo(200, 120, 3), bgr, cv::COLOR_RGB2BGR);
         std::vector<std::uint8_t> bytes;
@@ -328,7 +331,11 @@ TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
     StderrCapture errors;
     probe().vectorize();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(probe().status_line()->text(), "  Vectoritzant...");
+    // The failure is said, in the error colour, as a failed open is.
+    EXPECT_EQ(probe().status_line()->text(),
+        QString::fromUtf8("  No s'ha pogut vectoritzar: s'ha produït un error inesperat"));
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
+    EXPECT_NE(errors.text().find("the trace failed"), std::string::npos) << errors.text();
 }
 
 // Lengths of the runs of outline-coloured and other pixels along a row of a picture.

@@ -80,7 +80,7 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     EXPECT_EQ(probe().height_field()->text().toInt(), proposed.height);
     probe().vectorize();
     EXPECT_EQ(
-        probe().traced_document(), plumvera::trace(probe().working_image(), expected).document);
+        probe().traced_document(), plumvera::trace(probe().working_image(), expected).path_data);
 
     // After a resize the box is the same, as for a dragged selection.
     resize_window(app->width() - 60, app->height() - 40);
@@ -155,10 +155,8 @@ TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
     EXPECT_EQ(probe().height_field()->text(), QString::number(proposal->height));
 
     probe().vectorize();
-    const std::string viewbox = "viewBox=\"0 0 " + std::to_string(box->width()) + " "
-        + std::to_string(box->height()) + "\"";
-    EXPECT_NE(probe().traced_document().find(viewbox), std::string::npos);
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image(), box).document);
+    EXPECT_EQ(probe().traced_area(), cv::Size(box->width(), box->height()));
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image(), box).path_data);
 }
 
 TEST_F(Preview, SelectionSurvivesAHundredResizes)
@@ -210,7 +208,7 @@ TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
     EXPECT_FALSE(probe().crop_box().has_value());
     EXPECT_EQ(probe().height_field()->text(), "3333");
     probe().vectorize();
-    EXPECT_NE(probe().traced_document().find("viewBox=\"0 0 300 1000\""), std::string::npos);
+    EXPECT_EQ(probe().traced_area(), cv::Size(300, 1000));
 }
 
 TEST_F(Preview, RightPaneShowsTheBitmapAtFiftyFivePerCent)

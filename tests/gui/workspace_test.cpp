@@ -3,6 +3,7 @@
 #include "hostile_files.h"
 #include "stderr_capture.h"
 
+#include "app/status_texts.h"
 #include "app/window_geometry.h"
 #include "files/image_file.h"
 #include "lit_photos.h"
@@ -10,7 +11,6 @@
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "widgets/look.h"
-#include "workspace/failure_reasons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -139,7 +139,8 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(dialogs.open_requests[0].title, "Selecciona la foto de signatura");
     EXPECT_EQ(dialogs.open_requests[0].filters,
         QStringList(
-            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)", "Tots els arxius (*.*)" }));
+            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm)",
+                "Tots els arxius (*.*)" }));
     EXPECT_EQ(probe().status_line()->text(), "  fosca.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
     EXPECT_TRUE(probe().vectorize_button()->isEnabled());
@@ -285,11 +286,10 @@ TEST_F(Workspace, SaveTracesAgainWhatTheWindowShowsNow)
         EXPECT_EQ(probe().status_line()->text(), QString::fromStdString("  Desat: " + name));
         const auto fields = *probe().app.control_bar().output_size();
         const std::string expected
-            = plumvera::trace(probe().working_image(), probe().crop_box()).document;
+            = plumvera::trace(probe().working_image(), probe().crop_box()).path_data;
         EXPECT_NE(expected, before);
         EXPECT_EQ(probe().traced_document(), expected);
-        EXPECT_EQ(read_text(folder / name),
-            plumvera::svg_file_text(expected, fields.width, fields.height));
+        EXPECT_EQ(read_text(folder / name), probe().document_file(fields.width, fields.height));
         const SavedSize size = saved_size(read_text(folder / name));
         const cv::Mat& shown = probe().app.right_pane().bitmap();
         EXPECT_EQ(cv::Size(size.drawing_width, size.drawing_height), shown.size());
@@ -317,9 +317,10 @@ TEST_F(Workspace, SaveWithNothingChangedWritesTheLastTrace)
     QCoreApplication::processEvents();
     save_as(path("a.svg"));
     EXPECT_EQ(traces, 0);
+    EXPECT_EQ(probe().traced_document(), document);
     EXPECT_EQ(read_text(folder / "a.svg"),
-        plumvera::svg_file_text(document, probe().width_field()->text().toInt(),
-            probe().height_field()->text().toInt()));
+        probe().document_file(
+            probe().width_field()->text().toInt(), probe().height_field()->text().toInt()));
 }
 
 // A save whose new trace is refused as too much ink says so, as "Vectoritzar" does, and writes
@@ -434,7 +435,7 @@ TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
                   cv::NORM_INF),
         0);
     probe().vectorize();
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).document);
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).path_data);
 }
 
 TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
@@ -444,7 +445,7 @@ TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
     EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
     EXPECT_TRUE(probe().save_button()->isEnabled());
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).document);
+    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).path_data);
     EXPECT_TRUE(probe().right_hint()->isHidden());
     ASSERT_EQ(probe().right_images().size(), 1u);
 
@@ -493,10 +494,8 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
     EXPECT_EQ(dialogs.save_requests[0].title, "Desa el fitxer SVG");
     EXPECT_EQ(dialogs.save_requests[0].filters, QStringList({ "SVG (*.svg)", "Tots (*.*)" }));
     EXPECT_EQ(dialogs.save_requests[0].default_suffix, "svg");
-    EXPECT_EQ(read_text(folder / "a.svg"),
-        plumvera::with_platform_line_endings(plumvera::sized_document(document, 800, 320)));
-    EXPECT_EQ(read_text(folder / "b.svg"),
-        plumvera::with_platform_line_endings(plumvera::sized_document(document, 12, 5)));
+    EXPECT_EQ(read_text(folder / "a.svg"), probe().document_file(800, 320));
+    EXPECT_EQ(read_text(folder / "b.svg"), probe().document_file(12, 5));
     EXPECT_EQ(probe().traced_document(), document);
     EXPECT_EQ(probe().status_line()->text(), "  Desat: b.svg");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
@@ -747,8 +746,8 @@ TEST_F(Workspace, FolderThatTakesNoNewFileStillSavesOverItsFile)
         locked.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     save_as(QString::fromStdString((locked / "signatura.svg").string()));
     EXPECT_EQ(read_text(locked / "signatura.svg"),
-        plumvera::with_platform_line_endings(plumvera::sized_document(probe().traced_document(),
-            probe().width_field()->text().toInt(), probe().height_field()->text().toInt())));
+        probe().document_file(
+            probe().width_field()->text().toInt(), probe().height_field()->text().toInt()));
     EXPECT_EQ(probe().status_line()->text(), "  Desat: signatura.svg");
     EXPECT_EQ(entries_in(locked.path()), 1);
 }

@@ -9,11 +9,13 @@ namespace plumvera::testing {
 std::vector<Polygon> path_polygons(const std::string& document)
 {
     std::vector<Polygon> polygons;
+    // A document's path, or path data alone.
     const std::size_t d = document.find(" d=\"");
-    if (d == std::string::npos)
+    const bool whole_document = document.find("<svg") != std::string::npos;
+    if (whole_document && d == std::string::npos)
         return polygons;
-    const std::size_t end = document.find('"', d + 4);
-    std::istringstream in(document.substr(d + 4, end - d - 4));
+    std::istringstream in(
+        whole_document ? document.substr(d + 4, document.find('"', d + 4) - d - 4) : document);
     std::string token;
     while (in >> token) {
         if (token == "M") {
@@ -26,6 +28,14 @@ std::vector<Polygon> path_polygons(const std::string& document)
                 std::stod(token.substr(0, comma)), std::stod(token.substr(comma + 1)));
         }
     }
+    return polygons;
+}
+
+std::vector<Polygon> magnified(std::vector<Polygon> polygons, double factor)
+{
+    for (auto& polygon : polygons)
+        for (auto& vertex : polygon)
+            vertex *= factor;
     return polygons;
 }
 

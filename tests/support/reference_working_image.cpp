@@ -2,6 +2,7 @@
 
 #include "processing/tone_steps.h"
 #include "processing/working_image.h"
+#include "rgb_road.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -2,6 +2,7 @@
 
 #include "path_raster.h"
 
+#include "processing/svg_document.h"
 #include "processing/trace.h"
 
 #include <opencv2/imgproc.hpp>
@@ -70,10 +71,12 @@ TracedPhoto traced_photo(
     } catch (const TooMuchInk&) {
         return measured; // nothing a user could save
     }
-    measured.document_bytes = traced.document.size();
+    measured.document_bytes = svg_document(
+        traced.path_data, traced.bitmap.size(), { traced.bitmap.cols, traced.bitmap.rows })
+                                  .size();
     measured.subpaths = traced.subpaths;
-    measured.staircase = staircase_share(traced.document);
-    const std::vector<Polygon> polygons = path_polygons(traced.document);
+    measured.staircase = staircase_share(traced.path_data);
+    const std::vector<Polygon> polygons = path_polygons(traced.path_data);
     for (const Polygon& polygon : polygons)
         measured.corners += static_cast<long long>(polygon.size());
     const cv::Mat rendered = rasterize_even_odd(polygons, working.size());

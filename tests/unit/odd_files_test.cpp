@@ -6,6 +6,8 @@
 #include "processing/working_image.h"
 
 #include "file_util.h"
+#include "hostile_files.h"
+#include "rgb_road.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ std::string trace_file(const std::filesystem::path& file)
     const ToneSource source = make_tone_source(read_rgb_image(file));
     const ToneOffsets offsets = propose_offsets(source);
     const TraceResult traced = trace(working_image(source, offsets.brightness, offsets.contrast));
-    return sized_document(traced.document, 1000, 400);
+    return svg_document(traced.path_data, traced.bitmap.size(), { 1000, 400 });
 }
 
 std::string viewbox(int width, int height)
@@ -101,7 +103,9 @@ TEST(OddFiles, HeadersClaimingHugeSizesAreRefusedClearly)
     const std::string jpeg = read_text(FIXTURES / "progressive.jpg");
     write_text(folder / "huge.jpg", jpeg_claiming(jpeg, 65000, 65000));
     write_text(folder / "wide.jpg", jpeg_claiming(read_text(FIXTURES / "rgb.jpg"), 60000, 20000));
-    for (const char* name : { "huge.jpg", "wide.jpg" }) {
+    // Few pixels, but one side longer than any decoder takes.
+    write_text(folder / "line.png", plumvera::testing::png_header_claiming(2'000'000, 1));
+    for (const char* name : { "huge.jpg", "wide.jpg", "line.png" }) {
         try {
             read_rgb_image(folder / name);
             ADD_FAILURE() << name << " opened";

@@ -9,6 +9,7 @@
 #include "handwriting.h"
 #include "lit_photos.h"
 #include "path_raster.h"
+#include "rgb_road.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct Traced
 {
     bool flattened = false;
     ToneOffsets offsets;
-    std::string document;
+    std::string path_data;
     double overlap = 0; // of the rendered path with the true ink, intersection over union
 };
 
@@ -38,10 +39,11 @@ Traced trace_at_defaults(const LitPhoto& photo, Flattening flattening)
 {
     const ToneSource source = make_tone_source(photo.rgb, flattening);
     Traced traced { source.flattened, propose_offsets(source) };
-    traced.document
-        = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast)).document;
+    traced.path_data
+        = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast))
+              .path_data;
     const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
-        plumvera::testing::path_polygons(traced.document), photo.ink.size());
+        plumvera::testing::path_polygons(traced.path_data), photo.ink.size());
     traced.overlap = cv::countNonZero(rendered & photo.ink)
         / static_cast<double>(cv::countNonZero(rendered | photo.ink));
     return traced;
@@ -62,8 +64,8 @@ TEST(Flattening, UnevenlyLitPhotosTraceTheirInk)
         EXPECT_GT(after.overlap, before.overlap);
         RecordProperty(photo.name,
             std::to_string(before.overlap) + " -> " + std::to_string(after.overlap) + ", "
-                + std::to_string(before.document.size()) + " -> "
-                + std::to_string(after.document.size()) + " bytes");
+                + std::to_string(before.path_data.size()) + " -> "
+                + std::to_string(after.path_data.size()) + " bytes");
     }
 }
 
@@ -74,7 +76,7 @@ TEST(Flattening, EvenlyLitPhotosTraceExactlyAsBefore)
         const Traced before = trace_at_defaults(photo, Flattening::never);
         const Traced after = trace_at_defaults(photo, Flattening::automatic);
         EXPECT_FALSE(after.flattened);
-        EXPECT_EQ(after.document, before.document);
+        EXPECT_EQ(after.path_data, before.path_data);
         EXPECT_EQ(after.offsets, before.offsets);
         RecordProperty(photo.name, std::to_string(after.overlap));
     }

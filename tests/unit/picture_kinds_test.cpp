@@ -10,6 +10,7 @@
 #include "handwriting.h"
 #include "hostile_files.h"
 #include "path_raster.h"
+#include "rgb_road.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ std::string traced_document(const cv::Mat& rgb)
 {
     const ToneSource source = make_tone_source(rgb);
     const ToneOffsets offsets = propose_offsets(source);
-    return trace(working_image(source, offsets.brightness, offsets.contrast)).document;
+    return trace(working_image(source, offsets.brightness, offsets.contrast)).path_data;
 }
 
 double overlap(const cv::Mat& a, const cv::Mat& b)

@@ -40,11 +40,11 @@ TEST(SafeWrite, CreatesAndReplacesWholeFiles)
 {
     TempDir folder;
     const auto file = folder / "out.svg";
-    write_file_atomically(file, "first");
+    write_file_safely(file, "first");
     EXPECT_EQ(read_text(file), "first");
-    write_file_atomically(file, "second, longer");
+    write_file_safely(file, "second, longer");
     EXPECT_EQ(read_text(file), "second, longer");
-    write_file_atomically(file, "3");
+    write_file_safely(file, "3");
     EXPECT_EQ(read_text(file), "3");
     EXPECT_EQ(entries_in(folder.path()), 1);
 }
@@ -54,12 +54,12 @@ TEST(SafeWrite, FailureNamesTheFileAndLeavesNothingBehind)
     TempDir folder;
     const auto nowhere = folder / "missing-folder" / "out.svg";
     try {
-        write_file_atomically(nowhere, "text");
+        write_file_safely(nowhere, "text");
         ADD_FAILURE() << "no error raised";
     } catch (const WriteError& e) {
         EXPECT_NE(std::string(e.what()).find("out.svg"), std::string::npos);
     }
-    EXPECT_THROW(write_file_atomically(folder.path(), "text"), WriteError);
+    EXPECT_THROW(write_file_safely(folder.path(), "text"), WriteError);
     EXPECT_EQ(entries_in(folder.path()), 0);
 }
 
@@ -167,7 +167,7 @@ TEST(SafeWrite, SavesAsACarefulEditorDoes)
         TempDir folder;
         const fs::path target = c.prepare(folder);
         try {
-            write_file_atomically(target, "new");
+            write_file_safely(target, "new");
             EXPECT_FALSE(c.refusal) << "saved, though it should have been refused";
         } catch (const WriteError& e) {
             ASSERT_TRUE(c.refusal) << e.what();
@@ -189,7 +189,7 @@ TEST(SafeWrite, WriteFailingPartWayKeepsTheExistingFile)
     write_text(file, "the document saved yesterday");
     {
         plumvera::testing::FileSizeLimit limit(100);
-        EXPECT_THROW(write_file_atomically(file, std::string(5000, 'x')), WriteError);
+        EXPECT_THROW(write_file_safely(file, std::string(5000, 'x')), WriteError);
     }
     EXPECT_EQ(read_text(file), "the document saved yesterday");
     EXPECT_EQ(entries_in(folder.path()), 1);
@@ -250,10 +250,10 @@ TEST(SafeWrite, InterruptedProcessRemovesItsTemporaryFiles)
 
 TEST(SafeWrite, DevicesAreWrittenDirectlyAndStayDevices)
 {
-    write_file_atomically("/dev/null", "nothing to keep");
+    write_file_safely("/dev/null", "nothing to keep");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     try {
-        write_file_atomically("/dev/full", "no room");
+        write_file_safely("/dev/full", "no room");
         ADD_FAILURE() << "a full device took the bytes";
     } catch (const WriteError& e) {
         EXPECT_EQ(e.problem(), WriteProblem::disk_full) << e.what();
@@ -271,7 +271,7 @@ TEST(SafeWrite, APipeThatIsReadGetsTheBytesAndStaysAPipe)
     // The reader opens the pipe in its own time: try until it is there.
     for (int attempt = 0; attempt < 500; ++attempt) {
         try {
-            write_file_atomically(pipe, "through the pipe");
+            write_file_safely(pipe, "through the pipe");
             break;
         } catch (const WriteError& e) {
             ASSERT_EQ(e.problem(), WriteProblem::not_writable) << e.what();
@@ -294,7 +294,7 @@ TEST(SafeWrite, RootKeepsAnotherUsersFileTheirsWithoutItsSetUserBit)
     write_text(file, "old");
     ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(file.c_str(), 04755), 0);
-    write_file_atomically(file, "new");
+    write_file_safely(file, "new");
     struct stat after;
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(read_text(file), "new");
@@ -340,7 +340,7 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
         fs::create_symlink(c.points_to, link);
         ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         try {
-            write_file_atomically(shared / c.written, "overwritten");
+            write_file_safely(shared / c.written, "overwritten");
             ADD_FAILURE() << "the planted link was followed";
         } catch (const WriteError& e) {
             EXPECT_EQ(e.problem(), WriteProblem::permission_denied) << e.what();
@@ -363,7 +363,7 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_FALSE(fs::exists(private_folder / "new-folder"));
 
     fs::create_symlink(private_folder, shared / "root's");
-    write_file_atomically(shared / "root's" / "target.svg", "root's new drawing");
+    write_file_safely(shared / "root's" / "target.svg", "root's new drawing");
     EXPECT_EQ(read_text(private_folder / "target.svg"), "root's new drawing");
     EXPECT_TRUE(fs::is_symlink(shared / "root's"));
     make_folders(shared / "root's" / "made" / "deeper");
@@ -415,7 +415,7 @@ TEST(SafeWrite, AFolderSwappedWithALinkWhileSavingChangesNothingElse)
     int refused = 0;
     for (int i = 0; i < SAVES; ++i) {
         try {
-            write_file_atomically(theirs / "precious.svg", "written into their folder");
+            write_file_safely(theirs / "precious.svg", "written into their folder");
             ++saved;
         } catch (const WriteError&) {
             ++refused;
@@ -486,6 +486,43 @@ TEST(SafeWrite, RewriteInPlaceOnAFullDiskKeepsTheOldContent)
     EXPECT_EQ(WEXITSTATUS(status), KEPT);
 }
 
+// A writable file on a disk mounted read-only: the disk is the cause, not the file, whichever
+// route the writer tries.
+TEST(SafeWrite, AFileOnAReadOnlyDiskIsRefusedForItsDisk)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system takes root";
+    TempDir folder;
+    const fs::path disk = folder / "read-only-disk";
+    fs::create_directory(disk);
+    enum Outcome { SAID, CANNOT_SET_UP, NOT_REFUSED, WRONG_CAUSE, CHANGED };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const fs::path file = disk / "signatura.svg";
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            ::_exit(CANNOT_SET_UP);
+        write_text(file, "<svg/>");
+        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(CANNOT_SET_UP);
+        try {
+            write_file_safely(file, "<svg>new</svg>");
+            ::_exit(NOT_REFUSED);
+        } catch (const WriteError& e) {
+            if (e.problem() != WriteProblem::read_only_file_system
+                || std::string(e.what()).find("Read-only file system") == std::string::npos)
+                ::_exit(WRONG_CAUSE);
+        }
+        ::_exit(read_text(file) == "<svg/>" ? SAID : CHANGED);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), SAID);
+}
+
 // Each refusal names its own cause: a read-only file system is not a write-protected file, and
 // a name too long is neither.
 TEST(SafeWrite, RefusalsNameTheirOwnCause)
@@ -504,7 +541,7 @@ TEST(SafeWrite, RefusalsNameTheirOwnCause)
                 || ::mount("tmpfs", mounted.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
                 ::_exit(CANNOT_MOUNT);
             try {
-                write_file_atomically(mounted / "new.svg", "text");
+                write_file_safely(mounted / "new.svg", "text");
             } catch (const WriteError& e) {
                 ::_exit(static_cast<int>(e.problem()));
             }
@@ -520,7 +557,7 @@ TEST(SafeWrite, RefusalsNameTheirOwnCause)
         }
     }
     try {
-        write_file_atomically(folder / (std::string(300, 'n') + ".svg"), "text");
+        write_file_safely(folder / (std::string(300, 'n') + ".svg"), "text");
         ADD_FAILURE() << "a name of 304 characters was written";
     } catch (const WriteError& e) {
         EXPECT_EQ(e.problem(), WriteProblem::name_too_long) << e.what();

@@ -6,10 +6,9 @@ using namespace plumvera;
 
 namespace {
 
-TEST(SvgDocument, SizedDocumentPutsWidthAndHeightFirst)
+TEST(SvgDocument, WidthAndHeightFirstThenTheAreasViewBox)
 {
-    const std::string document = document_text(200, 80, "M 1,2 L 3,4 Z");
-    EXPECT_EQ(sized_document(document, 1000, 400),
+    EXPECT_EQ(svg_document("M 1,2 L 3,4 Z", { 200, 80 }, { 1000, 400 }),
         "<svg width=\"1000\" height=\"400\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 "
         "80\">\n"
         "  <path d=\"M 1,2 L 3,4 Z\" fill=\"black\" fill-rule=\"evenodd\"/>\n"
@@ -18,18 +17,9 @@ TEST(SvgDocument, SizedDocumentPutsWidthAndHeightFirst)
 
 TEST(SvgDocument, EmptyPathLeavesAnEmptyLineAndNoFinalBreak)
 {
-    EXPECT_EQ(document_text(3, 4, ""),
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 4\">\n\n</svg>");
-}
-
-TEST(SvgDocument, EachSizeIsInsertedAfresh)
-{
-    const std::string document = document_text(10, 10, "");
-    const std::string first = sized_document(document, 100, 50);
-    const std::string second = sized_document(document, 7, 9);
-    EXPECT_NE(first.find("width=\"100\" height=\"50\" xmlns"), std::string::npos);
-    EXPECT_NE(second.find("<svg width=\"7\" height=\"9\" xmlns"), std::string::npos);
-    EXPECT_EQ(second.find("width=\"100\""), std::string::npos);
+    EXPECT_EQ(svg_document("", { 3, 4 }, { 30, 40 }),
+        "<svg width=\"30\" height=\"40\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 3 "
+        "4\">\n\n</svg>");
 }
 
 TEST(SvgDocument, PlatformLineEndings)

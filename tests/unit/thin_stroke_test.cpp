@@ -20,6 +20,8 @@ using namespace plumvera;
 
 namespace {
 
+using plumvera::testing::magnified;
+
 // What the path may lose of the true ink against the bitmap: a sliver of rounding.
 constexpr double MOST_LOST_AGAINST_THE_BITMAP = 0.02;
 // How much of its own bitmap the path must hold, ink by ink.
@@ -54,15 +56,6 @@ struct Overlaps
     double magnified_path_with_truth = 0;
 };
 
-std::vector<plumvera::testing::Polygon> magnified(
-    std::vector<plumvera::testing::Polygon> polygons, double factor)
-{
-    for (auto& polygon : polygons)
-        for (auto& vertex : polygon)
-            vertex *= factor;
-    return polygons;
-}
-
 // The handwriting drawn with a pen `reduction` times the given width on a page `reduction` times
 // the size, then averaged down as a camera or a scanner does: the ink is known to the pixel, and
 // the drawing itself is the truth at `reduction` times the size.
@@ -78,14 +71,15 @@ Overlaps thin_pen_overlaps(double pen, double scale, int reduction)
 
     const TraceResult traced = traced_at_the_defaults(page);
     const cv::Mat bitmap_ink = traced.bitmap == 0;
-    const cv::Mat path = rendered(traced.document, page.size());
+    const cv::Mat path = rendered(traced.path_data, page.size());
 
     const cv::Rect drawn_area(0, 0, page.cols * reduction, page.rows * reduction);
     const cv::Mat drawn_ink = drawing(drawn_area) < 128;
     cv::Mat magnified_pixels;
     cv::resize(bitmap_ink, magnified_pixels, drawn_area.size(), 0, 0, cv::INTER_NEAREST);
     const cv::Mat magnified_path = plumvera::testing::rasterize_even_odd(
-        magnified(plumvera::testing::path_polygons(traced.document), reduction), drawn_area.size());
+        magnified(plumvera::testing::path_polygons(traced.path_data), reduction),
+        drawn_area.size());
     return { overlap(bitmap_ink, truth), overlap(path, truth), overlap(path, bitmap_ink),
         overlap(magnified_pixels, drawn_ink), overlap(magnified_path, drawn_ink) };
 }
@@ -133,7 +127,7 @@ TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
 // The ink pixels of a bitmap that the rendered path leaves out.
 int ink_left_out(const TraceResult& traced)
 {
-    const cv::Mat path = rendered(traced.document, traced.bitmap.size());
+    const cv::Mat path = rendered(traced.path_data, traced.bitmap.size());
     return cv::countNonZero((traced.bitmap == 0) & ~path);
 }
 
@@ -177,7 +171,7 @@ TEST(ThinStrokes, OnePixelLinesInEveryDirectionAndCornerJoinsAreKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TraceResult traced = trace(c.page);
-        EXPECT_EQ(ink_left_out(traced), 0) << traced.document;
+        EXPECT_EQ(ink_left_out(traced), 0) << traced.path_data;
     }
 }
 
@@ -199,12 +193,12 @@ TEST(ThinStrokes, SpecksAndPinholesOfUpToFivePixelsStillGo)
     page(cv::Rect(100, 60, 3, 2)).setTo(255);
 
     const TraceResult traced = trace(page);
-    const cv::Mat path = rendered(traced.document, page.size());
+    const cv::Mat path = rendered(traced.path_data, page.size());
     EXPECT_EQ(cv::countNonZero(path(cv::Rect(0, 0, 200, 30))), 0) << "a speck was traced";
     cv::Mat expected(page.size(), CV_8UC1, cv::Scalar(0));
     expected(cv::Rect(20, 40, 160, 60)).setTo(255);
     expected(cv::Rect(100, 60, 3, 2)).setTo(0);
-    EXPECT_EQ(cv::norm(path, expected, cv::NORM_INF), 0) << traced.document;
+    EXPECT_EQ(cv::norm(path, expected, cv::NORM_INF), 0) << traced.path_data;
 }
 
 TEST(ThinStrokes, EveryLetterOfAPageOfSmallTextIsKept)
@@ -219,7 +213,7 @@ TEST(ThinStrokes, EveryLetterOfAPageOfSmallTextIsKept)
 
     const TraceResult traced = trace(page);
     const cv::Mat bitmap_ink = traced.bitmap == 0;
-    const cv::Mat path = rendered(traced.document, page.size());
+    const cv::Mat path = rendered(traced.path_data, page.size());
     cv::Mat labels;
     const int shapes = cv::connectedComponents(bitmap_ink, labels, 8);
     int letters_lost = 0;
@@ -246,7 +240,7 @@ TEST(ThinStrokes, InkAlongThePicturesEdgeReachesTheEdge)
     cv::GaussianBlur(page, page, cv::Size(5, 5), 1.2);
 
     const TraceResult traced = trace(page);
-    const cv::Mat path = rendered(traced.document, page.size());
+    const cv::Mat path = rendered(traced.path_data, page.size());
     const cv::Mat bitmap_ink = traced.bitmap == 0;
     EXPECT_EQ(cv::countNonZero(bitmap_ink.row(59) & ~path.row(59)), 0);
     EXPECT_EQ(cv::countNonZero(bitmap_ink.col(199) & ~path.col(199)), 0);

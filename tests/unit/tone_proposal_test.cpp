@@ -2,6 +2,7 @@
 #include "processing/trace.h"
 
 #include "handwriting.h"
+#include "rgb_road.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,8 @@ using namespace plumvera;
 
 namespace {
 
+using plumvera::testing::magnified;
+
 // Simplification lets a vertex stray up to a pixel; the rendered edge then moves by at most
 // that, plus half a pixel for sampling at pixel centres.
 constexpr double FARTHEST_BOUNDARY = 1.0;
@@ -33,15 +35,6 @@ double overlap(const cv::Mat& a, const cv::Mat& b)
 {
     const double either = cv::countNonZero(a | b);
     return either > 0 ? cv::countNonZero(a & b) / either : 1.0;
-}
-
-std::vector<plumvera::testing::Polygon> magnified(
-    std::vector<plumvera::testing::Polygon> polygons, double factor)
-{
-    for (auto& polygon : polygons)
-        for (auto& vertex : polygon)
-            vertex *= factor;
-    return polygons;
 }
 
 struct Fidelity
@@ -64,7 +57,7 @@ Fidelity fidelity(int stroke, double scale)
 
     const TraceResult traced = trace(page);
     const cv::Mat truth = cleaned_ink(page);
-    const auto polygons = plumvera::testing::path_polygons(traced.document);
+    const auto polygons = plumvera::testing::path_polygons(traced.path_data);
     const cv::Mat rendered = plumvera::testing::rasterize_even_odd(polygons, page.size());
 
     Fidelity result;

@@ -13,8 +13,6 @@ using namespace plumvera;
 
 namespace {
 
-const std::string OPEN = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
-
 cv::Mat page(int width, int height)
 {
     return cv::Mat(height, width, CV_8UC1, cv::Scalar(255));
@@ -33,10 +31,11 @@ int count_of(const std::string& text, const std::string& part)
     return count;
 }
 
-TEST(Trace, BlankPageGivesAnEmptyMiddleLineAndAWhiteBitmap)
+TEST(Trace, BlankPageGivesNoPathAndAWhiteBitmap)
 {
     const TraceResult result = trace(page(100, 50));
-    EXPECT_EQ(result.document, OPEN + "100 50\">\n\n</svg>");
+    EXPECT_EQ(result.path_data, "");
+    EXPECT_EQ(result.bitmap.size(), cv::Size(100, 50));
     EXPECT_EQ(result.subpaths, 0);
     EXPECT_EQ(cv::countNonZero(result.bitmap != 255), 0);
 }
@@ -46,10 +45,7 @@ TEST(Trace, SquareGivesOneSubpathAlongItsPixelEdges)
     cv::Mat image = page(60, 40);
     ink(image, { 10, 10, 20, 20 });
     const TraceResult result = trace(image);
-    EXPECT_EQ(result.document,
-        OPEN
-            + "60 40\">\n  <path d=\"M 10,10 L 30,10 L 30,30 L 10,30 Z\" fill=\"black\" "
-              "fill-rule=\"evenodd\"/>\n</svg>");
+    EXPECT_EQ(result.path_data, "M 10,10 L 30,10 L 30,30 L 10,30 Z");
     EXPECT_EQ(result.subpaths, 1);
 }
 
@@ -73,9 +69,8 @@ TEST(Trace, RingKeepsItsHoleAsASecondSubpath)
     cv::circle(image, { 40, 40 }, 12, cv::Scalar(255), cv::FILLED);
     const TraceResult result = trace(image);
     EXPECT_EQ(result.subpaths, 2);
-    EXPECT_EQ(count_of(result.document, "M "), 2);
-    EXPECT_EQ(count_of(result.document, " Z"), 2);
-    EXPECT_EQ(count_of(result.document, "fill-rule=\"evenodd\""), 1);
+    EXPECT_EQ(count_of(result.path_data, "M "), 2);
+    EXPECT_EQ(count_of(result.path_data, " Z"), 2);
 }
 
 TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
@@ -133,16 +128,13 @@ TEST(Trace, HolesBelowTheAreaLimitAreFilled)
     EXPECT_EQ(trace(big_hole).subpaths, 2);
 }
 
-TEST(Trace, CropBoxSetsTheViewBoxAndShiftsTheCoordinates)
+TEST(Trace, CropBoxSetsTheAreaAndShiftsTheCoordinates)
 {
     cv::Mat image = page(400, 300);
     ink(image, { 110, 60, 20, 20 });
     ink(image, { 350, 250, 20, 20 }); // outside the box
     const TraceResult result = trace(image, CropBox { 100, 50, 300, 130 });
-    EXPECT_EQ(result.document,
-        OPEN
-            + "200 80\">\n  <path d=\"M 10,10 L 30,10 L 30,30 L 10,30 Z\" fill=\"black\" "
-              "fill-rule=\"evenodd\"/>\n</svg>");
+    EXPECT_EQ(result.path_data, "M 10,10 L 30,10 L 30,30 L 10,30 Z");
     EXPECT_EQ(result.bitmap.size(), cv::Size(200, 80));
 }
 

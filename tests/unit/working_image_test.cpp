@@ -2,6 +2,7 @@
 #include "processing/working_image.h"
 
 #include "reference_working_image.h"
+#include "rgb_road.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>

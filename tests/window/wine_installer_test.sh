@@ -6,7 +6,8 @@
 # with" starts it and from its Start-menu shortcut; a second install over the first; then a
 # silent uninstall that leaves no file, shortcut or key of its own, and everything else.
 # Screenshots go to the output folder.
-#   wine_installer_test.sh SETUP.exe PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER
+#   wine_installer_test.sh SETUP.exe PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER EXTENSIONS
+# EXTENSIONS is the build's list of the picture types the programs open, one a line.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
@@ -17,6 +18,7 @@ package="$(realpath "$2")"
 linux_trace="$(realpath "$3")"
 photo="$(realpath "$4")"
 out="$5"
+extensions="$(realpath "$6")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 fail() { echo "wine installer test: $*" >&2; exit 1; }
@@ -35,7 +37,8 @@ cp "$photo" "$photos/signatura.jpg"
 # A Windows folder of the user's, as a Unix path.
 user_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
-types=(.png .jpg .jpeg .bmp .tif .tiff .webp)
+mapfile -t types <"$extensions"
+[[ ${#types[@]} -ge 7 ]] || fail "the list of picture types is short: ${types[*]}"
 application_key='HKCU\Software\Classes\Applications\plumvera.exe'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Plumvera'
 

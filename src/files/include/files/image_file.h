@@ -44,9 +44,9 @@ private:
     std::string reason_;
 };
 
-// The kind of a failure that comes from an image's size: memory ran out (no_memory) or OpenCV
-// refused its dimensions (too_large). None for every other failure.
-std::optional<ImageProblem> size_failure_problem(const std::exception_ptr& failure);
+// The kind of any failure while opening a picture: an ImageError's own, no_memory when memory ran
+// out, other for the rest.
+ImageProblem problem_of_failure(const std::exception_ptr& failure);
 
 // The whole content of a file. Throws ImageError when it is missing, not a regular file (a folder,
 // a device, a pipe), over 2 GB, or unreadable.
@@ -62,8 +62,11 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 // The same picture's 8-bit gray levels, as read_gray_image gives them.
 cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes);
 
-// True for the names the open dialog's image filter offers: .png .jpg .jpeg .bmp .tif .tiff
-// .webp, in any case.
+// The extensions of the picture formats the programs open (.png .jpg .jpeg .bmp .tif .tiff .webp
+// .pnm .pbm .pgm .ppm), from the build's table of formats.
+std::vector<std::string> picture_extensions();
+
+// True for the names the open dialog's image filter offers: a picture extension, in any case.
 bool has_image_extension(const std::filesystem::path& file);
 
 // Reads and decodes an image file to 8-bit RGB.

@@ -120,6 +120,6 @@ void make_folders(const std::filesystem::path& folder);
 
 // Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
 // folder that takes no new file, where the target is rewritten in place).
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+void write_file_safely(const std::filesystem::path& target, std::string_view bytes);
 
 } // namespace plumvera

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,12 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The user's words for the two ways an image's size fails.
+// The one failure any step can meet whatever its input, and the user's words for it.
 inline constexpr char NOT_ENOUGH_MEMORY[] = "not enough memory for an image this large";
-inline constexpr char IMAGE_TOO_LARGE[] = "the image dimensions are too large or invalid";
 
-// The user's words for a failure that comes from an image's size: memory ran out, or OpenCV
-// refused the image's dimensions. None for every other failure.
-std::optional<std::string> size_failure_message(const std::exception_ptr& failure);
+// True when the failure is memory running out: std::bad_alloc, or OpenCV's own out-of-memory
+// error. Pictures too large to handle are refused by their declared sizes before any step, so no
+// other failure is told by what threw it.
+bool ran_out_of_memory(const std::exception_ptr& failure);
 
 } // namespace plumvera

@@ -6,6 +6,10 @@
 
 namespace plumvera {
 
+// The range of each tone offset, as the sliders and plumvera-trace take them.
+inline constexpr int LOWEST_TONE_OFFSET = -100;
+inline constexpr int HIGHEST_TONE_OFFSET = 100;
+
 struct ToneOffsets
 {
     int brightness = 0;
@@ -32,7 +36,5 @@ ToneOffsets percentile_offsets(const Histogram& histogram);
 // contrast 0, provided that turns no more paper into ink than the percentile offsets may. A fine
 // pen's anti-aliased edge around hairlines is not lost ink.
 ToneOffsets propose_offsets(const ToneSource& source);
-// The same for RGB levels, unflattened.
-ToneOffsets propose_offsets(const cv::Mat& rgb);
 
 } // namespace plumvera

@@ -13,7 +13,9 @@ namespace plumvera {
 struct TraceResult
 {
     cv::Mat bitmap; // the traced area in black (0, ink) and white (255, paper)
-    std::string document; // the SVG document without width and height
+    // The outlines as SVG path data ("M x,y L x,y ... Z" for each), in the bitmap's pixels; empty
+    // when there is no ink. The document is made of it when it is written (svg_document.h).
+    std::string path_data;
     int subpaths = 0;
 };
 

@@ -27,7 +27,6 @@ enum class Flattening { automatic, always, never };
 cv::Mat to_gray(const cv::Mat& rgb);
 Histogram histogram_of(const cv::Mat& gray);
 // The gray levels of a photo, its paper flattened where the photo asks for it (paper_light.h).
-ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening = Flattening::automatic);
 // Takes the gray levels over: where nothing else holds their buffer, they are flattened in it.
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening = Flattening::automatic);
 
@@ -43,6 +42,5 @@ LevelMap tone_map(const Histogram& histogram, int brightness, int contrast);
 
 // The working image: gray, brightness, contrast, unsharp mask.
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast);
-cv::Mat working_image(const cv::Mat& rgb, int brightness, int contrast);
 
 } // namespace plumvera

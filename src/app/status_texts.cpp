@@ -1,9 +1,89 @@
-#include "workspace/failure_reasons.h"
+#include "app/status_texts.h"
+
+#include "widgets/look.h"
+
+namespace {
 
 QString not_enough_memory()
 {
     return QStringLiteral("no hi ha prou memòria");
 }
+
+QString trace_failure_reason(plumvera::TraceProblem problem)
+{
+    switch (problem) {
+    case plumvera::TraceProblem::no_memory:
+        return not_enough_memory();
+    case plumvera::TraceProblem::too_much_ink:
+    case plumvera::TraceProblem::other:
+        break;
+    }
+    return QStringLiteral("s'ha produït un error inesperat");
+}
+
+} // namespace
+
+namespace status {
+
+Status opened(const QString& file_name)
+{
+    return { file_name, STATUS_INFORMATION_COLOUR };
+}
+
+Status open_failed(plumvera::ImageProblem problem)
+{
+    return { QStringLiteral("No s'ha pogut obrir: ") + open_failure_reason(problem),
+        STATUS_ERROR_COLOUR };
+}
+
+Status tracing()
+{
+    return { QStringLiteral("Vectoritzant..."), STATUS_PROGRESS_COLOUR };
+}
+
+Status traced()
+{
+    return { QStringLiteral("SVG generat correctament"), STATUS_SUCCESS_COLOUR };
+}
+
+Status trace_failed(plumvera::TraceProblem problem)
+{
+    if (problem == plumvera::TraceProblem::too_much_ink)
+        return { QStringLiteral("Massa traços per a una signatura: seleccioneu només la signatura "
+                                "o aclariu la imatge"),
+            STATUS_ERROR_COLOUR };
+    return { QStringLiteral("No s'ha pogut vectoritzar: ") + trace_failure_reason(problem),
+        STATUS_ERROR_COLOUR };
+}
+
+Status invalid_size()
+{
+    return { QStringLiteral("Resolucio invalida"), STATUS_ERROR_COLOUR };
+}
+
+Status saved(const QString& file_name)
+{
+    return { QStringLiteral("Desat: ") + file_name, STATUS_SUCCESS_COLOUR };
+}
+
+Status save_failed(const plumvera::SaveFailure& failure)
+{
+    QString reason;
+    switch (failure.problem) {
+    case plumvera::SaveProblem::is_the_photo:
+        reason = QStringLiteral("és la foto de la signatura");
+        break;
+    case plumvera::SaveProblem::no_memory:
+        reason = not_enough_memory();
+        break;
+    case plumvera::SaveProblem::write:
+        reason = save_failure_reason(failure.write_problem, failure.system_says);
+        break;
+    }
+    return { QStringLiteral("No s'ha pogut desar: ") + reason, STATUS_ERROR_COLOUR };
+}
+
+} // namespace status
 
 QString open_failure_reason(plumvera::ImageProblem problem)
 {

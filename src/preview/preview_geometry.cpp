@@ -1,4 +1,4 @@
-#include "processing/preview_geometry.h"
+#include "preview/preview_geometry.h"
 
 #include <algorithm>
 #include <cmath>

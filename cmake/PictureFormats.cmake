@@ -1,0 +1,41 @@
+# The picture formats the programs open, in one table: each line a format's name, its media type
+# and its file name extensions. Made from it: the list of extensions the programs know a picture
+# by (the open dialog's filter, a dropped file), the menu entry's and AppStream's media types,
+# the installer's "Open with" types, and a list the installer's test checks.
+set(PLUMVERA_PICTURE_FORMATS
+  "PNG|image/png|.png"
+  "JPEG|image/jpeg|.jpg .jpeg"
+  "BMP|image/bmp|.bmp"
+  "TIFF|image/tiff|.tif .tiff"
+  "WebP|image/webp|.webp"
+  "PNM|image/x-portable-anymap|.pnm .pbm .pgm .ppm")
+
+set(PLUMVERA_PICTURE_EXTENSIONS "")
+set(PLUMVERA_PICTURE_MEDIA_TYPES "")
+foreach(format IN LISTS PLUMVERA_PICTURE_FORMATS)
+  string(REPLACE "|" ";" fields "${format}")
+  list(GET fields 1 media_type)
+  list(GET fields 2 extensions)
+  string(REPLACE " " ";" extensions "${extensions}")
+  list(APPEND PLUMVERA_PICTURE_MEDIA_TYPES "${media_type}")
+  list(APPEND PLUMVERA_PICTURE_EXTENSIONS ${extensions})
+endforeach()
+
+# For the C++ code: { ".png", ".jpg", ... }
+list(TRANSFORM PLUMVERA_PICTURE_EXTENSIONS PREPEND "\"" OUTPUT_VARIABLE quoted)
+list(TRANSFORM quoted APPEND "\"")
+list(JOIN quoted ", " PLUMVERA_PICTURE_EXTENSIONS_CXX)
+# For the menu entry: image/png;image/jpeg;...;
+list(JOIN PLUMVERA_PICTURE_MEDIA_TYPES ";" PLUMVERA_DESKTOP_MEDIA_TYPES)
+set(PLUMVERA_DESKTOP_MEDIA_TYPES "${PLUMVERA_DESKTOP_MEDIA_TYPES};")
+# For AppStream: one <mediatype> element a line.
+list(TRANSFORM PLUMVERA_PICTURE_MEDIA_TYPES PREPEND "    <mediatype>" OUTPUT_VARIABLE elements)
+list(TRANSFORM elements APPEND "</mediatype>")
+list(JOIN elements "\n" PLUMVERA_METAINFO_MEDIA_TYPES)
+# For the installer: each type through a macro.
+list(TRANSFORM PLUMVERA_PICTURE_EXTENSIONS PREPEND "  !insertmacro \${MACRO} \"" OUTPUT_VARIABLE lines)
+list(TRANSFORM lines APPEND "\"")
+list(JOIN lines "\n" PLUMVERA_NSIS_IMAGE_TYPE_LINES)
+# For the installer's test: one extension a line.
+list(JOIN PLUMVERA_PICTURE_EXTENSIONS "\n" extension_lines)
+file(WRITE "${PROJECT_BINARY_DIR}/picture-extensions.txt" "${extension_lines}\n")

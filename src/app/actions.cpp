@@ -1,0 +1,185 @@
+// The window's four actions: each asks the workbench, then shows what it came to. Open: read the
+// photo, propose the tone offsets, show the working image. A slider's move: rebuild it.
+// Vectorize: trace it, or the selected part. Save: the trace of what the window shows, at the
+// size in the two resolution fields.
+#include "app/app.h"
+
+#include "app/control_bar.h"
+#include "app/qt_path.h"
+#include "app/status_texts.h"
+#include "files/image_file.h"
+#include "preview/left_pane.h"
+#include "preview/right_pane.h"
+#include "processing/output_size.h"
+#include "widgets/handler_guard.h"
+#include "widgets/wait_cursor.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <utility>
+#include <variant>
+
+namespace {
+
+// "*.png *.jpg ...": the open dialog's filter, from the table of picture formats.
+QString image_name_patterns()
+{
+    QStringList patterns;
+    for (const std::string& extension : plumvera::picture_extensions())
+        patterns << QStringLiteral("*") + QString::fromStdString(extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void App::show_status(const Status& status)
+{
+    control_bar_->show_status(status.text, status.colour);
+}
+
+void App::open_image()
+{
+    guarded("open_image", [this] {
+        const QString path = dialogs_.open(this,
+            { QStringLiteral("Selecciona la foto de signatura"),
+                { QStringLiteral("Imatges (%1)").arg(image_name_patterns()),
+                    QStringLiteral("Tots els arxius (*.*)") },
+                {},
+                workbench_.photo_is_open() ? to_qstring(workbench_.photo_path().parent_path())
+                                           : QString() });
+        if (path.isEmpty())
+            return;
+        open_file(path);
+    });
+}
+
+bool App::open_file(const QString& path)
+{
+    bool opened = false;
+    guarded("open_image", [&] {
+        const WaitCursor busy;
+        // Everything that can fail on a bad or huge file is made first; the record and the
+        // screen change only once all of it is ready. A failure leaves them as they were and
+        // says why on the status line.
+        auto read = workbench_.read_photo(to_path(path));
+        if (const auto* failure = std::get_if<plumvera::OpenFailure>(&read)) {
+            show_status(status::open_failed(failure->problem));
+            log_failure("open_image", failure->detail);
+            return;
+        }
+        auto& photo = std::get<plumvera::OpenedPhoto>(read);
+        std::pair<plumvera::Thumbnail, QImage> shown;
+        try {
+            shown = left_pane_->prepare(photo.working);
+        } catch (...) {
+            show_status(
+                status::open_failed(plumvera::problem_of_failure(std::current_exception())));
+            throw;
+        }
+        const plumvera::ToneOffsets offsets = photo.offsets;
+        workbench_.take_photo(std::move(photo));
+        left_pane_->clear_selection();
+        // The last trace was of another photo: it is no longer shown.
+        right_pane_->clear();
+        control_bar_->set_offsets(offsets);
+        left_pane_->show_prepared(workbench_.working_image(), shown.first, shown.second);
+        propose_output_size(std::nullopt);
+        control_bar_->allow_vectorize(true);
+        show_status(status::opened(QFileInfo(path).fileName()));
+        opened = true;
+    });
+    return opened;
+}
+
+void App::rebuild_working_image()
+{
+    guarded("rebuild_working_image", [this] {
+        if (!workbench_.photo_is_open())
+            return;
+        workbench_.set_offsets(control_bar_->offsets());
+        left_pane_->show_picture(workbench_.working_image());
+    });
+}
+
+void App::propose_output_size(const std::optional<plumvera::CropBox>& selection)
+{
+    guarded("propose_output_size", [&] {
+        std::optional<plumvera::OutputSize> proposal;
+        if (selection)
+            proposal = plumvera::proposed_output_size(selection->width(), selection->height());
+        else if (workbench_.photo_is_open())
+            proposal = plumvera::proposed_output_size(
+                workbench_.working_image().cols, workbench_.working_image().rows);
+        if (proposal)
+            control_bar_->propose_output_size(*proposal);
+    });
+}
+
+void App::vectorize()
+{
+    guarded("vectorize", [this] {
+        if (workbench_.photo_is_open())
+            trace_what_is_shown();
+    });
+}
+
+bool App::trace_what_is_shown()
+{
+    // The trace holds the event loop, so the message is put on screen first.
+    show_status(status::tracing());
+    QCoreApplication::processEvents();
+    control_bar_->repaint_status();
+
+    std::optional<plumvera::TraceFailure> failure;
+    {
+        const WaitCursor busy;
+        failure = workbench_.trace(left_pane_->crop_box());
+    }
+    if (failure) {
+        // The previous result, if any, stays on the right, but it is not what the left shows:
+        // a save traces again.
+        show_status(status::trace_failed(failure->problem));
+        if (failure->problem != plumvera::TraceProblem::too_much_ink)
+            log_failure("vectorize", failure->detail);
+        return false;
+    }
+    right_pane_->show_bitmap(workbench_.traced()->bitmap);
+    control_bar_->allow_save(true);
+    show_status(status::traced());
+    return true;
+}
+
+void App::save_svg()
+{
+    guarded("save_svg", [this] {
+        if (!workbench_.traced())
+            return;
+        const auto size = control_bar_->output_size();
+        if (!size) {
+            show_status(status::invalid_size());
+            return;
+        }
+        // The photo, the offsets or the selection moved on since the last trace: what is saved
+        // is the trace of what the window shows now, at the size proposed for it.
+        if (workbench_.photo_is_open() && !workbench_.trace_is_of(left_pane_->crop_box())
+            && !trace_what_is_shown())
+            return;
+        // The name of the photo that was traced, in its folder or where its document was last
+        // saved: the document's own, whatever photo is open now.
+        const QString path = dialogs_.save(this,
+            { QStringLiteral("Desa el fitxer SVG"),
+                { QStringLiteral("SVG (*.svg)"), QStringLiteral("Tots (*.*)") },
+                QStringLiteral("svg"), to_qstring(workbench_.proposed_save_folder()),
+                to_qstring(workbench_.proposed_save_name()) });
+        if (path.isEmpty())
+            return;
+        if (const auto failure = workbench_.save(to_path(path), *size)) {
+            show_status(status::save_failed(*failure));
+            log_failure("save_svg", failure->detail);
+            return;
+        }
+        show_status(status::saved(QFileInfo(path).fileName()));
+    });
+}

@@ -1,0 +1,55 @@
+#include "pipeline/photo_pipeline.h"
+
+#include "files/document_target.h"
+#include "files/image_file.h"
+#include "files/safe_write.h"
+#include "processing/svg_document.h"
+
+#include <string_view>
+
+namespace plumvera {
+
+namespace {
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes)
+{
+    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
+}
+
+} // namespace
+
+ToneSource read_photo(const std::filesystem::path& photo, Flattening flattening)
+{
+    // The colours are never shown nor traced: straight to gray, one buffer less.
+    return tone_source_of_gray(read_gray_image(photo), flattening);
+}
+
+ToneOffsets tone_offsets(
+    const ToneSource& source, std::optional<int> brightness, std::optional<int> contrast)
+{
+    const ToneOffsets proposed = propose_offsets(source);
+    return { brightness.value_or(proposed.brightness), contrast.value_or(proposed.contrast) };
+}
+
+cv::Mat build_working_image(const ToneSource& source, const ToneOffsets& offsets)
+{
+    return working_image(source, offsets.brightness, offsets.contrast);
+}
+
+std::string svg_file_for(const TraceResult& traced, const OutputSize& size)
+{
+    return with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(), size));
+}
+
+void write_save_job(const SaveJob& job)
+{
+    refuse_document_over_other_file(job.document);
+    std::vector<StagedFile> staged;
+    staged.reserve(job.gray_pictures.size() + 1);
+    for (const auto& [file, picture] : job.gray_pictures)
+        staged.emplace_back(file, as_text(encode_gray_png(picture)));
+    staged.emplace_back(job.document, job.document_text);
+    commit_together(staged);
+}
+
+} // namespace plumvera

@@ -1,0 +1,157 @@
+#include "workspace/workbench.h"
+
+#include "files/path_text.h"
+#include "files/same_file.h"
+#include "pipeline/photo_pipeline.h"
+#include "platform/quiet_stderr.h"
+#include "processing/error.h"
+
+#include <new>
+#include <utility>
+
+namespace plumvera {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The words of a failure that is not one of the program's own kinds: memory, or what it says.
+std::string detail_of(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return ran_out_of_memory(failure) ? std::string(NOT_ENOUGH_MEMORY) : e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+ImageWork library_image_work()
+{
+    return {
+        [](const ToneSource& source, int brightness, int contrast) {
+            return working_image(source, brightness, contrast);
+        },
+        [](const cv::Mat& working, const std::optional<CropBox>& box) {
+            return plumvera::trace(working, box);
+        },
+    };
+}
+
+Workbench::Workbench(ImageWork work)
+    : work_(std::move(work))
+{ }
+
+std::variant<OpenedPhoto, OpenFailure> Workbench::read_photo(const fs::path& path) const
+{
+    OpenedPhoto opened { path, {}, {}, {} };
+    try {
+        {
+            // The decoders' own warnings stay off standard error; the failure says what matters.
+            const QuietStderr decoder_messages;
+            opened.source = plumvera::read_photo(path, Flattening::automatic);
+        }
+        opened.offsets = tone_offsets(opened.source);
+        opened.working = work_.working_image(
+            opened.source, opened.offsets.brightness, opened.offsets.contrast);
+    } catch (const ImageError& error) {
+        return OpenFailure { error.problem(), error.what() };
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        return OpenFailure { problem_of_failure(failure), detail_of(failure) };
+    }
+    return opened;
+}
+
+void Workbench::take_photo(OpenedPhoto opened)
+{
+    photo_path_ = std::move(opened.path);
+    source_ = std::move(opened.source);
+    ++photo_opening_;
+    offsets_ = opened.offsets;
+    working_ = std::move(opened.working);
+    // The last trace, of another photo, is kept but no longer of what is shown: a save traces
+    // this photo anew.
+}
+
+void Workbench::set_offsets(const ToneOffsets& offsets)
+{
+    if (!photo_is_open())
+        return;
+    working_ = work_.working_image(source_, offsets.brightness, offsets.contrast);
+    offsets_ = offsets;
+}
+
+std::optional<TraceFailure> Workbench::trace(const std::optional<CropBox>& box)
+{
+    if (!photo_is_open())
+        return std::nullopt;
+    TraceResult traced;
+    try {
+        traced = work_.trace(working_, box);
+    } catch (const TooMuchInk& e) {
+        // The previous result, if any, is kept, but it is not of what is shown: a save traces
+        // again.
+        return TraceFailure { TraceProblem::too_much_ink, e.what() };
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        return TraceFailure { ran_out_of_memory(failure) ? TraceProblem::no_memory
+                                                         : TraceProblem::other,
+            detail_of(failure) };
+    }
+    traced_ = std::move(traced);
+    traced_inputs_ = { photo_opening_, offsets_, box };
+    // Saving proposes this photo's name and folder, whatever is opened next; the folder a
+    // document of another photo was saved in no longer.
+    if (traced_photo_path_ != photo_path_)
+        last_save_folder_.clear();
+    traced_photo_path_ = photo_path_;
+    return std::nullopt;
+}
+
+bool Workbench::trace_is_of(const std::optional<CropBox>& box) const
+{
+    return traced_ && traced_inputs_ == TraceInputs { photo_opening_, offsets_, box };
+}
+
+std::optional<SaveFailure> Workbench::save(const fs::path& target, const OutputSize& size)
+{
+    if (!traced_)
+        return std::nullopt;
+    // A photo being worked on is never replaced by a document.
+    for (const fs::path& photo : { photo_path_, traced_photo_path_ })
+        if (!photo.empty() && same_file(target, photo))
+            return SaveFailure { SaveProblem::is_the_photo, WriteProblem::other,
+                path_text(target) + ": the signature's photo is not replaced" };
+    try {
+        write_save_job({ target, svg_file_for(*traced_, size), {} });
+    } catch (const WriteError& error) {
+        return SaveFailure { SaveProblem::write, error.problem(), error.what(), error.why() };
+    } catch (const std::bad_alloc&) {
+        return SaveFailure { SaveProblem::no_memory, WriteProblem::no_memory,
+            detail_of(std::current_exception()) };
+    }
+    last_save_folder_ = target.parent_path();
+    return std::nullopt;
+}
+
+fs::path Workbench::proposed_save_folder() const
+{
+    if (last_save_folder_.empty() && !traced_photo_path_.empty())
+        return traced_photo_path_.parent_path();
+    return last_save_folder_;
+}
+
+fs::path Workbench::proposed_save_name() const
+{
+    if (traced_photo_path_.empty())
+        return {};
+    fs::path name = traced_photo_path_.stem();
+    name += ".svg";
+    return name;
+}
+
+} // namespace plumvera
