@@ -5,14 +5,11 @@
 
 #include "files/document_target.h"
 #include "files/image_file.h"
-#include "files/interruptions.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
-#include "platform/image_memory.h"
+#include "pipeline/photo_pipeline.h"
 #include "platform/quiet_stderr.h"
 #include "platform/version.h"
-
-#include <opencv2/core/utils/logger.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -195,10 +192,7 @@ int main(int argc, char** argv)
     }
 
     // Set up before any worker starts.
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    use_large_pages_for_images();
-    apply_image_limits_to_opencv();
-    remove_unfinished_files_when_interrupted();
+    prepare_process_for_pictures();
     QuietStderr stderr_out;
     const JobSettings& settings = options.job;
     if (options.output_folder)

@@ -2,8 +2,12 @@
 
 #include "files/document_target.h"
 #include "files/image_file.h"
+#include "files/interruptions.h"
 #include "files/safe_write.h"
+#include "platform/image_memory.h"
 #include "processing/svg_document.h"
+
+#include <opencv2/core/utils/logger.hpp>
 
 #include <string_view>
 
@@ -17,6 +21,14 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes)
 }
 
 } // namespace
+
+void prepare_process_for_pictures()
+{
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    use_large_pages_for_images();
+    apply_image_limits_to_opencv();
+    remove_unfinished_files_when_interrupted();
+}
 
 ToneSource read_photo(const std::filesystem::path& photo, Flattening flattening)
 {
