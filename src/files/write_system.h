@@ -1,8 +1,8 @@
 #pragma once
 
-// The system calls the safe writer is made of, one file for each platform
-// (write_system_posix.cpp, write_system_windows.cpp). Each fails as POSIX does, with -1 and the
-// error number in errno, so that the writer reads the same on both.
+// The system calls the safe writer is made of: what both platforms share in write_system.cpp, the
+// rest in one file for each platform (write_system_posix.cpp, write_system_windows.cpp). Each fails
+// as POSIX does, with -1 and the error number in errno, so that the writer reads the same on both.
 
 #include "files/safe_write.h"
 
