@@ -1,7 +1,8 @@
 # The picture formats the programs open, in one table: each line a format's name, its media type
 # and its file name extensions. Made from it: the list of extensions the programs know a picture
-# by (the open dialog's filter, a dropped file), the menu entry's and AppStream's media types,
-# the installer's "Open with" types, and a list the installer's test checks.
+# by (the open dialog's filter, a dropped file), the names an unknown file's refusal lists, the
+# menu entry's and AppStream's media types, the installer's "Open with" types, and a list the
+# installer's test checks.
 set(PLUMVERA_PICTURE_FORMATS
   "PNG|image/png|.png"
   "JPEG|image/jpeg|.jpg .jpeg"
@@ -12,8 +13,11 @@ set(PLUMVERA_PICTURE_FORMATS
 
 set(PLUMVERA_PICTURE_EXTENSIONS "")
 set(PLUMVERA_PICTURE_MEDIA_TYPES "")
+set(format_names "")
 foreach(format IN LISTS PLUMVERA_PICTURE_FORMATS)
   string(REPLACE "|" ";" fields "${format}")
+  list(GET fields 0 name)
+  list(APPEND format_names "${name}")
   list(GET fields 1 media_type)
   list(GET fields 2 extensions)
   string(REPLACE " " ";" extensions "${extensions}")
@@ -25,6 +29,10 @@ endforeach()
 list(TRANSFORM PLUMVERA_PICTURE_EXTENSIONS PREPEND "\"" OUTPUT_VARIABLE quoted)
 list(TRANSFORM quoted APPEND "\"")
 list(JOIN quoted ", " PLUMVERA_PICTURE_EXTENSIONS_CXX)
+# For messages: "PNG, JPEG, ... or PNM".
+list(POP_BACK format_names last_name)
+list(JOIN format_names ", " PLUMVERA_PICTURE_FORMAT_NAMES)
+set(PLUMVERA_PICTURE_FORMAT_NAMES "${PLUMVERA_PICTURE_FORMAT_NAMES} or ${last_name}")
 # For the menu entry: image/png;image/jpeg;...;
 list(JOIN PLUMVERA_PICTURE_MEDIA_TYPES ";" PLUMVERA_DESKTOP_MEDIA_TYPES)
 set(PLUMVERA_DESKTOP_MEDIA_TYPES "${PLUMVERA_DESKTOP_MEDIA_TYPES};")

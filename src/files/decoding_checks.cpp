@@ -3,6 +3,7 @@
 #include "files/image_file.h"
 
 #include "image_limits.h"
+#include "picture_extensions.h"
 
 #include <optional>
 #include <string>
@@ -74,7 +75,7 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes)
     const auto format = picture_format(bytes);
     if (!format)
         throw ImageError(ImageProblem::not_a_picture,
-            "not a supported picture (PNG, JPEG, BMP, TIFF, WebP or PNM files open)");
+            std::string("not a supported picture (") + PICTURE_FORMAT_NAMES + " files open)");
     if (*format == PictureFormat::png && !png_chunks_fit(bytes))
         throw ImageError(ImageProblem::damaged,
             "the PNG data is damaged or cut short: it ends inside a part it declares");
