@@ -63,7 +63,11 @@ if(WIN32)
     set(CPACK_NSIS_EXECUTABLE "${PLUMVERA_MAKENSIS}")
     set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/resources/LogoTervask.ico")
     # "Open with" for each type of the table of picture formats (PictureFormats.cmake).
-    set(CPACK_PLUMVERA_NSIS_IMAGE_TYPE_LINES "${PLUMVERA_NSIS_IMAGE_TYPE_LINES}")
+    # CPack writes its variables into CPackConfig.cmake as quoted strings and reads them back,
+    # which would expand the macro's parameter, ${MACRO}, to nothing: escaped to reach the
+    # template as written.
+    string(REPLACE "\${" "\\\${" CPACK_PLUMVERA_NSIS_IMAGE_TYPE_LINES
+      "${PLUMVERA_NSIS_IMAGE_TYPE_LINES}")
     set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake")
     list(PREPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/cmake/nsis")
   endif()

@@ -41,8 +41,7 @@ list(TRANSFORM PLUMVERA_PICTURE_MEDIA_TYPES PREPEND "    <mediatype>" OUTPUT_VAR
 list(TRANSFORM elements APPEND "</mediatype>")
 list(JOIN elements "\n" PLUMVERA_METAINFO_MEDIA_TYPES)
 # For the installer: each type through a macro.
-list(TRANSFORM PLUMVERA_PICTURE_EXTENSIONS PREPEND "  !insertmacro \${MACRO} \"" OUTPUT_VARIABLE lines)
-list(TRANSFORM lines APPEND "\"")
+list(TRANSFORM PLUMVERA_PICTURE_EXTENSIONS PREPEND "  !insertmacro \${MACRO} " OUTPUT_VARIABLE lines)
 list(JOIN lines "\n" PLUMVERA_NSIS_IMAGE_TYPE_LINES)
 # For the installer's test: one extension a line.
 list(JOIN PLUMVERA_PICTURE_EXTENSIONS "\n" extension_lines)
