@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plumvera {
 
@@ -119,33 +122,78 @@ std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool
 
 namespace {
 
-// A row of a mask as bits, one per pixel (set for ink), with a bit of paper before the first
-// pixel and paper after the last: bit x + 1 is pixel x.
+// Rows as bits, one per pixel, with a bit of paper before the first pixel and paper after the
+// last: bit x + 1 is pixel x. Sixteen pixels at a time with SSE2, which every x86-64 processor
+// has; the remainder, and other processors, a pixel at a time.
+
+// Sets the bits of pixels x to x + 15 from a chunk of 16 bits, the first pixel lowest.
+void put_sixteen(std::vector<std::uint64_t>& bits, int x, std::uint64_t chunk)
+{
+    const int bit = x + 1;
+    bits[static_cast<std::size_t>(bit / 64)] |= chunk << (bit % 64);
+    if (bit % 64 > 64 - 16)
+        bits[static_cast<std::size_t>(bit / 64 + 1)] |= chunk >> (64 - bit % 64);
+}
+
+void put_one(std::vector<std::uint64_t>& bits, int x)
+{
+    bits[static_cast<std::size_t>((x + 1) / 64)] |= std::uint64_t { 1 } << ((x + 1) % 64);
+}
+
+// A row of a mask as bits, set for ink (not zero).
 void row_bits(const std::uint8_t* row, int width, std::vector<std::uint64_t>& bits)
 {
     std::fill(bits.begin(), bits.end(), 0);
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, row + x, 8);
-        // The high bit of each byte set where the byte is not zero, then the eight high bits
-        // gathered into one byte, the first pixel lowest.
-        const std::uint64_t high
-            = ((bytes & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | bytes;
-        const std::uint64_t eight = ((high & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56;
-        const int bit = x + 1;
-        bits[static_cast<std::size_t>(bit / 64)] |= eight << (bit % 64);
-        if (bit % 64 > 56)
-            bits[static_cast<std::size_t>(bit / 64 + 1)] |= eight >> (64 - bit % 64);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const auto paper = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pixels, zero)));
+        put_sixteen(bits, x, ~paper & 0xFFFFu);
     }
+#endif
     for (; x < width; ++x)
         if (row[x] != 0)
-            bits[static_cast<std::size_t>((x + 1) / 64)] |= std::uint64_t { 1 } << ((x + 1) % 64);
+            put_one(bits, x);
+}
+
+// A row of a gray picture as bits, set where its level is below the given one.
+void row_bits_below(const std::uint8_t* row, int width, int level, std::vector<std::uint64_t>& bits)
+{
+    std::fill(bits.begin(), bits.end(), 0);
+    int x = 0;
+#ifdef __SSE2__
+    if (level >= 0 && level <= 255) {
+        // SSE2 compares signed bytes: both sides shifted by 128 keep their order.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(level ^ 0x80));
+        for (; x + 16 <= width; x += 16) {
+            const __m128i pixels
+                = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), shift);
+            put_sixteen(
+                bits, x, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(pixels, limit))));
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        if (row[x] < level)
+            put_one(bits, x);
 }
 
 } // namespace
 
 namespace {
+
+// The set bits of a word, counted in registers. The x86-64 baseline that Debian and Windows builds
+// keep to has no instruction for it, and there std::popcount calls a library function per word.
+int set_bits(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555ULL;
+    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((word * 0x0101010101010101ULL) >> 56);
+}
 
 // The corners the outlines turn at in the blocks between two rows given as bits.
 long long corners_between(const std::vector<std::uint64_t>& upper,
@@ -165,7 +213,7 @@ long long corners_between(const std::vector<std::uint64_t>& upper,
         const std::size_t left = blocks - w * 64;
         const std::uint64_t valid
             = left >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << left) - 1;
-        corners += std::popcount(odd & valid) + 2 * std::popcount(diagonal & valid);
+        corners += set_bits(odd & valid) + 2 * set_bits(diagonal & valid);
     }
     return corners;
 }
@@ -232,31 +280,18 @@ std::pair<long long, long long> corners_of_levels_below(
     const cv::Mat& gray, int first_level, int second_level)
 {
     CV_Assert(gray.type() == CV_8UC1);
-    // The two masks' rows are made from each row of the picture in turn, while it is at hand.
-    cv::Mat below(2, gray.cols, CV_8UC1);
-    int made_for = -1;
-    const auto make_rows = [&](int y) {
-        if (made_for == y)
-            return;
-        cv::compare(gray.row(y), first_level, below.row(0), cv::CMP_LT);
-        cv::compare(gray.row(y), second_level, below.row(1), cv::CMP_LT);
-        made_for = y;
-    };
-    const auto count = [&](int mask_row) {
-        return corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
-            make_rows(y);
-            row_bits(below.ptr<std::uint8_t>(mask_row), gray.cols, bits);
-        });
-    };
     if (first_level == second_level) {
-        const long long both = count(0);
+        const long long both
+            = corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
+                  row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, bits);
+              });
         return { both, both };
     }
     return interleaved_counts(gray.cols, gray.rows,
         [&](int y, std::vector<std::uint64_t>& first, std::vector<std::uint64_t>& second) {
-            make_rows(y);
-            row_bits(below.ptr<std::uint8_t>(0), gray.cols, first);
-            row_bits(below.ptr<std::uint8_t>(1), gray.cols, second);
+            const std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
+            row_bits_below(levels, gray.cols, first_level, first);
+            row_bits_below(levels, gray.cols, second_level, second);
         });
 }
 

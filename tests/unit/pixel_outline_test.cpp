@@ -85,4 +85,25 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
     }
 }
 
+// Levels are compared as unsigned bytes at every level, on both sides of 128 and at the ends,
+// pixels equal to the level counting as not below it.
+TEST(PixelOutlines, CornersBelowALevelAreThoseOfItsMask)
+{
+    cv::RNG random(12);
+    for (const int width : { 15, 16, 17, 130 }) {
+        cv::Mat gray(9, width, CV_8UC1);
+        random.fill(gray, cv::RNG::UNIFORM, 0, 256);
+        for (const int level : { 0, 1, 127, 128, 129, 200, 255, 256 }) {
+            SCOPED_TRACE(std::to_string(width) + " wide, level " + std::to_string(level));
+            cv::Mat below(gray.size(), CV_8UC1);
+            for (int y = 0; y < gray.rows; ++y)
+                for (int x = 0; x < gray.cols; ++x)
+                    below.at<std::uint8_t>(y, x) = gray.at<std::uint8_t>(y, x) < level ? 255 : 0;
+            const long long expected = pixel_edge_corner_count(below);
+            EXPECT_EQ(corners_of_levels_below(gray, level, 128).first, expected);
+            EXPECT_EQ(corners_of_levels_below(gray, level, level).second, expected);
+        }
+    }
+}
+
 } // namespace
