@@ -1,8 +1,8 @@
 // The signature found in a picture, in the order signature_box() works:
-//  1. shapes: the ink's connected shapes (pixels joined at corners too), their boxes and areas,
-//     and how thick each is (twice the greatest distance from its inside to paper);
-//  2. left out: specks under the tracer's area floor, shapes in the band along the border, and
-//     shapes far thicker than the picture's strokes;
+//  1. shapes: the ink's connected shapes (pixels joined at corners too), their boxes and areas;
+//  2. left out: specks under the tracer's area floor, shapes in the band along the border, and,
+//     once the others' thickness is measured (twice the greatest distance from their inside to
+//     paper), shapes far thicker than the picture's strokes;
 //  3. the signature: from the largest shape left, every shape near the box taken so far;
 //  4. the box grown by a small margin, within the picture.
 #include "processing/signature_box.h"
@@ -69,8 +69,6 @@ CropBox signature_box(const cv::Mat& bitmap)
     cv::Mat stats;
     cv::Mat centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    cv::Mat distance;
-    cv::distanceTransform(ink, distance, cv::DIST_L2, cv::DIST_MASK_3);
     std::vector<Shape> shapes(static_cast<std::size_t>(count));
     for (int label = 1; label < count; ++label) {
         Shape& shape = shapes[static_cast<std::size_t>(label)];
@@ -78,30 +76,55 @@ CropBox signature_box(const cv::Mat& bitmap)
             stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT) };
         shape.area = stats.at<int>(label, cv::CC_STAT_AREA);
     }
-    for (int y = 0; y < ink.rows; ++y) {
-        const int* row_labels = labels.ptr<int>(y);
-        const float* row_distance = distance.ptr<float>(y);
-        for (int x = 0; x < ink.cols; ++x)
-            if (row_labels[x] > 0) {
-                float& thickness = shapes[static_cast<std::size_t>(row_labels[x])].thickness;
-                thickness = std::max(thickness, 2 * row_distance[x]);
-            }
-    }
 
-    // 2. What is left out.
+    // 2. What is left out: specks and the band along the border first, from their boxes alone.
     const double smaller_side = std::min(ink.cols, ink.rows);
     const int band = static_cast<int>(std::ceil(BORDER_BAND * smaller_side));
     const cv::Rect inside_band(band, band, ink.cols - 2 * band, ink.rows - 2 * band);
     const double floor = smallest_shape_area(static_cast<double>(ink.total()));
-    std::vector<Shape> candidates;
+    std::vector<int> kept;
     for (int label = 1; label < count; ++label) {
         const Shape& shape = shapes[static_cast<std::size_t>(label)];
         const bool in_band = (shape.box & inside_band) != shape.box;
         if (shape.area >= floor && !in_band)
-            candidates.push_back(shape);
+            kept.push_back(label);
     }
-    if (candidates.empty())
+    if (kept.empty())
         return whole;
+    // The thickness of each shape kept, from the distance to paper within its box and the pixel of
+    // paper around it: the nearest paper to any of its pixels lies there, reached through its own
+    // pixels, so the distance is the whole picture's. The desk and the sheet's edge, in the band,
+    // are never measured; where the boxes kept add up to more than the picture, it is measured
+    // once whole.
+    const cv::Rect picture(0, 0, ink.cols, ink.rows);
+    const auto measured_box = [&](int label) {
+        const cv::Rect& box = shapes[static_cast<std::size_t>(label)].box;
+        return (box + cv::Size(2, 2) - cv::Point(1, 1)) & picture;
+    };
+    double measured_area = 0;
+    for (const int label : kept)
+        measured_area += measured_box(label).area();
+    cv::Mat whole_distance;
+    if (measured_area > static_cast<double>(ink.total()))
+        cv::distanceTransform(ink, whole_distance, cv::DIST_L2, cv::DIST_MASK_3);
+    std::vector<Shape> candidates;
+    for (const int label : kept) {
+        const cv::Rect box = measured_box(label);
+        cv::Mat distance;
+        if (whole_distance.empty())
+            cv::distanceTransform(ink(box), distance, cv::DIST_L2, cv::DIST_MASK_3);
+        else
+            distance = whole_distance(box);
+        Shape shape = shapes[static_cast<std::size_t>(label)];
+        for (int y = 0; y < box.height; ++y) {
+            const int* row_labels = labels.ptr<int>(box.y + y) + box.x;
+            const float* row_distance = distance.ptr<float>(y);
+            for (int x = 0; x < box.width; ++x)
+                if (row_labels[x] == label)
+                    shape.thickness = std::max(shape.thickness, 2 * row_distance[x]);
+        }
+        candidates.push_back(shape);
+    }
     // The strokes' thickness: the middle of the shapes' thicknesses, each counted by its length
     // (its area over its thickness), so that a signature's long strokes outweigh a sprinkling of
     // grain, and a compact blob counts for little however much ink it holds.
