@@ -77,7 +77,16 @@ run_sanitized_tests() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPLUMVERA_SANITIZE=ON -DPLUMVERA_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=ON
   cmake --build "$sanitizer_build_dir" --parallel "$jobs"
-  ctest_in "$sanitizer_build_dir"
+  if ! ctest_in "$sanitizer_build_dir"; then
+    # LeakSanitizer's own tracer now and then crashes as a test's process exits, after the test
+    # has passed ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"):
+    # a fault of the sanitizer's runtime, not a leak nor a failure of the program. Only then do
+    # the failed tests run once more, and they must pass.
+    grep -q "LeakSanitizer has encountered a fatal error" "$sanitizer_build_dir/ctest-output.log" ||
+      return 1
+    echo "LeakSanitizer's tracer crashed: the failed tests once more"
+    (cd "$sanitizer_build_dir" && ctest --rerun-failed --output-on-failure)
+  fi
 }
 
 # The Debian package, from a build of its own laid out for /usr; prints the package's path.
