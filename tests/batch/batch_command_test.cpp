@@ -569,12 +569,14 @@ TEST_F(BatchCommand, InterruptedFolderRunLeavesOnlyWholeDocuments)
         = "exec " + quoted(PLUMVERA_TRACE_EXE) + " --jobs 2 -d " + quoted(at("out"));
     for (const auto& input : inputs)
         command.append(" ").append(quoted(input));
-    // Started, then stopped part-way, once its first document is written, as Ctrl+C or a
-    // shutdown would stop it.
-    const std::string script = "(" + command + " > /dev/null 2>&1) & child=$!; "
-        + "until compgen -G " + quoted(at("out") + "/*.svg") + " > /dev/null"
-        + " || ! kill -0 $child 2> /dev/null; do sleep 0.01; done; "
-        + "kill -TERM $child; wait $child; echo $? > " + quoted(at("status.txt"));
+    // Started, then stopped part-way, as Ctrl+C or a shutdown would stop it: once its first
+    // report line, printed when the first document is written, comes through a pipe kept open
+    // until the command has ended (so that it never meets a closed pipe).
+    const std::string report = at("report");
+    const std::string script = "mkfifo " + quoted(report) + "; (" + command + " > " + quoted(report)
+        + " 2> /dev/null) & child=$!; exec 3< " + quoted(report)
+        + "; read -r -t 300 first <&3; kill -TERM $child; wait $child; echo $? > "
+        + quoted(at("status.txt"));
     std::system(("bash -c " + quoted(script)).c_str());
     EXPECT_EQ(read_text(at("status.txt")), "143\n"); // ended by the signal
     int whole = 0;

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -266,19 +265,15 @@ TEST(SafeWrite, APipeThatIsReadGetsTheBytesAndStaysAPipe)
     TempDir folder;
     const auto pipe = folder / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = read_text(pipe); });
-    // The reader opens the pipe in its own time: try until it is there.
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        try {
-            write_file_safely(pipe, "through the pipe");
-            break;
-        } catch (const WriteError& e) {
-            ASSERT_EQ(e.problem(), WriteProblem::not_writable) << e.what();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    reader.join();
+    // The reader holds the pipe open before the write, as a program reading it would.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    write_file_safely(pipe, "through the pipe");
+    std::string received(64, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    ASSERT_GE(got, 0);
+    received.resize(static_cast<std::size_t>(got));
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
 }
