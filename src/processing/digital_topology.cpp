@@ -83,6 +83,18 @@ bool ThinParts::paper_pixel(cv::Point p) const
     return false;
 }
 
+unsigned ink_around(const cv::Mat& ink, cv::Point p)
+{
+    unsigned pattern = 0;
+    for (std::size_t i = 0; i < AROUND.size(); ++i) {
+        const cv::Point q = p + AROUND[i];
+        if (q.x >= 0 && q.y >= 0 && q.x < ink.cols && q.y < ink.rows
+            && ink.at<std::uint8_t>(q) != 0)
+            pattern |= 1u << i;
+    }
+    return pattern;
+}
+
 bool ThinParts::in_picture(cv::Point p) const
 {
     return p.x >= 0 && p.y >= 0 && p.x < ink_.cols && p.y < ink_.rows;
@@ -95,10 +107,7 @@ bool ThinParts::is_ink(cv::Point p) const
 
 bool ThinParts::simple(cv::Point p) const
 {
-    unsigned pattern = 0;
-    for (std::size_t i = 0; i < AROUND.size(); ++i)
-        pattern |= static_cast<unsigned>(is_ink(p + AROUND[i])) << i;
-    return simple_turn(pattern, true);
+    return simple_turn(ink_around(ink_, p), true);
 }
 
 // The pixel's run of ink across or down is at most THIN_STROKE long.

@@ -295,17 +295,6 @@ std::pair<long long, long long> corners_of_levels_below(
         });
 }
 
-double enclosed_area(const std::vector<cv::Point>& corners)
-{
-    long long twice = 0;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const cv::Point& a = corners[i];
-        const cv::Point& b = corners[(i + 1) % corners.size()];
-        twice += static_cast<long long>(a.x) * b.y - static_cast<long long>(b.x) * a.y;
-    }
-    return static_cast<double>(twice < 0 ? -twice : twice) / 2.0;
-}
-
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
 {
     FramedInk framed(ink.size());

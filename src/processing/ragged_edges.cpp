@@ -41,13 +41,6 @@ void smooth_ragged_edges(cv::Mat& ink)
         return p.x >= 0 && p.y >= 0 && p.x < ink.cols && p.y < ink.rows
             && ink.at<std::uint8_t>(p) != 0;
     };
-    const auto around = [&](cv::Point p) {
-        unsigned pattern = 0;
-        for (std::size_t i = 0; i < AROUND.size(); ++i)
-            if (inked_at(p + AROUND[i]))
-                pattern |= 1u << i;
-        return pattern;
-    };
     // The pixels that may turn over, found in the picture as it is: a bump or a notch has three of
     // its own kind around it, so it lies where the three rows around it are not all of one kind.
     std::vector<cv::Point> candidates;
@@ -78,22 +71,22 @@ void smooth_ragged_edges(cv::Mat& ink)
                     continue;
                 }
             }
-            int ink_around = 0;
+            int inked_neighbours = 0;
             if (x > 0 && x + 1 < ink.cols) {
-                ink_around = (above[x - 1] != 0) + (above[x] != 0) + (above[x + 1] != 0)
+                inked_neighbours = (above[x - 1] != 0) + (above[x] != 0) + (above[x + 1] != 0)
                     + (here[x - 1] != 0) + (here[x + 1] != 0) + (below[x - 1] != 0)
                     + (below[x] != 0) + (below[x + 1] != 0);
             } else {
-                ink_around = std::popcount(around({ x, y }));
+                inked_neighbours = std::popcount(ink_around(ink, { x, y }));
             }
             const bool inked = here[x] != 0;
-            if ((inked ? ink_around : 8 - ink_around) == 3)
+            if ((inked ? inked_neighbours : 8 - inked_neighbours) == 3)
                 candidates.emplace_back(x, y);
         }
     }
     // Each turned over where it still sits on a flat edge, seen with the turns made before it.
     for (const cv::Point& pixel : candidates) {
-        const unsigned pattern = around(pixel);
+        const unsigned pattern = ink_around(ink, pixel);
         const bool inked = ink.at<std::uint8_t>(pixel) != 0;
         const unsigned own_kind = inked ? pattern : ~pattern & 0xFFu;
         const std::optional<cv::Point> below = flat_edge_below(own_kind);

@@ -60,10 +60,10 @@ void turn_over(cv::Mat& ink, cv::Point seed, bool speck)
     }
 }
 
-TooMuchInk too_many_corners(long long corners)
+// measure says what was counted: "the picture would trace to N corners".
+TooMuchInk too_many_corners(const std::string& measure, long long most)
 {
-    return TooMuchInk("the picture would trace to " + std::to_string(corners)
-        + " corners, more than any signature has (at most " + std::to_string(MOST_TRACED_CORNERS)
+    return TooMuchInk(measure + ", more than any signature has (at most " + std::to_string(most)
         + "): select the signature alone, or lighten it");
 }
 
@@ -87,10 +87,9 @@ CleanedInk clean(const cv::Mat& gray, bool bounded)
     if (bounded) {
         const long long corners = pixel_edge_corner_count(cleaned.ink);
         if (corners > MOST_PIXEL_EDGE_CORNERS)
-            throw TooMuchInk("the picture's ink has " + std::to_string(corners)
-                + " corners along its pixels, more than any signature has (at most "
-                + std::to_string(MOST_PIXEL_EDGE_CORNERS)
-                + "): select the signature alone, or lighten it");
+            throw too_many_corners(
+                "the picture's ink has " + std::to_string(corners) + " corners along its pixels",
+                MOST_PIXEL_EDGE_CORNERS);
     }
     smooth_ragged_edges(cleaned.ink);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
@@ -170,7 +169,8 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
     for (const auto& polygon : polygons)
         corners += static_cast<long long>(polygon.size());
     if (corners > MOST_TRACED_CORNERS)
-        throw too_many_corners(corners);
+        throw too_many_corners("the picture would trace to " + std::to_string(corners) + " corners",
+            MOST_TRACED_CORNERS);
     std::string path_data;
     for (const std::vector<cv::Point>& polygon : polygons) {
         append_subpath(path_data, polygon);

@@ -16,6 +16,10 @@ inline const std::array<cv::Point, 8> AROUND { cv::Point(1, 0), cv::Point(1, 1),
 // Strokes up to this many pixels across are thin: their width is kept pixel for pixel.
 inline constexpr int THIN_STROKE = 3;
 
+// Which of a pixel's eight neighbours are ink (non-zero), bit i for AROUND[i]; beyond the
+// picture is paper.
+unsigned ink_around(const cv::Mat& ink, cv::Point p);
+
 // Whether turning a pixel from one kind to the other leaves every shape and hole as it was (a
 // simple pixel), given which of its neighbours (bit i for AROUND[i]) belong to the pieces that
 // join at corners, as ink does; the others join only side by side, as paper does.

@@ -53,9 +53,6 @@ long long pixel_edge_corner_count(const cv::Mat& ink);
 std::pair<long long, long long> corners_of_levels_below(
     const cv::Mat& gray, int first_level, int second_level);
 
-// The area a closed polygon encloses, unsigned.
-double enclosed_area(const std::vector<cv::Point>& corners);
-
 // Every outer boundary and hole of the ink (non-zero), at every depth, in the contour finder's
 // order.
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink);
