@@ -27,13 +27,12 @@ public:
         : bytes_(bytes)
     { }
 
-    // Blanks and comments: a comment runs from "#" to the end of its line.
+    // Blanks and comments.
     void skip_blanks()
     {
         while (at_ < bytes_.size()) {
             if (bytes_[at_] == '#') {
-                while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r')
-                    ++at_;
+                skip_comment();
             } else if (std::isspace(bytes_[at_])) {
                 ++at_;
             } else {
@@ -73,8 +72,7 @@ public:
     void end_of_header()
     {
         if (at_ < bytes_.size() && bytes_[at_] == '#')
-            while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r')
-                ++at_;
+            skip_comment();
         if (at_ >= bytes_.size() || !std::isspace(bytes_[at_]))
             refuse("no blank after the header");
         ++at_;
@@ -83,6 +81,13 @@ public:
     std::span<const std::uint8_t> rest() const { return bytes_.subspan(at_); }
 
 private:
+    // A comment runs from "#" to the end of its line, which is left to be read.
+    void skip_comment()
+    {
+        while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r')
+            ++at_;
+    }
+
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };

@@ -19,4 +19,17 @@ bool ran_out_of_memory(const std::exception_ptr& failure)
     }
 }
 
+std::string failure_words(const std::exception_ptr& failure)
+{
+    if (ran_out_of_memory(failure))
+        return NOT_ENOUGH_MEMORY;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 } // namespace plumvera

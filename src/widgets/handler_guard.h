@@ -5,7 +5,6 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <utility>
 
 // A failure the window has shown, as one line on standard error for whoever watches it.
 inline void log_failure(const char* handler, std::string message) noexcept
@@ -27,15 +26,9 @@ template <typename Body> void guarded(const char* handler, Body&& body) noexcept
     try {
         body();
     } catch (...) {
-        // Memory and image-size failures in the user's words, everything else as it says.
-        std::string message = "unknown error";
+        // Putting the failure in words needs memory too, which may be what ran out.
         try {
-            throw;
-        } catch (const std::exception& e) {
-            message = plumvera::ran_out_of_memory(std::current_exception())
-                ? plumvera::NOT_ENOUGH_MEMORY
-                : e.what();
+            log_failure(handler, plumvera::failure_words(std::current_exception()));
         } catch (...) { }
-        log_failure(handler, std::move(message));
     }
 }

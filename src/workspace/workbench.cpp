@@ -13,22 +13,6 @@ namespace plumvera {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The words of a failure that is not one of the program's own kinds: memory, or what it says.
-std::string detail_of(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return ran_out_of_memory(failure) ? std::string(NOT_ENOUGH_MEMORY) : e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
-
 ImageWork library_image_work()
 {
     return {
@@ -61,7 +45,7 @@ std::variant<OpenedPhoto, OpenFailure> Workbench::read_photo(const fs::path& pat
         return OpenFailure { error.problem(), error.what() };
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        return OpenFailure { problem_of_failure(failure), detail_of(failure) };
+        return OpenFailure { problem_of_failure(failure), failure_words(failure) };
     }
     return opened;
 }
@@ -100,7 +84,7 @@ std::optional<TraceFailure> Workbench::trace(const std::optional<CropBox>& box)
         const std::exception_ptr failure = std::current_exception();
         return TraceFailure { ran_out_of_memory(failure) ? TraceProblem::no_memory
                                                          : TraceProblem::other,
-            detail_of(failure) };
+            failure_words(failure) };
     }
     traced_ = std::move(traced);
     traced_inputs_ = { photo_opening_, offsets_, box };
@@ -132,7 +116,7 @@ std::optional<SaveFailure> Workbench::save(const fs::path& target, const OutputS
         return SaveFailure { SaveProblem::write, error.problem(), error.what(), error.why() };
     } catch (const std::bad_alloc&) {
         return SaveFailure { SaveProblem::no_memory, WriteProblem::no_memory,
-            detail_of(std::current_exception()) };
+            failure_words(std::current_exception()) };
     }
     last_save_folder_ = target.parent_path();
     return std::nullopt;

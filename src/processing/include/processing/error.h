@@ -21,4 +21,8 @@ inline constexpr char NOT_ENOUGH_MEMORY[] = "not enough memory for an image this
 // other failure is told by what threw it.
 bool ran_out_of_memory(const std::exception_ptr& failure);
 
+// A failure in words for a diagnostic line: memory running out in the user's words, any other
+// exception as it says itself, "unknown error" for anything else.
+std::string failure_words(const std::exception_ptr& failure);
+
 } // namespace plumvera
