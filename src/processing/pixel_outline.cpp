@@ -318,7 +318,9 @@ std::vector<InkOutline> FramedInk::outlines()
     // the framed buffer itself, from the same starts. It marks the boundaries it follows with
     // numbers of its own: ink stays non-zero, paper zero. Its chains through the pixel centres
     // only mark where each outline along the pixel edges begins; that outline measures the shape,
-    // so that a line one pixel wide has the area of its pixels.
+    // so that a line one pixel wide has the area of its pixels. They are asked for as chain codes,
+    // whose origin is the chain's first point: a byte a step instead of a point, and no bounding
+    // box, which on a photo's many specks halves the finder's time.
     //
     // Outlines are listed, not nested: to nest them the finder searches, for every outline, the
     // outlines sharing one of its 127 marks, which on dense ink (a page of noise) makes its time
@@ -327,14 +329,14 @@ std::vector<InkOutline> FramedInk::outlines()
     CvMat image = cvMat(framed_);
     cv::MemStorage storage(cvCreateMemStorage());
     CvSeq* first = nullptr;
-    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_CHAIN_APPROX_NONE,
-        cvPoint(-1, -1));
+    cvFindContours(
+        &image, storage, &first, sizeof(CvChain), CV_RETR_LIST, CV_CHAIN_CODE, cvPoint(-1, -1));
     cv::threshold(framed_, framed_, 0, 255, cv::THRESH_BINARY);
 
     std::vector<InkOutline> found;
     for (CvSeq* chain = first; chain != nullptr; chain = chain->h_next) {
         InkOutline shape;
-        const CvPoint start = *CV_GET_SEQ_ELEM(CvPoint, chain, 0);
+        const CvPoint start = reinterpret_cast<const CvChain*>(chain)->origin;
         shape.start = { start.x, start.y };
         shape.hole = CV_IS_SEQ_HOLE(chain);
         // One walk gives the area (shoelace over the corners) and the number of corners.
