@@ -72,20 +72,24 @@ void proposed_offsets_from_rgb(benchmark::State& state)
 }
 BENCHMARK(proposed_offsets_from_rgb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 12-megapixel phone photo as the user's phone saves it (JPEG, 4:2:0, noise, a slight blur,
-// the desk around the page), in gray.
+// A picture as the user's phone saves it (JPEG, 4:2:0), read back in gray.
+cv::Mat gray_through_jpeg(const cv::Mat& rgb)
+{
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    std::vector<std::uint8_t> jpeg;
+    cv::imencode(
+        ".jpg", bgr, jpeg, { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
+    cv::Mat decoded;
+    cv::cvtColor(cv::imdecode(jpeg, cv::IMREAD_COLOR), decoded, cv::COLOR_BGR2GRAY);
+    return decoded;
+}
+
+// A 12-megapixel phone photo (noise, a slight blur, the desk around the page), in gray.
 const cv::Mat& phone_gray()
 {
-    static const cv::Mat gray = [] {
-        cv::Mat bgr;
-        cv::cvtColor(plumvera::testing::phone_photo(WIDTH, HEIGHT, 11), bgr, cv::COLOR_RGB2BGR);
-        std::vector<std::uint8_t> jpeg;
-        cv::imencode(
-            ".jpg", bgr, jpeg, { cv::IMWRITE_JPEG_QUALITY, plumvera::testing::PHONE_JPEG_QUALITY });
-        cv::Mat decoded;
-        cv::cvtColor(cv::imdecode(jpeg, cv::IMREAD_COLOR), decoded, cv::COLOR_BGR2GRAY);
-        return decoded;
-    }();
+    static const cv::Mat gray
+        = gray_through_jpeg(plumvera::testing::phone_photo(WIDTH, HEIGHT, 11));
     return gray;
 }
 
@@ -127,6 +131,19 @@ void trace_whole_phone_photo(benchmark::State& state)
         benchmark::DoNotOptimize(trace(working));
 }
 BENCHMARK(trace_whole_phone_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A sheet that leaves the desk in the frame, its paper flattened as Open does: the dark corners
+// are large shapes with long outlines, and their edges a scatter of specks.
+void trace_desk_photo(benchmark::State& state)
+{
+    static const ToneSource desk
+        = tone_source_of_gray(gray_through_jpeg(plumvera::testing::desk_photo(WIDTH, HEIGHT, 1)));
+    const ToneOffsets offsets = propose_offsets(desk);
+    const cv::Mat working = working_image(desk, offsets.brightness, offsets.contrast);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(trace(working));
+}
+BENCHMARK(trace_desk_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -302,6 +302,38 @@ std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
     return framed.outlines();
 }
 
+namespace {
+
+// Outlines measured by one task at a time: enough walks to outweigh handing them out.
+constexpr int OUTLINES_PER_TASK = 256;
+
+// The shape's area (shoelace over the corners) and number of corners, from one walk.
+void measure_outline(const cv::Mat& ink, InkOutline& shape)
+{
+    long long twice_area = 0;
+    bool first_turn = true;
+    cv::Point first_corner;
+    cv::Point previous;
+    walk_outline(ink, shape.start, shape.hole, [&](const EdgeStep& edge, bool turns) {
+        if (!turns)
+            return;
+        if (first_turn) {
+            first_corner = edge.end;
+            first_turn = false;
+        } else {
+            twice_area += static_cast<long long>(previous.x) * edge.end.y
+                - static_cast<long long>(edge.end.x) * previous.y;
+        }
+        previous = edge.end;
+        ++shape.corners;
+    });
+    twice_area += static_cast<long long>(previous.x) * first_corner.y
+        - static_cast<long long>(first_corner.x) * previous.y;
+    shape.area = static_cast<double>(twice_area < 0 ? -twice_area : twice_area) / 2.0;
+}
+
+} // namespace
+
 FramedInk::FramedInk(cv::Size size)
     : framed_(size.height + 2, size.width + 2, CV_8UC1)
 {
@@ -339,30 +371,19 @@ std::vector<InkOutline> FramedInk::outlines()
         const CvPoint start = reinterpret_cast<const CvChain*>(chain)->origin;
         shape.start = { start.x, start.y };
         shape.hole = CV_IS_SEQ_HOLE(chain);
-        // One walk gives the area (shoelace over the corners) and the number of corners.
-        long long twice_area = 0;
-        bool first_turn = true;
-        cv::Point first_corner;
-        cv::Point previous;
-        walk_outline(ink_, shape.start, shape.hole, [&](const EdgeStep& edge, bool turns) {
-            if (!turns)
-                return;
-            if (first_turn) {
-                first_corner = edge.end;
-                first_turn = false;
-            } else {
-                twice_area += static_cast<long long>(previous.x) * edge.end.y
-                    - static_cast<long long>(edge.end.x) * previous.y;
-            }
-            previous = edge.end;
-            ++shape.corners;
-        });
-        twice_area += static_cast<long long>(previous.x) * first_corner.y
-            - static_cast<long long>(first_corner.x) * previous.y;
-        shape.area = static_cast<double>(twice_area < 0 ? -twice_area : twice_area) / 2.0;
         found.push_back(shape);
     }
     std::reverse(found.begin(), found.end());
+    // A walk only reads the mask, so the outlines are measured side by side: on a photo's
+    // thousands of specks every core takes its share. A failure reaches the caller as thrown.
+    const int count = static_cast<int>(found.size());
+    cv::parallel_for_(
+        cv::Range(0, count),
+        [&](const cv::Range& shapes) {
+            for (int i = shapes.start; i < shapes.end; ++i)
+                measure_outline(ink_, found[static_cast<std::size_t>(i)]);
+        },
+        std::max(1, count / OUTLINES_PER_TASK));
     return found;
 }
 

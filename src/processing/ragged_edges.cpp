@@ -4,6 +4,7 @@
 #include "ragged_edges.h"
 
 #include "processing/digital_topology.h"
+#include "processing/row_bands.h"
 
 #include <bit>
 #include <cstdint>
@@ -32,20 +33,14 @@ std::optional<cv::Point> flat_edge_below(unsigned own_kind)
     return std::nullopt;
 }
 
-} // namespace
-
-void smooth_ragged_edges(cv::Mat& ink)
+// The pixels of rows [first, last) that may turn over, found in the picture as it is: a bump or a
+// notch has three of its own kind around it, so it lies where the three rows around it are not all
+// of one kind.
+std::vector<cv::Point> candidates_in_rows(const cv::Mat& ink, int first, int last)
 {
-    CV_Assert(ink.type() == CV_8UC1);
-    const auto inked_at = [&](cv::Point p) {
-        return p.x >= 0 && p.y >= 0 && p.x < ink.cols && p.y < ink.rows
-            && ink.at<std::uint8_t>(p) != 0;
-    };
-    // The pixels that may turn over, found in the picture as it is: a bump or a notch has three of
-    // its own kind around it, so it lies where the three rows around it are not all of one kind.
     std::vector<cv::Point> candidates;
     const std::vector<std::uint8_t> paper_row(static_cast<std::size_t>(ink.cols), 0);
-    for (int y = 0; y < ink.rows; ++y) {
+    for (int y = first; y < last; ++y) {
         const std::uint8_t* above = y > 0 ? ink.ptr<std::uint8_t>(y - 1) : paper_row.data();
         const std::uint8_t* here = ink.ptr<std::uint8_t>(y);
         const std::uint8_t* below
@@ -84,6 +79,30 @@ void smooth_ragged_edges(cv::Mat& ink)
                 candidates.emplace_back(x, y);
         }
     }
+    return candidates;
+}
+
+} // namespace
+
+void smooth_ragged_edges(cv::Mat& ink)
+{
+    CV_Assert(ink.type() == CV_8UC1);
+    const auto inked_at = [&](cv::Point p) {
+        return p.x >= 0 && p.y >= 0 && p.x < ink.cols && p.y < ink.rows
+            && ink.at<std::uint8_t>(p) != 0;
+    };
+    // The search only reads the picture: its bands of rows are searched side by side, and their
+    // candidates joined in raster order.
+    const int bands = row_bands(ink.rows);
+    std::vector<std::vector<cv::Point>> found_in_band(static_cast<std::size_t>(bands));
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band)
+            found_in_band[static_cast<std::size_t>(band)]
+                = candidates_in_rows(ink, band * ink.rows / bands, (band + 1) * ink.rows / bands);
+    });
+    std::vector<cv::Point> candidates;
+    for (const std::vector<cv::Point>& found : found_in_band)
+        candidates.insert(candidates.end(), found.begin(), found.end());
     // Each turned over where it still sits on a flat edge, seen with the turns made before it.
     for (const cv::Point& pixel : candidates) {
         const unsigned pattern = ink_around(ink, pixel);
