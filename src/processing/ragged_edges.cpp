@@ -91,8 +91,8 @@ void smooth_ragged_edges(cv::Mat& ink)
         return p.x >= 0 && p.y >= 0 && p.x < ink.cols && p.y < ink.rows
             && ink.at<std::uint8_t>(p) != 0;
     };
-    // The search only reads the picture: its bands of rows are searched side by side, and their
-    // candidates joined in raster order.
+    // The search only reads the picture: its bands of rows are searched side by side, then
+    // visited in order, which keeps the candidates in raster order.
     const int bands = row_bands(ink.rows);
     std::vector<std::vector<cv::Point>> found_in_band(static_cast<std::size_t>(bands));
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
@@ -100,20 +100,18 @@ void smooth_ragged_edges(cv::Mat& ink)
             found_in_band[static_cast<std::size_t>(band)]
                 = candidates_in_rows(ink, band * ink.rows / bands, (band + 1) * ink.rows / bands);
     });
-    std::vector<cv::Point> candidates;
-    for (const std::vector<cv::Point>& found : found_in_band)
-        candidates.insert(candidates.end(), found.begin(), found.end());
     // Each turned over where it still sits on a flat edge, seen with the turns made before it.
-    for (const cv::Point& pixel : candidates) {
-        const unsigned pattern = ink_around(ink, pixel);
-        const bool inked = ink.at<std::uint8_t>(pixel) != 0;
-        const unsigned own_kind = inked ? pattern : ~pattern & 0xFFu;
-        const std::optional<cv::Point> below = flat_edge_below(own_kind);
-        // The region it sticks out of is two pixels deep at least: a bump on a hairline is a
-        // letter's detail, not a ragged edge.
-        if (below && inked_at(pixel + 2 * *below) == inked && simple_turn(pattern, true))
-            ink.at<std::uint8_t>(pixel) = inked ? 0 : 255;
-    }
+    for (const std::vector<cv::Point>& candidates : found_in_band)
+        for (const cv::Point& pixel : candidates) {
+            const unsigned pattern = ink_around(ink, pixel);
+            const bool inked = ink.at<std::uint8_t>(pixel) != 0;
+            const unsigned own_kind = inked ? pattern : ~pattern & 0xFFu;
+            const std::optional<cv::Point> below = flat_edge_below(own_kind);
+            // The region it sticks out of is two pixels deep at least: a bump on a hairline is a
+            // letter's detail, not a ragged edge.
+            if (below && inked_at(pixel + 2 * *below) == inked && simple_turn(pattern, true))
+                ink.at<std::uint8_t>(pixel) = inked ? 0 : 255;
+        }
 }
 
 } // namespace plumvera
