@@ -1,32 +1,33 @@
 // Outlines that run where the ink's edge runs, in the order smooth_outlines() makes them:
-//  1. edge levels: the cut between the medians of the ink and the paper, and each pixel's level
-//     held on the side the cleaned ink puts it;
-//  2. crossings: where the cut crosses each pixel edge of the outline; in a thin stroke where
-//     the stroke's own darkness puts its edge, half the bitmap's width from its middle; on the
-//     border where the ink reaches it;
-//  3. corners: Douglas-Peucker breakpoints within half a pixel, each piece fitted with a
-//     straight line, the corners where the lines meet;
-//  4. whole numbers: each corner moved to the lattice point whose edges pass nearest the
-//     crossings;
-//  5. topology: where the rounded outline puts a thin part (digital_topology.h) on the wrong side,
-//     or joins or splits what it holds, that stretch keeps to the lattice, a wider one at each
+//  1. edge levels: the paper's median level, which the ink's darkness is measured from;
+//  2. crossings: where the ink's edge crosses each pixel edge of the outline: in a thin stroke
+//     where the stroke's own darkness puts it, half the bitmap's width from its middle; in a
+//     wider one from the ink's share of the pixels across the edge; on the border where the ink
+//     reaches it;
+//  3. corners: the cheapest chain of lattice points near the crossings whose sides keep within
+//     half a pixel of them (lattice_chain.h), between the corners fixed by step 4;
+//  4. topology: where the polygon puts a thin part (digital_topology.h) on the wrong side, or
+//     joins or splits what it holds, that stretch keeps to the lattice, a wider one at each
 //     round, drawn as the straightest polygon through its pixel corners; a step the straightened
 //     stretch still gets wrong keeps its own corners;
-//  6. meetings: where outlines meet (polygon_checks.h), each keeps to its pixel edges around the
+//  5. meetings: where outlines meet (polygon_checks.h), each keeps to its pixel edges around the
 //     place, a wider area at each round, and at last all round.
 #include "processing/smooth_outline.h"
 
-#include "ink_rules.h"
+#include "lattice_chain.h"
 #include "processing/digital_topology.h"
 #include "processing/polygon_checks.h"
 #include "processing/tone_proposal.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -34,46 +35,45 @@ namespace plumvera {
 
 namespace {
 
-constexpr float LOWEST_CUT = 128.0f;
-constexpr float HIGHEST_CUT = 250.0f;
-// How far inside its own side of the cut a sample is held, in gray levels.
-constexpr float HELD = 0.5f;
-// Simplification: the outline strays at most this far from where the edge runs, in pixels.
-constexpr double TOLERANCE = 0.5;
-constexpr double FINER_TOLERANCE = 0.25;
-// A corner where two fitted lines meet stays this close to the outline's own point.
-constexpr double FARTHEST_CORNER = 1.0;
-// Fewer corners than this make a blob of a round shape: it is fitted again more finely.
-constexpr std::size_t FEWEST_FITTED_CORNERS = 4;
+// How far from the pixel centres a crossing placed by the ink's share is held, in pixels: between
+// them, so that each centre stays on the side the cleaned ink puts it.
+constexpr double HELD_FROM_CENTRE = 0.02;
+// The window across an edge that the ink's share is taken over: the edge's two pixels and this
+// many beyond each, into the stroke (up to the middle of the narrowest stroke it serves) and into
+// the paper: wide enough for most of what the picture's blur and the working image's sharpening
+// move across the edge.
+constexpr int SHARE_INTO_INK = 2;
+constexpr int SHARE_INTO_PAPER = 2;
+// The stroke's own level is the mean of this many pixels behind its edge pixel.
+constexpr int STROKE_BODY = 3;
 // Around a thin part the outline lost, it keeps to the lattice for 2, 4, then up to this many
 // steps each way, over at most so many rounds before it keeps to the pixel edges all round.
 constexpr std::size_t LONGEST_FORCED_REACH = 16;
 constexpr std::size_t MOST_ROUNDS = 12;
-// The longest side of a lattice stretch's straightest polygon, in pixel edges: longer straight
-// runs are drawn as several sides in line, which the corners in line then join.
-constexpr std::size_t LONGEST_LATTICE_SIDE = 48;
 // Where a crossing lies on the pixel edge, from the ink pixel's centre towards the paper's.
 constexpr double PIXEL_EDGE = 0.5;
-// Enough of the picture to find the medians of ink and paper; larger pictures are sampled.
+// Enough of the picture to find the paper's median level; larger pictures are sampled.
 constexpr double SAMPLED_PIXELS = 250000;
 // Strokes this many pixels across or down, or fewer, have their edge at their own level: a
 // stroke three pixels wide runs four across where it slants.
 constexpr int LOCAL_CUT_RUN = THIN_STROKE + 1;
+// A wider stroke's run holds the ink's window and the stroke's body behind its edge pixel.
+static_assert(SHARE_INTO_INK < LOCAL_CUT_RUN && STROKE_BODY < LOCAL_CUT_RUN);
+
+// The chain all round an outline is found in pieces of about this many steps, side by side.
+constexpr std::size_t STEPS_PER_PIECE = 2048;
+// A piece ends where the outline runs straight this many steps either side.
+constexpr std::size_t ANCHOR_REACH = 3;
+// Where corners are fixed, the corners of the outline's free chain this many steps from them or
+// nearer are found again, with the fixed corners in place.
+constexpr std::size_t REPAIRED_REACH = 8;
 
 // Where outlines meet, they keep to their pixel edges within this many pixels of the place, twice
 // as far at each of so many rounds, then all round.
 constexpr int FIRST_MEETING_MARGIN = 2;
 constexpr int MOST_MEETING_ROUNDS = 4;
 
-// The middle level of a histogram, or otherwise when it counts nothing.
-float median(const Histogram& histogram, float otherwise)
-{
-    const bool empty = std::all_of(
-        histogram.begin(), histogram.end(), [](std::uint64_t count) { return count == 0; });
-    return empty ? otherwise : percentile(histogram, 50.0f);
-}
-
-// The levels the outline is cut from: the traced picture's, held on the cleaned ink's side.
+// The levels the outline's edge is placed from: the traced picture's, against the paper's own.
 class EdgeLevels
 {
 public:
@@ -81,7 +81,6 @@ public:
         : gray_(gray)
         , ink_(ink)
     {
-        Histogram ink_levels {};
         Histogram paper_levels {};
         const int stride = std::max(
             1, static_cast<int>(std::sqrt(static_cast<double>(gray.total()) / SAMPLED_PIXELS)));
@@ -89,29 +88,24 @@ public:
             const auto* levels = gray.ptr<std::uint8_t>(y);
             const auto* cleaned = ink.ptr<std::uint8_t>(y);
             for (int x = 0; x < gray.cols; x += stride)
-                ++(cleaned[x] ? ink_levels : paper_levels)[levels[x]];
+                if (!cleaned[x])
+                    ++paper_levels[levels[x]];
         }
-        const float ink_median = median(ink_levels, 0.0f);
-        const float paper_median = median(paper_levels, 255.0f);
-        cut_ = std::clamp((ink_median + paper_median) / 2, LOWEST_CUT, HIGHEST_CUT);
-        paper_level_ = paper_median;
-        spread_ = std::max(paper_median - ink_median, 1.0f) / 255.0f;
+        const bool no_paper = std::all_of(paper_levels.begin(), paper_levels.end(),
+            [](std::uint64_t count) { return count == 0; });
+        paper_level_ = no_paper ? 255.0f : percentile(paper_levels, 50.0f);
     }
-
-    float cut() const { return cut_; }
 
     bool in_picture(cv::Point pixel) const
     {
         return pixel.x >= 0 && pixel.y >= 0 && pixel.x < gray_.cols && pixel.y < gray_.rows;
     }
 
-    // How many ink pixels run from a pixel on in one direction, counted up to THIN_STROKE + 1.
+    // How many ink pixels run from a pixel on in one direction, counted up to LOCAL_CUT_RUN + 1.
     int ink_run(cv::Point from, cv::Point direction) const
     {
         int run = 0;
-        for (cv::Point pixel = from;
-             run <= LOCAL_CUT_RUN && in_picture(pixel) && ink_.at<std::uint8_t>(pixel) != 0;
-             pixel += direction)
+        for (cv::Point pixel = from; run <= LOCAL_CUT_RUN && is_ink(pixel); pixel += direction)
             ++run;
         return run;
     }
@@ -127,167 +121,77 @@ public:
             const cv::Point pixel = paper_before + (k + 1) * inward;
             if (!in_picture(pixel))
                 continue;
-            const double darkness = std::max(0.0f, paper_level_ - gray_.at<std::uint8_t>(pixel));
+            const double darkness = std::max(0.0f, paper_level_ - level(pixel));
             weights += darkness;
             moments += k * darkness;
         }
         return weights > 0 ? moments / weights : (run - 1) / 2.0;
     }
 
-    // A pixel's level as the outline sees it. Where the clean-up took a speck away or filled a
-    // pinhole, its blurred level stands in for the picture's, on the picture's scale.
-    float at(cv::Point pixel) const
+    // Where the edge of a stroke more than LOCAL_CUT_RUN pixels across lies on the line from its
+    // edge pixel's centre (0) to the centre of the paper pixel beyond it along outward (1): the
+    // ink's share of a window of pixels across the edge. Blur and sharpening move darkness between
+    // neighbours but keep its sum, so the window's darkness, measured from the paper's level to
+    // the stroke's own (the three pixels behind its edge pixel), is the length of the window the
+    // ink covers, whatever the edge's profile; a ballpoint's lighter stretches keep their width.
+    double edge_by_ink_share(cv::Point edge_pixel, cv::Point outward) const
     {
-        if (pixel.x < 0 || pixel.y < 0 || pixel.x >= gray_.cols || pixel.y >= gray_.rows)
-            return std::max(255.0f, cut_ + HELD); // the ring of paper around the picture
-        const std::uint8_t level = gray_.at<std::uint8_t>(pixel);
-        const bool ink = ink_.at<std::uint8_t>(pixel) != 0;
-        float value = level;
-        if ((level < INK_BELOW) != ink)
-            value = cut_ + (255.0f * (1.0f - weighted_ink(pixel) / 16.0f) - 127.5f) * spread_;
-        return ink ? std::min(value, cut_ - HELD) : std::max(value, cut_ + HELD);
+        double stroke_level = 0;
+        for (int k = 1; k <= STROKE_BODY; ++k)
+            stroke_level += level(edge_pixel - k * outward);
+        stroke_level /= STROKE_BODY;
+        const double contrast = std::max(1.0, paper_level_ - stroke_level);
+        double covered = 0;
+        for (int k = 0; k <= SHARE_INTO_INK; ++k)
+            covered += (paper_level_ - level(edge_pixel - k * outward)) / contrast;
+        cv::Point pixel = edge_pixel + outward;
+        for (int k = 0; k <= SHARE_INTO_PAPER && in_picture(pixel) && !is_ink(pixel); ++k) {
+            covered += (paper_level_ - level(pixel)) / contrast;
+            pixel += outward;
+        }
+        // The window begins half a pixel behind the centre of its deepest ink pixel.
+        return std::clamp(covered - SHARE_INTO_INK - 0.5, HELD_FROM_CENTRE, 1.0 - HELD_FROM_CENTRE);
     }
 
 private:
-    // The clean-up's weighted count of ink around a pixel: (1 2 1) x (1 2 1), mirrored borders.
-    int weighted_ink(cv::Point pixel) const
+    float level(cv::Point pixel) const { return gray_.at<std::uint8_t>(pixel); }
+    bool is_ink(cv::Point pixel) const
     {
-        int count = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int x
-                    = cv::borderInterpolate(pixel.x + dx, gray_.cols, cv::BORDER_REFLECT_101);
-                const int y
-                    = cv::borderInterpolate(pixel.y + dy, gray_.rows, cv::BORDER_REFLECT_101);
-                if (gray_.at<std::uint8_t>(y, x) < INK_BELOW)
-                    count += (2 - std::abs(dx)) * (2 - std::abs(dy));
-            }
-        return count;
+        return in_picture(pixel) && ink_.at<std::uint8_t>(pixel) != 0;
     }
 
     const cv::Mat& gray_;
     const cv::Mat& ink_;
-    float cut_ = LOWEST_CUT;
-    float spread_ = 1.0f;
     float paper_level_ = 255.0f; // the paper's median level
 };
 
-// Where the cut crosses each edge's line from the ink pixel's centre to the paper pixel's. A stroke
-// at most THIN_STROKE pixels across never reaches the ink's own levels, so the cut would run
-// inside it: there the edge lies at the stroke's own level instead, half the width the bitmap
-// shows from the stroke's centre, the middle of its darkness across (a local cut). The stroke
-// keeps the bitmap's width while its edge follows the ink between the pixels. At the picture's
-// border the ink reaches the border.
+// Where the ink's edge crosses each edge's line from the ink pixel's centre to the paper pixel's.
+// A stroke at most THIN_STROKE pixels across never reaches the ink's own levels: there the edge
+// lies at the stroke's own level, half the width the bitmap shows from the stroke's centre, the
+// middle of its darkness across (a local cut). The stroke keeps the bitmap's width while its edge
+// follows the ink between the pixels. A wider stroke's edge lies where the ink's share of the
+// pixels across it puts it. At the picture's border the ink reaches the border.
 std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const EdgeLevels& levels)
 {
     std::vector<cv::Point2d> points;
     points.reserve(steps.size());
     for (const EdgeStep& step : steps) {
-        const double ink = levels.at(step.ink);
-        const double paper = levels.at(step.paper);
-        double t = (levels.cut() - ink) / (paper - ink);
         const cv::Point inward = step.ink - step.paper;
-        if (!levels.in_picture(step.paper)) {
-            t = PIXEL_EDGE;
-        } else if (const int run = levels.ink_run(step.ink, inward); run <= LOCAL_CUT_RUN) {
-            const double centre = levels.darkness_centre(step.paper, inward, run);
-            t = std::clamp(run / 2.0 - centre, 0.0, 1.0);
+        double t = PIXEL_EDGE;
+        if (levels.in_picture(step.paper)) {
+            const int run = levels.ink_run(step.ink, inward);
+            if (run <= LOCAL_CUT_RUN) {
+                const double centre = levels.darkness_centre(step.paper, inward, run);
+                t = std::clamp(run / 2.0 - centre, 0.0, 1.0);
+            } else {
+                t = levels.edge_by_ink_share(step.ink, -inward);
+            }
         }
         points.emplace_back(step.ink.x + 0.5 + t * (step.paper.x - step.ink.x),
             step.ink.y + 0.5 + t * (step.paper.y - step.ink.y));
     }
     return points;
 }
-
-// Douglas-Peucker on the points first..last of a closed outline (last taken modulo its size): the
-// indices of the points kept between them.
-void simplify_open(const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last,
-    double tolerance, std::vector<std::size_t>& kept)
-{
-    const std::size_t n = points.size();
-    std::vector<std::pair<std::size_t, std::size_t>> pending { { first, last } };
-    while (!pending.empty()) {
-        const auto [from, to] = pending.back();
-        pending.pop_back();
-        // Distances to the chord compared as cross products, scaled by its length once; a
-        // closed chord (both ends one point) measures from that point.
-        const cv::Point2d start = points[from % n];
-        const cv::Point2d along = points[to % n] - start;
-        const double length_squared = along.dot(along);
-        std::size_t worst = from;
-        double worst_distance = tolerance * tolerance * (length_squared > 0 ? length_squared : 1);
-        for (std::size_t i = from + 1; i < to; ++i) {
-            const cv::Point2d off = points[i % n] - start;
-            const double cross = along.x * off.y - along.y * off.x;
-            const double d = length_squared > 0 ? cross * cross : off.dot(off);
-            if (d > worst_distance) {
-                worst_distance = d;
-                worst = i;
-            }
-        }
-        if (worst != from) {
-            kept.push_back(worst % n);
-            pending.emplace_back(from, worst);
-            pending.emplace_back(worst, to);
-        }
-    }
-}
-
-// Sums of the outline's points over a stretch, from its start: how far the points of any part of
-// it lie from any line comes at once.
-class StretchMoments
-{
-public:
-    // The points of steps first..last (taken modulo their number).
-    StretchMoments(const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last)
-    {
-        const std::size_t n = points.size();
-        sums_.resize(last - first + 2);
-        for (std::size_t i = first; i <= last; ++i) {
-            const cv::Point2d p = points[i % n];
-            Sums next = sums_[i - first];
-            next.x += p.x;
-            next.y += p.y;
-            next.xx += p.x * p.x;
-            next.yy += p.y * p.y;
-            next.xy += p.x * p.y;
-            next.count += 1;
-            sums_[i - first + 1] = next;
-        }
-    }
-
-    // The sum of the squared distances of the points of steps from..to (offsets into the
-    // stretch, both included) to the line through a and b.
-    double cost(std::size_t from, std::size_t to, cv::Point a, cv::Point b) const
-    {
-        const Sums& high = sums_[to + 1];
-        const Sums& low = sums_[from];
-        const double count = high.count - low.count;
-        const double u = b.x - a.x;
-        const double v = b.y - a.y;
-        const double length_squared = u * u + v * v;
-        if (count <= 0 || length_squared == 0)
-            return 0;
-        // The distance of p from the line is (v (p.x - a.x) - u (p.y - a.y)) / length.
-        const double sxx = high.xx - low.xx - 2 * a.x * (high.x - low.x) + count * a.x * a.x;
-        const double syy = high.yy - low.yy - 2 * a.y * (high.y - low.y) + count * a.y * a.y;
-        const double sxy = high.xy - low.xy - a.x * (high.y - low.y) - a.y * (high.x - low.x)
-            + count * a.x * a.y;
-        return (v * v * sxx + u * u * syy - 2 * u * v * sxy) / length_squared;
-    }
-
-private:
-    struct Sums
-    {
-        double x = 0;
-        double y = 0;
-        double xx = 0;
-        double yy = 0;
-        double xy = 0;
-        double count = 0;
-    };
-    std::vector<Sums> sums_;
-};
 
 long long cross(cv::Point a, cv::Point b)
 {
@@ -331,7 +235,7 @@ public:
             if (best[u].sides == SIZE_MAX)
                 continue;
             unsigned directions = 0;
-            for (std::size_t v = u + 1; v <= m && v - u <= LONGEST_LATTICE_SIDE; ++v) {
+            for (std::size_t v = u + 1; v <= m && v - u <= LONGEST_SIDE; ++v) {
                 directions |= direction_bit(first + v);
                 if (directions == 0xF)
                     break;
@@ -418,21 +322,12 @@ private:
     cv::Size size_;
 };
 
-// A corner of a simplified outline, at one of the outline's points: free to sit where the lines
-// fitted to its two pieces meet, or fixed on the pixel corner where that point's edge ends.
-struct Node
+// The corners fixed on the lattice: on each stretch of forced steps the vertices of its
+// straightest polygon, as the steps at whose end they stand, in order round the outline.
+std::vector<std::size_t> fixed_corners(
+    const std::vector<bool>& forced, const LatticeStretch& lattice)
 {
-    std::size_t index;
-    bool fixed;
-};
-
-// The corners: on each stretch of forced steps the vertices of its straightest polygon, fixed on
-// their pixel corners, and Douglas-Peucker's breakpoints on the arcs between stretches, or on the
-// whole outline when none is forced.
-std::vector<Node> corners_of(const std::vector<cv::Point2d>& points,
-    const std::vector<bool>& forced, double tolerance, const LatticeStretch& lattice)
-{
-    const std::size_t n = points.size();
+    const std::size_t n = forced.size();
     std::vector<std::size_t> fixed;
     const auto first_free = std::find(forced.begin(), forced.end(), false);
     if (first_free == forced.end()) {
@@ -440,170 +335,27 @@ std::vector<Node> corners_of(const std::vector<cv::Point2d>& points,
         for (std::size_t i : lattice.vertices(0, n))
             if (i < n)
                 fixed.push_back(i);
-    } else {
-        // Stretches in order, starting after a free step so that none is cut at the start.
-        const std::size_t start = static_cast<std::size_t>(first_free - forced.begin());
-        for (std::size_t k = 0; k < n;) {
-            if (!forced[(start + k) % n]) {
-                ++k;
-                continue;
-            }
-            std::size_t end = k;
-            while (end + 1 < n && forced[(start + end + 1) % n])
-                ++end;
-            // From the corner where the stretch's first step starts, a free step's end.
-            for (std::size_t i : lattice.vertices(start + k - 1, start + end))
-                fixed.push_back(i % n);
-            k = end + 1;
-        }
-        std::sort(fixed.begin(), fixed.end());
+        return fixed;
     }
-    std::vector<std::size_t> free;
-    if (fixed.empty()) {
-        if (n < 4) {
-            for (std::size_t i = 0; i < n; ++i)
-                free.push_back(i);
-        } else {
-            std::size_t farthest = 0;
-            double longest = -1;
-            for (std::size_t i = 1; i < n; ++i) {
-                const cv::Point2d off = points[i] - points[0];
-                const double d = off.dot(off);
-                if (d > longest) {
-                    longest = d;
-                    farthest = i;
-                }
-            }
-            free = { 0, farthest };
-            simplify_open(points, 0, farthest, tolerance, free);
-            simplify_open(points, farthest, n, tolerance, free);
-        }
-    } else {
-        for (std::size_t k = 0; k < fixed.size(); ++k) {
-            const std::size_t from = fixed[k];
-            const std::size_t to = k + 1 < fixed.size() ? fixed[k + 1] : fixed[0] + n;
-            // Within a stretch the straightest polygon's sides run from vertex to vertex.
-            const bool within_stretch = forced[(from + 1) % n] && forced[to % n];
-            if (to - from > 1 && !within_stretch)
-                simplify_open(points, from, to, tolerance, free);
-        }
-    }
-    std::vector<Node> nodes;
-    for (std::size_t i : free)
-        nodes.push_back({ i, false });
-    for (std::size_t i : fixed)
-        nodes.push_back({ i, true });
-    std::sort(
-        nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.index < b.index; });
-    return nodes;
-}
-
-// The least-squares line through points[first..last], last taken modulo n: a point on it and
-// its direction.
-std::pair<cv::Point2d, cv::Point2d> fitted_line(
-    const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last)
-{
-    const std::size_t n = points.size();
-    cv::Point2d centre(0, 0);
-    const std::size_t count = last - first + 1;
-    for (std::size_t i = first; i <= last; ++i)
-        centre += points[i % n];
-    centre *= 1.0 / static_cast<double>(count);
-    double xx = 0;
-    double yy = 0;
-    double xy = 0;
-    for (std::size_t i = first; i <= last; ++i) {
-        const cv::Point2d d = points[i % n] - centre;
-        xx += d.x * d.x;
-        yy += d.y * d.y;
-        xy += d.x * d.y;
-    }
-    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-    return { centre, { std::cos(angle), std::sin(angle) } };
-}
-
-// Where on the outline's points piece k (from corner k to corner k + 1) ends.
-std::size_t piece_end(const std::vector<Node>& nodes, std::size_t k, std::size_t n)
-{
-    return k + 1 < nodes.size() ? nodes[k + 1].index : nodes[0].index + n;
-}
-
-// Each free corner where the lines fitted to its two pieces meet, or at its own point where
-// they meet too far off; each fixed corner on its pixel corner.
-std::vector<cv::Point2d> corner_positions(const std::vector<Node>& nodes,
-    const std::vector<cv::Point2d>& points, const std::vector<EdgeStep>& steps)
-{
-    const std::size_t corners = nodes.size();
-    const std::size_t n = points.size();
-    std::vector<std::pair<cv::Point2d, cv::Point2d>> lines;
-    lines.reserve(corners);
-    for (std::size_t k = 0; k < corners; ++k)
-        lines.push_back(fitted_line(points, nodes[k].index, piece_end(nodes, k, n)));
-    std::vector<cv::Point2d> positions;
-    positions.reserve(corners);
-    for (std::size_t k = 0; k < corners; ++k) {
-        if (nodes[k].fixed) {
-            positions.emplace_back(steps[nodes[k].index].end);
+    // Stretches in order, starting after a free step so that none is cut at the start.
+    const std::size_t start = static_cast<std::size_t>(first_free - forced.begin());
+    for (std::size_t k = 0; k < n;) {
+        if (!forced[(start + k) % n]) {
+            ++k;
             continue;
         }
-        const auto& [p, d] = lines[(k + corners - 1) % corners];
-        const auto& [q, e] = lines[k];
-        const cv::Point2d own = points[nodes[k].index];
-        const double determinant = d.x * e.y - d.y * e.x;
-        cv::Point2d corner = own;
-        if (std::abs(determinant) > 1e-6) {
-            const cv::Point2d between = q - p;
-            const double s = (between.x * e.y - between.y * e.x) / determinant;
-            const cv::Point2d met = p + s * d;
-            if (std::hypot(met.x - own.x, met.y - own.y) <= FARTHEST_CORNER)
-                corner = met;
-        }
-        positions.push_back(corner);
+        std::size_t end = k;
+        while (end + 1 < n && forced[(start + end + 1) % n])
+            ++end;
+        // From the corner where the stretch's first step starts, a free step's end.
+        for (std::size_t i : lattice.vertices(start + k - 1, start + end))
+            fixed.push_back(i % n);
+        k = end + 1;
     }
-    return positions;
+    std::sort(fixed.begin(), fixed.end());
+    fixed.erase(std::unique(fixed.begin(), fixed.end()), fixed.end());
+    return fixed;
 }
-
-// The points of one piece, summed so that how far they lie from any line comes at once.
-class PieceMoments
-{
-public:
-    PieceMoments(const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last)
-    {
-        const std::size_t n = points.size();
-        count_ = static_cast<double>(last - first + 1);
-        for (std::size_t i = first; i <= last; ++i)
-            mean_ += points[i % n];
-        mean_ *= 1.0 / count_;
-        for (std::size_t i = first; i <= last; ++i) {
-            const cv::Point2d d = points[i % n] - mean_;
-            xx_ += d.x * d.x;
-            yy_ += d.y * d.y;
-            xy_ += d.x * d.y;
-        }
-    }
-
-    // The sum of the points' squared distances to the line through from and to (to from itself
-    // when the two are one point).
-    double cost(cv::Point from, cv::Point to) const
-    {
-        const cv::Point2d a = cv::Point2d(from) - mean_;
-        const cv::Point2d b = cv::Point2d(to) - mean_;
-        const double u = b.x - a.x;
-        const double v = b.y - a.y;
-        const double length_squared = u * u + v * v;
-        if (length_squared == 0)
-            return xx_ + yy_ + count_ * a.dot(a);
-        const double c = v * a.x - u * a.y;
-        return (u * u * yy_ + v * v * xx_ - 2 * u * v * xy_ + count_ * c * c) / length_squared;
-    }
-
-private:
-    double count_ = 0;
-    cv::Point2d mean_ { 0, 0 };
-    double xx_ = 0;
-    double yy_ = 0;
-    double xy_ = 0;
-};
 
 // The polygon without repeated corners and without corners in the middle of a straight edge,
 // such as the pixel corners along a stretch kept to the pixel edges: the same shape, fewer bytes.
@@ -633,52 +385,6 @@ std::vector<cv::Point> without_straight_corners(const std::vector<cv::Point>& co
     while (polygon.size() >= 3 && straight_through(polygon.back(), polygon[0], polygon[1]))
         polygon.erase(polygon.begin());
     return polygon;
-}
-
-// The corners on whole numbers: each free one the one of the four lattice points around it whose
-// two edges pass nearest the outline's own points, its neighbours as they stand, twice round.
-// Rounding each corner alone moves an edge by up to half a pixel; this keeps the edges on the
-// ink's edge. No corner leaves the picture (size), which is all the document shows.
-std::vector<cv::Point> on_lattice(const std::vector<Node>& nodes,
-    const std::vector<cv::Point2d>& positions, const std::vector<cv::Point2d>& points,
-    cv::Size size)
-{
-    const std::size_t corners = nodes.size();
-    const std::size_t n = points.size();
-    const auto in_picture = [&](cv::Point p) {
-        return cv::Point(std::clamp(p.x, 0, size.width), std::clamp(p.y, 0, size.height));
-    };
-    std::vector<cv::Point> whole(corners);
-    for (std::size_t k = 0; k < corners; ++k)
-        whole[k] = in_picture({ static_cast<int>(std::lround(positions[k].x)),
-            static_cast<int>(std::lround(positions[k].y)) });
-    std::vector<PieceMoments> pieces;
-    pieces.reserve(corners);
-    for (std::size_t k = 0; k < corners; ++k)
-        pieces.emplace_back(points, nodes[k].index, piece_end(nodes, k, n));
-    const auto piece_cost
-        = [&](std::size_t k, cv::Point from, cv::Point to) { return pieces[k].cost(from, to); };
-    for (int round = 0; round < 2; ++round)
-        for (std::size_t k = 0; k < corners; ++k) {
-            if (nodes[k].fixed)
-                continue;
-            const std::size_t before = (k + corners - 1) % corners;
-            const std::size_t after = (k + 1) % corners;
-            const cv::Point base(static_cast<int>(std::floor(positions[k].x)),
-                static_cast<int>(std::floor(positions[k].y)));
-            double best = -1;
-            for (int dy = 0; dy <= 1; ++dy)
-                for (int dx = 0; dx <= 1; ++dx) {
-                    const cv::Point candidate = in_picture(base + cv::Point(dx, dy));
-                    const double cost = piece_cost(before, whole[before], candidate)
-                        + piece_cost(k, candidate, whole[after]);
-                    if (best < 0 || cost < best) {
-                        best = cost;
-                        whole[k] = candidate;
-                    }
-                }
-        }
-    return without_straight_corners(whole);
 }
 
 // One shape's outline at a fineness.
@@ -712,12 +418,46 @@ public:
         return true;
     }
 
-    std::vector<cv::Point> pixel_edges() const { return outline(ink_, shape_); }
+    const std::vector<cv::Point2d>& points() const { return points_; }
 
-    std::vector<cv::Point> smooth() const
+    // Where the chain all round with no corner fixed is cut, so that its pieces can be found side
+    // by side, each end a corner the chain keeps: in each run of STEPS_PER_PIECE steps, the point
+    // whose nearest lattice point lies nearest the line through the points either side of it, so
+    // that the cut falls where the outline runs straight through a lattice point.
+    std::vector<ChainCorner> piece_ends() const
     {
         const std::size_t n = points_.size();
-        const double tolerance = TOLERANCE;
+        const std::size_t pieces = std::max<std::size_t>(1, n / STEPS_PER_PIECE);
+        std::vector<ChainCorner> ends;
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            std::size_t anchor = piece * n / pieces;
+            double nearest = std::numeric_limits<double>::infinity();
+            const std::size_t reach = std::min(ANCHOR_REACH, n / 2);
+            for (std::size_t i = piece * n / pieces; i < (piece + 1) * n / pieces; ++i) {
+                const cv::Point2d before = points_[(i + n - reach) % n];
+                const cv::Point2d along = points_[(i + reach) % n] - before;
+                const cv::Point2d off = cv::Point2d(nearest_lattice_point(points_[i])) - before;
+                const double across = std::abs(along.x * off.y - along.y * off.x)
+                    / std::max(std::hypot(along.x, along.y), 1e-9);
+                if (across < nearest) {
+                    nearest = across;
+                    anchor = i;
+                }
+            }
+            ends.push_back({ nearest_lattice_point(points_[anchor]), anchor });
+        }
+        return ends;
+    }
+
+    // The chain all round with no corner fixed, its pieces joined: where corners are fixed later,
+    // the arcs between them keep its corners away from them.
+    void set_free_chain(std::vector<ChainCorner> chain) { free_chain_ = std::move(chain); }
+
+    std::vector<cv::Point> pixel_edges() const { return outline(ink_, shape_); }
+
+    std::vector<cv::Point> smooth()
+    {
+        const std::size_t n = points_.size();
         const ThinParts thin(ink_);
         // Where a thin line or a narrow gap would change, the outline keeps to the lattice there,
         // as straight as it allows, and is smooth elsewhere: a wider stretch at each round. A
@@ -727,16 +467,12 @@ public:
         const LatticeStretch lattice(steps_, points_, exact, thin, ink_.size());
         for (std::size_t round = 0; round < MOST_ROUNDS; ++round) {
             const std::size_t reach = std::min(LONGEST_FORCED_REACH, std::size_t { 2 } << round);
-            std::vector<Node> nodes = corners_of(points_, forced, tolerance, lattice);
-            if (nodes.size() < FEWEST_FITTED_CORNERS)
-                nodes = corners_of(points_, forced, FINER_TOLERANCE, lattice);
-            const std::vector<cv::Point> whole
-                = on_lattice(nodes, corner_positions(nodes, points_, steps_), points_, ink_.size());
+            const std::vector<cv::Point> polygon
+                = polygon_through(fixed_corners(forced, lattice), forced);
             const std::vector<std::size_t> broken
-                = whole.size() >= 3 ? misplaced(whole, thin) : std::vector<std::size_t> { 0 };
-            if (broken.empty()) {
-                return whole;
-            }
+                = polygon.size() >= 3 ? misplaced(polygon, thin) : std::vector<std::size_t> { 0 };
+            if (broken.empty())
+                return starting_near_the_outlines_start(polygon);
             bool marked = false;
             for (const std::size_t step : broken) {
                 if (forced[step]) {
@@ -759,6 +495,96 @@ public:
     }
 
 private:
+    // The polygon from its corner nearest the corner where the outline's first step starts, so
+    // that a document lists each outline from where the contour finder began it.
+    std::vector<cv::Point> starting_near_the_outlines_start(std::vector<cv::Point> polygon) const
+    {
+        const cv::Point start = steps_.back().end;
+        const auto distance = [&](cv::Point corner) {
+            const cv::Point2d off(corner - start);
+            return off.dot(off);
+        };
+        const auto first = std::min_element(polygon.begin(), polygon.end(),
+            [&](cv::Point a, cv::Point b) { return distance(a) < distance(b); });
+        std::rotate(polygon.begin(), first, polygon.end());
+        return polygon;
+    }
+
+    // The polygon through the fixed corners: straight sides between the corners of one forced
+    // stretch, and between stretches, or all round when none is forced, the cheapest chain of
+    // lattice points near the crossings.
+    std::vector<cv::Point> polygon_through(
+        const std::vector<std::size_t>& fixed, const std::vector<bool>& forced)
+    {
+        const std::size_t n = points_.size();
+        std::vector<cv::Point> polygon;
+        if (fixed.empty()) {
+            for (const ChainCorner& corner : free_chain_)
+                polygon.push_back(corner.corner);
+            return without_straight_corners(polygon);
+        }
+        for (std::size_t k = 0; k < fixed.size(); ++k) {
+            const std::size_t from = fixed[k];
+            const std::size_t to = k + 1 < fixed.size() ? fixed[k + 1] : fixed[0] + n;
+            const bool within_stretch = forced[(from + 1) % n] && forced[to % n];
+            if (within_stretch || to - from == 1)
+                polygon.push_back(steps_[from].end);
+            else
+                append_arc(polygon, from, to);
+        }
+        return without_straight_corners(polygon);
+    }
+
+    // The corners from the fixed one at the end of step from up to the one at the end of step to:
+    // the free chain's corners farther than REPAIRED_REACH steps from both, and chains found
+    // between them and the fixed corners, so that a fixed corner costs work near it only.
+    void append_arc(std::vector<cv::Point>& polygon, std::size_t from, std::size_t to)
+    {
+        const std::size_t n = points_.size();
+        std::vector<ChainCorner> kept;
+        for (const ChainCorner& corner : free_chain_) {
+            const std::size_t point = from + (corner.point + n - from % n) % n;
+            if (point > from + REPAIRED_REACH && point + REPAIRED_REACH < to)
+                kept.push_back({ corner.corner, point });
+        }
+        std::sort(kept.begin(), kept.end(),
+            [](const ChainCorner& a, const ChainCorner& b) { return a.point < b.point; });
+        const ChainCorner start { steps_[from].end, from };
+        const ChainCorner end { steps_[to % n].end, to };
+        if (kept.empty()) {
+            append_chain(polygon, start, end);
+            return;
+        }
+        append_chain(polygon, start, kept.front());
+        for (std::size_t i = 0; i + 1 < kept.size(); ++i)
+            polygon.push_back(kept[i].corner);
+        append_chain(polygon, kept.back(), end);
+    }
+
+    // The chain from one corner to another, found once: the rounds of the topology and of the
+    // meetings ask for most of them again.
+    void append_chain(std::vector<cv::Point>& polygon, ChainCorner from, ChainCorner to)
+    {
+        const std::array<long long, 6> key { static_cast<long long>(from.point),
+            static_cast<long long>(to.point), from.corner.x, from.corner.y, to.corner.x,
+            to.corner.y };
+        auto found = chains_.find(key);
+        if (found == chains_.end()) {
+            std::vector<cv::Point> corners;
+            for (const ChainCorner& corner :
+                lattice_chain(points_, from.point, to.point, from.corner, to.corner, ink_.size()))
+                corners.push_back(corner.corner);
+            found = chains_.emplace(key, std::move(corners)).first;
+        }
+        polygon.insert(polygon.end(), found->second.begin(), found->second.end());
+    }
+
+    cv::Point nearest_lattice_point(cv::Point2d p) const
+    {
+        return { std::clamp(static_cast<int>(std::lround(p.x)), 0, ink_.cols),
+            std::clamp(static_cast<int>(std::lround(p.y)), 0, ink_.rows) };
+    }
+
     // The steps the polygon gets wrong where it matters: the pixel on either side of the step is
     // on the wrong side of the polygon, or on its edge, and it is a thin part of the ink or the
     // polygon joins or splits what it holds there. The polygon holds an outer outline's ink and a
@@ -805,6 +631,9 @@ private:
     std::vector<EdgeStep> steps_;
     std::vector<cv::Point2d> points_;
     std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
+    std::vector<ChainCorner> free_chain_; // set before the outline is smoothed
+    // The chains found so far, by the points they start and end at and their two corners.
+    std::map<std::array<long long, 6>, std::vector<cv::Point>> chains_;
 };
 
 } // namespace
@@ -818,10 +647,48 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     outlines.reserve(shapes.size());
     std::vector<std::vector<cv::Point>> polygons;
     polygons.reserve(shapes.size());
-    for (const InkOutline& shape : shapes) {
+    for (const InkOutline& shape : shapes)
         outlines.emplace_back(ink, shape, levels);
-        polygons.push_back(outlines.back().smooth());
+    // The chains all round, most of the work, in pieces found side by side; then each outline
+    // kept from breaking what the ink holds, side by side as well. A failure reaches the caller
+    // as thrown.
+    struct Piece
+    {
+        std::size_t outline;
+        ChainCorner from;
+        ChainCorner to;
+        std::vector<ChainCorner> corners;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        const std::vector<ChainCorner> ends = outlines[i].piece_ends();
+        const std::size_t n = outlines[i].points().size();
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            const ChainCorner to = k + 1 < ends.size()
+                ? ends[k + 1]
+                : ChainCorner { ends[0].corner, ends[0].point + n };
+            pieces.push_back({ i, ends[k], to, {} });
+        }
     }
+    cv::parallel_for_(cv::Range(0, static_cast<int>(pieces.size())), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            Piece& piece = pieces[static_cast<std::size_t>(k)];
+            piece.corners = lattice_chain(outlines[piece.outline].points(), piece.from.point,
+                piece.to.point, piece.from.corner, piece.to.corner, ink.size());
+        }
+    });
+    for (std::size_t k = 0; k < pieces.size();) {
+        std::vector<ChainCorner> chain;
+        const std::size_t outline = pieces[k].outline;
+        for (; k < pieces.size() && pieces[k].outline == outline; ++k)
+            chain.insert(chain.end(), pieces[k].corners.begin(), pieces[k].corners.end());
+        outlines[outline].set_free_chain(std::move(chain));
+    }
+    polygons.resize(outlines.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            polygons[static_cast<std::size_t>(i)] = outlines[static_cast<std::size_t>(i)].smooth();
+    });
     // Where outlines meet, each keeps to its pixel edges around the place, over a wider area at
     // each round, and at last all round: pixel-edge outlines never cross (they may touch at a
     // corner, which changes nothing of what the even-odd rule fills).
