@@ -15,8 +15,8 @@ namespace {
 // Each side costs as much as points this many square pixels off it in all: a corner is spent
 // where it brings the outline nearer the ink's edge by that much, not on the pixels' noise.
 constexpr double SIDE_COST = 0.5;
-// The corners a point may have: the lattice point nearest it, and any other this near it, in
-// pixels.
+// The corners a point may have: the lattice points this near it, in pixels, or the nearest one
+// when none is; each only where no neighbouring point lies nearer it.
 constexpr double CANDIDATE_REACH = 0.6;
 // How far a side may pass from the points it stands for, in pixels, and what is tried when no
 // chain keeps that close (as where a fixed corner lies off the points).
@@ -132,16 +132,27 @@ Candidates candidates_of(
         const cv::Point2d p = stretch[k];
         const cv::Point nearest
             = in_picture(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-        candidates.corners.push_back(nearest);
+        // A lattice point near two neighbouring points is a corner of the nearer one only.
+        const auto nearer_elsewhere = [&](cv::Point corner) {
+            const cv::Point2d c(corner);
+            const double own = (c - p).dot(c - p);
+            for (const std::size_t other : { k - 1, k + 1 })
+                if (other > 0 && other < m && (c - stretch[other]).dot(c - stretch[other]) < own)
+                    return true;
+            return false;
+        };
+        const std::size_t here = candidates.corners.size();
         for (int y = static_cast<int>(std::ceil(p.y - CANDIDATE_REACH));
              y <= static_cast<int>(std::floor(p.y + CANDIDATE_REACH)); ++y)
             for (int x = static_cast<int>(std::ceil(p.x - CANDIDATE_REACH));
                  x <= static_cast<int>(std::floor(p.x + CANDIDATE_REACH)); ++x) {
                 const cv::Point corner = in_picture(x, y);
-                if (corner != nearest && corner == cv::Point(x, y)
-                    && std::hypot(x - p.x, y - p.y) <= CANDIDATE_REACH)
+                if (corner == cv::Point(x, y) && std::hypot(x - p.x, y - p.y) <= CANDIDATE_REACH
+                    && !nearer_elsewhere(corner))
                     candidates.corners.push_back(corner);
             }
+        if (candidates.corners.size() == here && !nearer_elsewhere(nearest))
+            candidates.corners.push_back(nearest);
     }
     candidates.first_of.push_back(candidates.corners.size());
     return candidates;

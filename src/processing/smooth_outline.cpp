@@ -26,8 +26,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,7 +40,7 @@ namespace {
 
 // How far from the pixel centres a crossing placed by the ink's share is held, in pixels: between
 // them, so that each centre stays on the side the cleaned ink puts it.
-constexpr double HELD_FROM_CENTRE = 0.02;
+constexpr double HELD_FROM_CENTRE = 0.1;
 // The window across an edge that the ink's share is taken over: the edge's two pixels and this
 // many beyond each, into the stroke (up to the middle of the narrowest stroke it serves) and into
 // the paper: wide enough for most of what the picture's blur and the working image's sharpening
@@ -387,16 +390,102 @@ std::vector<cv::Point> without_straight_corners(const std::vector<cv::Point>& co
     return polygon;
 }
 
+// The steps of an outline whose ink or paper pixel lies in a box, found through cells of the
+// picture that each list the steps with a pixel in them, laid over the outline once.
+class StepsByPlace
+{
+public:
+    explicit StepsByPlace(const std::vector<EdgeStep>& steps)
+    {
+        cells_.reserve(2 * steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            for (const cv::Point pixel : { steps[i].ink, steps[i].paper })
+                cells_.emplace_back(cell_of(pixel.x, pixel.y), static_cast<std::uint32_t>(i));
+        std::sort(cells_.begin(), cells_.end());
+    }
+
+    // In no particular order, a step perhaps more than once.
+    std::vector<std::size_t> within(const cv::Rect& box) const
+    {
+        std::vector<std::size_t> found;
+        const int x_end = box.x + box.width;
+        const int y_end = box.y + box.height;
+        for (int y = cell_index(box.y); y <= cell_index(y_end - 1); ++y)
+            for (int x = cell_index(box.x); x <= cell_index(x_end - 1); ++x) {
+                const std::uint64_t key = key_of(x, y);
+                auto at = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, 0u));
+                for (; at != cells_.end() && at->first == key; ++at)
+                    found.push_back(at->second);
+            }
+        return found;
+    }
+
+private:
+    static constexpr int CELL = 16; // pixels a side
+    // Pixels beyond the picture's top and left edges lie in the cells before the first.
+    static int cell_index(int coordinate) { return (coordinate + CELL) / CELL; }
+    static std::uint64_t key_of(int x, int y)
+    {
+        return (static_cast<std::uint64_t>(std::max(y, 0)) << 32)
+            | static_cast<std::uint32_t>(std::max(x, 0));
+    }
+    static std::uint64_t cell_of(int x, int y) { return key_of(cell_index(x), cell_index(y)); }
+
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> cells_; // by cell
+};
+
+// The boxes of pixels whose place against a polygon may differ from theirs against the polygon
+// before it, with their neighbours: around each side that one has and the other has not.
+std::vector<cv::Rect> changed_boxes(
+    const std::vector<cv::Point>& before, const std::vector<cv::Point>& after)
+{
+    using Side = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    const auto sides_of = [](const std::vector<cv::Point>& polygon) {
+        std::vector<Side> sides;
+        sides.reserve(polygon.size());
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const cv::Point a = polygon[i];
+            const cv::Point b = polygon[(i + 1) % polygon.size()];
+            const std::pair<int, int> p { a.x, a.y };
+            const std::pair<int, int> q { b.x, b.y };
+            sides.push_back(p < q ? Side { p, q } : Side { q, p });
+        }
+        std::sort(sides.begin(), sides.end());
+        return sides;
+    };
+    const std::vector<Side> old_sides = sides_of(before);
+    const std::vector<Side> new_sides = sides_of(after);
+    std::vector<Side> differing;
+    std::set_symmetric_difference(old_sides.begin(), old_sides.end(), new_sides.begin(),
+        new_sides.end(), std::back_inserter(differing));
+    std::vector<cv::Rect> boxes;
+    boxes.reserve(differing.size());
+    for (const auto& [p, q] : differing) {
+        // The pixels whose centres the side passes by, and their neighbours.
+        const int left = std::min(p.first, q.first) - 2;
+        const int top = std::min(p.second, q.second) - 2;
+        const int right = std::max(p.first, q.first) + 2;
+        const int bottom = std::max(p.second, q.second) + 2;
+        boxes.emplace_back(left, top, right - left, bottom - top);
+    }
+    return boxes;
+}
+
 // One shape's outline at a fineness.
 class ShapeOutline
 {
 public:
-    ShapeOutline(const cv::Mat& ink, const InkOutline& shape, const EdgeLevels& levels)
+    ShapeOutline(const cv::Mat& ink, const InkOutline& shape)
         : ink_(ink)
         , shape_(shape)
-        , steps_(pixel_edge_steps(ink, shape.start, shape.hole))
-        , points_(crossings(steps_, levels))
     { }
+
+    // The outline's steps along the pixel edges and where the ink's edge crosses each.
+    void follow_edges(const EdgeLevels& levels)
+    {
+        steps_ = pixel_edge_steps(ink_, shape_.start, shape_.hole);
+        points_ = crossings(steps_, levels);
+    }
 
     // The outline along its pixel edges wherever a step's end corner lies in the area, as where
     // it met another outline: pixel-edge outlines never cross.
@@ -453,6 +542,38 @@ public:
     // the arcs between them keep its corners away from them.
     void set_free_chain(std::vector<ChainCorner> chain) { free_chain_ = std::move(chain); }
 
+    // The chain all round as a polygon: what the outline is where nothing is fixed.
+    std::vector<cv::Point> free_polygon() const
+    {
+        std::vector<cv::Point> corners;
+        corners.reserve(free_chain_.size());
+        for (const ChainCorner& corner : free_chain_)
+            corners.push_back(corner.corner);
+        return without_straight_corners(corners);
+    }
+
+    std::vector<std::size_t> steps_between(std::size_t first, std::size_t last) const
+    {
+        std::vector<std::size_t> steps(last - first);
+        std::iota(steps.begin(), steps.end(), first);
+        return steps;
+    }
+
+    // Which of the steps a polygon gets wrong where it matters (as misplaced() below tells), for
+    // checks made side by side.
+    std::vector<std::size_t> misplaced(
+        const Inside& inside, const std::vector<std::size_t>& which) const
+    {
+        return misplaced(inside, ThinParts(ink_), which);
+    }
+
+    // What the free polygon gets wrong, checked before the outline is smoothed: its first round
+    // takes it as found.
+    void set_first_check(std::vector<cv::Point> polygon, std::vector<std::size_t> broken)
+    {
+        first_check_ = FirstCheck { std::move(polygon), std::move(broken) };
+    }
+
     std::vector<cv::Point> pixel_edges() const { return outline(ink_, shape_); }
 
     std::vector<cv::Point> smooth()
@@ -465,14 +586,28 @@ public:
         std::vector<bool> exact = kept_exact_.empty() ? std::vector<bool>(n, false) : kept_exact_;
         std::vector<bool> forced = exact;
         const LatticeStretch lattice(steps_, points_, exact, thin, ink_.size());
+        std::vector<cv::Point> checked; // the polygon the broken steps are those of
+        std::vector<std::size_t> broken;
+        std::optional<FirstCheck> first = std::exchange(first_check_, std::nullopt);
         for (std::size_t round = 0; round < MOST_ROUNDS; ++round) {
             const std::size_t reach = std::min(LONGEST_FORCED_REACH, std::size_t { 2 } << round);
-            const std::vector<cv::Point> polygon
+            std::vector<cv::Point> polygon
                 = polygon_through(fixed_corners(forced, lattice), forced);
-            const std::vector<std::size_t> broken
-                = polygon.size() >= 3 ? misplaced(polygon, thin) : std::vector<std::size_t> { 0 };
+            if (polygon.size() < 3) {
+                broken = { 0 };
+                checked.clear();
+            } else {
+                if (first && first->polygon == polygon)
+                    broken = std::move(first->broken);
+                else if (checked.empty())
+                    broken = misplaced(Inside(polygon), thin, all_steps());
+                else
+                    broken = misplaced_again(checked, polygon, broken, thin);
+                first.reset();
+                checked = polygon;
+            }
             if (broken.empty())
-                return starting_near_the_outlines_start(polygon);
+                return starting_near_the_outlines_start(std::move(polygon));
             bool marked = false;
             for (const std::size_t step : broken) {
                 if (forced[step]) {
@@ -590,32 +725,31 @@ private:
     // polygon joins or splits what it holds there. The polygon holds an outer outline's ink and a
     // hole's paper.
     std::vector<std::size_t> misplaced(
-        const std::vector<cv::Point>& polygon, const ThinParts& thin) const
+        const Inside& inside, const ThinParts& thin, const std::vector<std::size_t>& which) const
     {
-        const Inside inside(polygon);
         const Inside::Side ink_side = shape_.hole ? Inside::OUTSIDE : Inside::INSIDE;
         const Inside::Side paper_side = shape_.hole ? Inside::INSIDE : Inside::OUTSIDE;
         const auto in_picture = [&](cv::Point p) {
             return p.x >= 0 && p.y >= 0 && p.x < ink_.cols && p.y < ink_.rows;
         };
-        // Whether the polygon holds a pixel, one on its edge taken as held or not; beyond the
-        // picture nothing is shown.
-        const auto held = [&](cv::Point p, bool edge_held) {
-            const Inside::Side side = inside(p);
-            return in_picture(p) && (side == Inside::ON_EDGE ? edge_held : side == Inside::INSIDE);
-        };
+        // Whether turning the pixel over joins or splits what the polygon holds around it, its
+        // neighbours on the polygon's edge taken as held or not; beyond the picture nothing is
+        // shown.
         const auto joins_or_splits = [&](cv::Point p) {
-            for (const bool edge_held : { false, true }) {
-                unsigned pattern = 0;
-                for (std::size_t i = 0; i < AROUND.size(); ++i)
-                    pattern |= static_cast<unsigned>(held(p + AROUND[i], edge_held)) << i;
-                if (!simple_turn(pattern, !shape_.hole))
-                    return true;
+            unsigned held = 0;
+            unsigned on_edge = 0;
+            for (std::size_t i = 0; i < AROUND.size(); ++i) {
+                const cv::Point neighbour = p + AROUND[i];
+                if (!in_picture(neighbour))
+                    continue;
+                const Inside::Side side = inside(neighbour);
+                held |= static_cast<unsigned>(side == Inside::INSIDE) << i;
+                on_edge |= static_cast<unsigned>(side == Inside::ON_EDGE) << i;
             }
-            return false;
+            return !simple_turn(held, !shape_.hole) || !simple_turn(held | on_edge, !shape_.hole);
         };
         std::vector<std::size_t> lost;
-        for (std::size_t i = 0; i < steps_.size(); ++i) {
+        for (const std::size_t i : which) {
             const EdgeStep& step = steps_[i];
             const bool ink_wrong = inside(step.ink) != ink_side;
             const bool paper_wrong = in_picture(step.paper) && inside(step.paper) != paper_side;
@@ -626,12 +760,47 @@ private:
         return lost;
     }
 
+    std::vector<std::size_t> all_steps() const { return steps_between(0, steps_.size()); }
+
+    // The steps the polygon gets wrong, given those the polygon checked before it got wrong:
+    // found again only near the sides the two do not share. Elsewhere every pixel lies as it did,
+    // as the sides they do not share make closed loops, and a pixel outside a loop's box lies
+    // inside both polygons or neither.
+    std::vector<std::size_t> misplaced_again(const std::vector<cv::Point>& before,
+        const std::vector<cv::Point>& polygon, const std::vector<std::size_t>& broken_before,
+        const ThinParts& thin)
+    {
+        if (!steps_by_place_)
+            steps_by_place_.emplace(steps_);
+        std::vector<std::size_t> near;
+        for (const cv::Rect& box : changed_boxes(before, polygon)) {
+            const std::vector<std::size_t> found = steps_by_place_->within(box);
+            near.insert(near.end(), found.begin(), found.end());
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        std::vector<std::size_t> broken;
+        std::set_difference(broken_before.begin(), broken_before.end(), near.begin(), near.end(),
+            std::back_inserter(broken));
+        const std::vector<std::size_t> found = misplaced(Inside(polygon), thin, near);
+        broken.insert(broken.end(), found.begin(), found.end());
+        std::sort(broken.begin(), broken.end());
+        return broken;
+    }
+
     const cv::Mat& ink_;
     const InkOutline& shape_;
     std::vector<EdgeStep> steps_;
     std::vector<cv::Point2d> points_;
     std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
     std::vector<ChainCorner> free_chain_; // set before the outline is smoothed
+    std::optional<StepsByPlace> steps_by_place_; // made when a polygon is checked again
+    struct FirstCheck
+    {
+        std::vector<cv::Point> polygon;
+        std::vector<std::size_t> broken;
+    };
+    std::optional<FirstCheck> first_check_; // until the first round takes it
     // The chains found so far, by the points they start and end at and their two corners.
     std::map<std::array<long long, 6>, std::vector<cv::Point>> chains_;
 };
@@ -648,10 +817,18 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     std::vector<std::vector<cv::Point>> polygons;
     polygons.reserve(shapes.size());
     for (const InkOutline& shape : shapes)
-        outlines.emplace_back(ink, shape, levels);
-    // The chains all round, most of the work, in pieces found side by side; then each outline
-    // kept from breaking what the ink holds, side by side as well. A failure reaches the caller
-    // as thrown.
+        outlines.emplace_back(ink, shape);
+    // Most of the work is done side by side, and a failure reaches the caller as thrown: each
+    // outline's crossings; the chains all round, in pieces; what they get wrong, in parts; then
+    // each outline kept from breaking what the ink holds.
+    const auto side_by_side = [](std::size_t count, const auto& work) {
+        cv::parallel_for_(cv::Range(0, static_cast<int>(count)), [&](const cv::Range& range) {
+            for (int k = range.start; k < range.end; ++k)
+                work(static_cast<std::size_t>(k));
+        });
+    };
+    side_by_side(outlines.size(), [&](std::size_t i) { outlines[i].follow_edges(levels); });
+
     struct Piece
     {
         std::size_t outline;
@@ -670,12 +847,10 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
             pieces.push_back({ i, ends[k], to, {} });
         }
     }
-    cv::parallel_for_(cv::Range(0, static_cast<int>(pieces.size())), [&](const cv::Range& range) {
-        for (int k = range.start; k < range.end; ++k) {
-            Piece& piece = pieces[static_cast<std::size_t>(k)];
-            piece.corners = lattice_chain(outlines[piece.outline].points(), piece.from.point,
-                piece.to.point, piece.from.corner, piece.to.corner, ink.size());
-        }
+    side_by_side(pieces.size(), [&](std::size_t k) {
+        Piece& piece = pieces[k];
+        piece.corners = lattice_chain(outlines[piece.outline].points(), piece.from.point,
+            piece.to.point, piece.from.corner, piece.to.corner, ink.size());
     });
     for (std::size_t k = 0; k < pieces.size();) {
         std::vector<ChainCorner> chain;
@@ -684,11 +859,42 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
             chain.insert(chain.end(), pieces[k].corners.begin(), pieces[k].corners.end());
         outlines[outline].set_free_chain(std::move(chain));
     }
-    polygons.resize(outlines.size());
-    cv::parallel_for_(cv::Range(0, static_cast<int>(outlines.size())), [&](const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i)
-            polygons[static_cast<std::size_t>(i)] = outlines[static_cast<std::size_t>(i)].smooth();
+
+    struct Part
+    {
+        std::size_t outline;
+        std::size_t first_step;
+        std::size_t last_step; // one past
+        std::vector<std::size_t> broken;
+    };
+    std::vector<std::vector<cv::Point>> free_polygons;
+    std::vector<std::optional<Inside>> insides(outlines.size());
+    std::vector<Part> parts;
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        free_polygons.push_back(outlines[i].free_polygon());
+        if (free_polygons[i].size() < 3)
+            continue;
+        insides[i].emplace(free_polygons[i]);
+        const std::size_t n = outlines[i].points().size();
+        for (std::size_t first = 0; first < n; first += STEPS_PER_PIECE)
+            parts.push_back({ i, first, std::min(n, first + STEPS_PER_PIECE), {} });
+    }
+    side_by_side(parts.size(), [&](std::size_t k) {
+        Part& part = parts[k];
+        const ShapeOutline& outline = outlines[part.outline];
+        part.broken = outline.misplaced(
+            *insides[part.outline], outline.steps_between(part.first_step, part.last_step));
     });
+    for (std::size_t k = 0; k < parts.size();) {
+        std::vector<std::size_t> broken;
+        const std::size_t outline = parts[k].outline;
+        for (; k < parts.size() && parts[k].outline == outline; ++k)
+            broken.insert(broken.end(), parts[k].broken.begin(), parts[k].broken.end());
+        outlines[outline].set_first_check(std::move(free_polygons[outline]), std::move(broken));
+    }
+
+    polygons.resize(outlines.size());
+    side_by_side(outlines.size(), [&](std::size_t i) { polygons[i] = outlines[i].smooth(); });
     // Where outlines meet, each keeps to its pixel edges around the place, over a wider area at
     // each round, and at last all round: pixel-edge outlines never cross (they may touch at a
     // corner, which changes nothing of what the even-odd rule fills).
