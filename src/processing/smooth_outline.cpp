@@ -185,7 +185,7 @@ std::vector<cv::Point2d> crossings(const std::vector<EdgeStep>& steps, const Edg
             const int run = levels.ink_run(step.ink, inward);
             if (run <= LOCAL_CUT_RUN) {
                 const double centre = levels.darkness_centre(step.paper, inward, run);
-                t = std::clamp(run / 2.0 - centre, 0.0, 1.0);
+                t = std::clamp(run / 2.0 - centre, HELD_FROM_CENTRE, 1.0 - HELD_FROM_CENTRE);
             } else {
                 t = levels.edge_by_ink_share(step.ink, -inward);
             }
