@@ -3,12 +3,15 @@
 #include "processing/smooth_outline.h"
 
 #include "path_raster.h"
+#include "processing/trace.h"
+#include "processing/working_image.h"
 #include "topology_masks.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <string>
 
 using namespace plumvera;
@@ -85,6 +88,85 @@ TEST(SmoothOutlines, KeepEveryShapeAndHoleAndNeverCross)
                     EXPECT_TRUE(vertex.x >= 0 && vertex.y >= 0 && vertex.x <= ink.cols
                         && vertex.y <= ink.rows)
                         << "vertex " << vertex << " outside the picture";
+        }
+    }
+}
+
+// A page with two slanted strokes of one width, one dark and one lighter, as a ballpoint's where
+// it pressed less, each pixel as much darker as the ink covers of it (sampled 16 times each way),
+// then blurred as a lens blurs.
+struct TwoStrokes
+{
+    static constexpr double WIDTH = 9.4;
+    static constexpr double SLANT = 0.37; // pixels across for each pixel down
+    static constexpr double DARK_LEFT = 20.3;
+    static constexpr double LIGHT_LEFT = 60.6;
+    cv::Mat gray;
+};
+
+TwoStrokes two_strokes(double blur)
+{
+    constexpr double PAPER = 245;
+    constexpr double DARK = 20;
+    constexpr double LIGHT = 60;
+    constexpr int SAMPLES = 16;
+    TwoStrokes page;
+    cv::Mat levels(60, 100, CV_64F);
+    for (int y = 0; y < levels.rows; ++y)
+        for (int x = 0; x < levels.cols; ++x) {
+            double dark = 0;
+            double light = 0;
+            for (int sy = 0; sy < SAMPLES; ++sy)
+                for (int sx = 0; sx < SAMPLES; ++sx) {
+                    const double px = x + (sx + 0.5) / SAMPLES;
+                    const double across = px - TwoStrokes::SLANT * (y + (sy + 0.5) / SAMPLES);
+                    dark += across >= TwoStrokes::DARK_LEFT
+                        && across < TwoStrokes::DARK_LEFT + TwoStrokes::WIDTH;
+                    light += across >= TwoStrokes::LIGHT_LEFT
+                        && across < TwoStrokes::LIGHT_LEFT + TwoStrokes::WIDTH;
+                }
+            constexpr double ALL = SAMPLES * SAMPLES;
+            levels.at<double>(y, x)
+                = PAPER - dark / ALL * (PAPER - DARK) - light / ALL * (PAPER - LIGHT);
+        }
+    if (blur > 0)
+        cv::GaussianBlur(levels, levels, cv::Size(0, 0), blur, blur, cv::BORDER_REPLICATE);
+    levels.convertTo(page.gray, CV_8U);
+    return page;
+}
+
+// Where a stroke's edge lies between the pixels is read from the ink it leaves in them, so a
+// stroke keeps its width placed four times larger: sharp or blurred, sharpened as the working
+// image is, and light beside a dark one.
+TEST(SmoothOutlines, AStrokeKeepsItsWidthWhateverItsDarkness)
+{
+    // Corners are whole numbers, so a slanted side stands off its edge by a little; and a light
+    // stroke's bitmap runs thinner than its ink, whose edge the outline follows only so far.
+    constexpr double WIDTH_KEPT_WITHIN = 0.2;
+    constexpr int M = 4;
+    for (const double blur : { 0.0, 0.8 }) {
+        SCOPED_TRACE("blur " + std::to_string(blur));
+        const TwoStrokes page = two_strokes(blur);
+        const cv::Mat working
+            = working_image(tone_source_of_gray(page.gray, Flattening::never), 0, 0);
+        const TraceResult traced = trace(working);
+        const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
+            plumvera::testing::magnified(plumvera::testing::path_polygons(traced.path_data), M),
+            working.size() * M);
+        for (const double left : { TwoStrokes::DARK_LEFT, TwoStrokes::LIGHT_LEFT }) {
+            SCOPED_TRACE("stroke from " + std::to_string(left));
+            // Rows away from the strokes' ends, each stroke alone in its stretch of the row.
+            double width = 0;
+            int rows = 0;
+            for (int y = 10 * M; y < 50 * M; ++y) {
+                const double middle
+                    = (left + TwoStrokes::WIDTH / 2 + TwoStrokes::SLANT * (y + 0.5) / M) * M;
+                const int from = static_cast<int>(middle - 12 * M);
+                const int to = static_cast<int>(middle + 12 * M);
+                width += cv::countNonZero(rendered.row(y).colRange(from, to)) / double(M);
+                ++rows;
+            }
+            EXPECT_NEAR(width / rows, TwoStrokes::WIDTH, WIDTH_KEPT_WITHIN);
         }
     }
 }
