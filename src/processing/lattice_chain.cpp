@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace plumvera {
 namespace {
@@ -15,9 +16,18 @@ namespace {
 // Each side costs as much as points this many square pixels off it in all: a corner is spent
 // where it brings the outline nearer the ink's edge by that much, not on the pixels' noise.
 constexpr double SIDE_COST = 0.5;
-// The corners a point may have: the lattice points this near it, in pixels, or the nearest one
-// when none is; each only where no neighbouring point lies nearer it.
-constexpr double CANDIDATE_REACH = 0.6;
+// Where a chain's corners may stand: at every stride-th point, each of them with the lattice
+// points within reach of it (in pixels), or the nearest one when none is, and each only where the
+// neighbouring such point lies no nearer it. A chain is first found with corners at every second
+// point, from the points they pass, which halves the work for much the same chain; where one of
+// its sides strays from a point it passed by, it is found again with every point.
+struct Fineness
+{
+    std::size_t stride;
+    double reach;
+};
+constexpr Fineness COARSE { 2, 0.7 };
+constexpr Fineness FINE { 1, 0.6 };
 // How far a side may pass from the points it stands for, in pixels, and what is tried when no
 // chain keeps that close (as where a fixed corner lies off the points).
 constexpr double TOLERANCE = 0.5;
@@ -113,8 +123,8 @@ struct Candidates
     std::vector<std::size_t> first_of;
 };
 
-Candidates candidates_of(
-    const std::vector<cv::Point2d>& stretch, cv::Point from, cv::Point to, cv::Size size)
+Candidates candidates_of(const std::vector<cv::Point2d>& stretch, cv::Point from, cv::Point to,
+    cv::Size size, Fineness fineness)
 {
     const std::size_t m = stretch.size() - 1;
     Candidates candidates;
@@ -129,25 +139,27 @@ Candidates candidates_of(
             candidates.corners.push_back(k == 0 ? from : to);
             continue;
         }
+        if (k % fineness.stride != 0)
+            continue;
         const cv::Point2d p = stretch[k];
         const cv::Point nearest
             = in_picture(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-        // A lattice point near two neighbouring points is a corner of the nearer one only.
         const auto nearer_elsewhere = [&](cv::Point corner) {
             const cv::Point2d c(corner);
             const double own = (c - p).dot(c - p);
-            for (const std::size_t other : { k - 1, k + 1 })
+            for (const std::size_t other : { k - fineness.stride, k + fineness.stride })
                 if (other > 0 && other < m && (c - stretch[other]).dot(c - stretch[other]) < own)
                     return true;
             return false;
         };
         const std::size_t here = candidates.corners.size();
-        for (int y = static_cast<int>(std::ceil(p.y - CANDIDATE_REACH));
-             y <= static_cast<int>(std::floor(p.y + CANDIDATE_REACH)); ++y)
-            for (int x = static_cast<int>(std::ceil(p.x - CANDIDATE_REACH));
-                 x <= static_cast<int>(std::floor(p.x + CANDIDATE_REACH)); ++x) {
+        const double reach = fineness.reach;
+        for (int y = static_cast<int>(std::ceil(p.y - reach));
+             y <= static_cast<int>(std::floor(p.y + reach)); ++y)
+            for (int x = static_cast<int>(std::ceil(p.x - reach));
+                 x <= static_cast<int>(std::floor(p.x + reach)); ++x) {
                 const cv::Point corner = in_picture(x, y);
-                if (corner == cv::Point(x, y) && std::hypot(x - p.x, y - p.y) <= CANDIDATE_REACH
+                if (corner == cv::Point(x, y) && std::hypot(x - p.x, y - p.y) <= reach
                     && !nearer_elsewhere(corner))
                     candidates.corners.push_back(corner);
             }
@@ -158,11 +170,11 @@ Candidates candidates_of(
     return candidates;
 }
 
-// The cheapest chain through the stretch's points within the tolerance: its first corner and
-// the corners after it, not its last, each with its position in the stretch; empty when none
-// keeps within the tolerance.
-std::vector<ChainCorner> cheapest_chain(
-    const std::vector<cv::Point2d>& stretch, const Candidates& candidates, double tolerance)
+// The cheapest chain through the stretch's points within the tolerance of the points its sides
+// pass at the candidates' stride: its first corner and the corners after it, not its last, each
+// with its position in the stretch; empty when none keeps within the tolerance.
+std::vector<ChainCorner> cheapest_chain(const std::vector<cv::Point2d>& stretch,
+    const Candidates& candidates, std::size_t stride, double tolerance)
 {
     const std::size_t m = stretch.size() - 1;
     const StretchMoments moments(stretch, 0, m);
@@ -182,27 +194,32 @@ std::vector<ChainCorner> cheapest_chain(
             const cv::Point a = candidates.corners[c];
             const cv::Point2d apex(a);
             const cv::Point2d own = stretch[k] - apex;
+            const double spent = cost[c] + SIDE_COST;
             // The cone holds the points strictly between a side's corners; the corners' own
             // points, which may lie behind them, are measured from the side's line.
             DirectionCone cone(apex, tolerance);
-            for (std::size_t l = k + 1; l <= m && l - k <= LONGEST_SIDE; ++l) {
+            for (std::size_t l = std::min(m, k + stride); l - k <= LONGEST_SIDE;
+                 l = std::min(m, l + stride)) {
                 const cv::Point2d p = stretch[l] - apex;
                 bool feasible = false;
                 bool worth_growing = false;
+                std::optional<StretchMoments::Spread> spread;
                 for (std::size_t d = candidates.first_of[l]; d < candidates.first_of[l + 1]; ++d) {
-                    const cv::Point b = candidates.corners[d];
-                    const cv::Point2d along(b - a);
-                    const double length_squared = along.dot(along);
+                    const cv::Point2d along(candidates.corners[d] - a);
+                    if (!cone.holds(along))
+                        continue;
+                    const double reach_squared = tolerance_squared * along.dot(along);
                     const double off_end = cross(along, p);
                     const double off_start = cross(along, own);
-                    if (length_squared == 0 || !cone.holds(along)
-                        || off_end * off_end > tolerance_squared * length_squared
-                        || off_start * off_start > tolerance_squared * length_squared)
+                    if (reach_squared == 0 || off_end * off_end > reach_squared
+                        || off_start * off_start > reach_squared)
                         continue;
                     feasible = true;
+                    if (!spread)
+                        spread = moments.spread(k, l, a);
                     // Compared times the side's squared length, so that most need no division.
-                    const double spent = cost[c] + SIDE_COST;
-                    const double scaled = moments.scaled_cost(k, l, a, b);
+                    const double length_squared = along.dot(along);
+                    const double scaled = spread->scaled_cost(along);
                     if (scaled < (cost[d] - spent) * length_squared) {
                         cost[d] = spent + scaled / length_squared;
                         previous[d] = static_cast<std::uint32_t>(c);
@@ -215,7 +232,7 @@ std::vector<ChainCorner> cheapest_chain(
                 }
                 // A chain that reached this point for much less will do as well onward: longer
                 // sides from this corner are not worth trying.
-                if (!cone.narrow(stretch[l]) || (feasible && !worth_growing))
+                if (l == m || !cone.narrow(stretch[l]) || (feasible && !worth_growing))
                     break;
             }
         }
@@ -229,6 +246,54 @@ std::vector<ChainCorner> cheapest_chain(
         chain.push_back({ candidates.corners[c], position });
     }
     std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+// Whether the side from one corner to the next passes within the tolerance of every point
+// between them.
+bool keeps_within(const std::vector<cv::Point2d>& stretch, const ChainCorner& from,
+    const ChainCorner& to, double tolerance)
+{
+    const cv::Point2d along(to.corner - from.corner);
+    const double reach_squared = tolerance * tolerance * along.dot(along);
+    for (std::size_t i = from.point; i <= to.point; ++i) {
+        const double off = cross(along, stretch[i] - cv::Point2d(from.corner));
+        if (off * off > reach_squared)
+            return false;
+    }
+    return true;
+}
+
+// The cheapest chain within the tolerance (as cheapest_chain gives it): found with corners at
+// COARSE points, then each side that strays from a point it passed by found again between its
+// corners with every point.
+std::vector<ChainCorner> chain_within(const std::vector<cv::Point2d>& stretch, cv::Point from,
+    cv::Point to, cv::Size size, double tolerance)
+{
+    const std::size_t m = stretch.size() - 1;
+    std::vector<ChainCorner> coarse = cheapest_chain(
+        stretch, candidates_of(stretch, from, to, size, COARSE), COARSE.stride, tolerance);
+    if (coarse.empty())
+        return coarse;
+    coarse.push_back({ to, m });
+    std::vector<ChainCorner> chain;
+    for (std::size_t k = 0; k + 1 < coarse.size(); ++k) {
+        const ChainCorner& a = coarse[k];
+        const ChainCorner& b = coarse[k + 1];
+        if (keeps_within(stretch, a, b, tolerance)) {
+            chain.push_back(a);
+            continue;
+        }
+        const std::vector<cv::Point2d> between(
+            stretch.begin() + static_cast<std::ptrdiff_t>(a.point),
+            stretch.begin() + static_cast<std::ptrdiff_t>(b.point) + 1);
+        const std::vector<ChainCorner> fine = cheapest_chain(between,
+            candidates_of(between, a.corner, b.corner, size, FINE), FINE.stride, tolerance);
+        if (fine.empty())
+            return fine;
+        for (const ChainCorner& corner : fine)
+            chain.push_back({ corner.corner, corner.point + a.point });
+    }
     return chain;
 }
 
@@ -262,9 +327,8 @@ std::vector<ChainCorner> lattice_chain(const std::vector<cv::Point2d>& points, s
     stretch.reserve(last - first + 1);
     for (std::size_t i = first; i <= last; ++i)
         stretch.push_back(points[i % n]);
-    const Candidates candidates = candidates_of(stretch, from, to, size);
     for (const double tolerance : { TOLERANCE, WIDER_TOLERANCE, ANY_DISTANCE }) {
-        std::vector<ChainCorner> chain = cheapest_chain(stretch, candidates, tolerance);
+        std::vector<ChainCorner> chain = chain_within(stretch, from, to, size, tolerance);
         if (!chain.empty()) {
             for (ChainCorner& corner : chain)
                 corner.point += first;

@@ -18,31 +18,41 @@ public:
     // The points first..last (taken modulo their number).
     StretchMoments(const std::vector<cv::Point2d>& points, std::size_t first, std::size_t last);
 
-    // The sum of the squared distances of the points from..to (offsets into the stretch, both
-    // included) to the line through a and b; 0 when a and b are one point.
-    double cost(std::size_t from, std::size_t to, cv::Point a, cv::Point b) const
+    // The second moments of the points from..to (offsets into the stretch, both included) about
+    // a point: the squared distances of those points to any line through it come from them at once.
+    struct Spread
     {
-        const cv::Point along = b - a;
-        const double length_squared = along.dot(along);
-        return length_squared > 0 ? scaled_cost(from, to, a, b) / length_squared : 0;
-    }
+        double xx = 0;
+        double yy = 0;
+        double xy = 0;
 
-    // The same times the squared length of a to b, without the division.
-    double scaled_cost(std::size_t from, std::size_t to, cv::Point a, cv::Point b) const
+        // The sum of the squared distances to the line along direction, times its squared length.
+        double scaled_cost(cv::Point2d direction) const
+        {
+            return direction.y * direction.y * xx + direction.x * direction.x * yy
+                - 2 * direction.x * direction.y * xy;
+        }
+    };
+
+    Spread spread(std::size_t from, std::size_t to, cv::Point about) const
     {
         const Sums& high = sums_[to + 1];
         const Sums& low = sums_[from];
         const double count = high.count - low.count;
-        const double u = b.x - a.x;
-        const double v = b.y - a.y;
-        const double x = a.x - origin_.x;
-        const double y = a.y - origin_.y;
-        // The distance of p from the line is (v (p.x - a.x) - u (p.y - a.y)) / length.
-        const double sxx = high.xx - low.xx - 2 * x * (high.x - low.x) + count * x * x;
-        const double syy = high.yy - low.yy - 2 * y * (high.y - low.y) + count * y * y;
-        const double sxy
-            = high.xy - low.xy - x * (high.y - low.y) - y * (high.x - low.x) + count * x * y;
-        return v * v * sxx + u * u * syy - 2 * u * v * sxy;
+        const double x = about.x - origin_.x;
+        const double y = about.y - origin_.y;
+        return { high.xx - low.xx - 2 * x * (high.x - low.x) + count * x * x,
+            high.yy - low.yy - 2 * y * (high.y - low.y) + count * y * y,
+            high.xy - low.xy - x * (high.y - low.y) - y * (high.x - low.x) + count * x * y };
+    }
+
+    // The sum of the squared distances of the points from..to to the line through a and b; 0
+    // when a and b are one point.
+    double cost(std::size_t from, std::size_t to, cv::Point a, cv::Point b) const
+    {
+        const cv::Point2d along(b - a);
+        const double length_squared = along.dot(along);
+        return length_squared > 0 ? spread(from, to, a).scaled_cost(along) / length_squared : 0;
     }
 
 private:
@@ -61,7 +71,7 @@ private:
 
 // Sides are at most this many of the outline's steps long: a longer straight run is drawn as
 // several sides in line, which the corners in line then join.
-inline constexpr std::size_t LONGEST_SIDE = 48;
+inline constexpr std::size_t LONGEST_SIDE = 32;
 
 // A corner of a chain and the point it stands for, counted as the chain counts them (from
 // first on, past the outline's end where the chain runs past it).
