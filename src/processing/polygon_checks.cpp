@@ -116,25 +116,37 @@ bool folds_back(const Segment& s, const Segment& t)
 
 namespace {
 
-constexpr int CELL = 16;
+// The grid's cells are as small as keeps about one cell for every few segments, between these
+// sides in pixels: many segments crowded together, as on a page of noise, are then compared
+// only with their near neighbours, and a signature's few long outlines need no fine grid.
+constexpr int SMALLEST_CELL = 4;
+constexpr int LARGEST_CELL = 16;
+constexpr double SEGMENTS_PER_CELL = 4;
+
+int cell_side(cv::Size size, std::size_t segments)
+{
+    const double area = static_cast<double>(size.width) * size.height;
+    const double side = std::sqrt(area * SEGMENTS_PER_CELL / std::max<double>(1, segments));
+    return std::clamp(static_cast<int>(side), SMALLEST_CELL, LARGEST_CELL);
+}
 
 // The grid cells a segment passes through: in each column of cells it spans, the rows between
 // where it enters and leaves that column. Each segment is filed only where it is, so that long
 // slanted edges are not compared with everything in their bounding box.
 template <typename Visit>
-void cells_along(cv::Point a, cv::Point b, int columns, int rows, Visit visit)
+void cells_along(cv::Point a, cv::Point b, int cell, int columns, int rows, Visit visit)
 {
     if (a.x > b.x)
         std::swap(a, b);
-    const auto clamp_cell = [](double coordinate, int count) {
-        return std::clamp(static_cast<int>(std::floor(coordinate / CELL)), 0, count - 1);
+    const auto clamp_cell = [cell](double coordinate, int count) {
+        return std::clamp(static_cast<int>(std::floor(coordinate / cell)), 0, count - 1);
     };
     const int first_column = clamp_cell(a.x, columns);
     const int last_column = clamp_cell(b.x, columns);
     for (int column = first_column; column <= last_column; ++column) {
         // The segment's part within this column of cells.
-        const double from_x = std::max<double>(a.x, column * CELL);
-        const double to_x = std::min<double>(b.x, (column + 1) * CELL);
+        const double from_x = std::max<double>(a.x, column * cell);
+        const double to_x = std::min<double>(b.x, (column + 1) * cell);
         double from_y = a.y;
         double to_y = b.y;
         if (b.x != a.x) {
@@ -151,21 +163,28 @@ void cells_along(cv::Point a, cv::Point b, int columns, int rows, Visit visit)
 
 } // namespace
 
-std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
+std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size,
+    const std::vector<bool>& looked_at)
 {
-    const int columns = size.width / CELL + 2;
-    const int rows = size.height / CELL + 2;
     std::vector<Segment> segments;
     for (std::size_t p = 0; p < polygons.size(); ++p)
         for (std::size_t i = 0; i < polygons[p].size(); ++i)
             segments.push_back({ polygons[p][i], polygons[p][(i + 1) % polygons[p].size()], p, i });
+    const int cell = cell_side(size, segments.size());
+    const int columns = size.width / cell + 2;
+    const int rows = size.height / cell + 2;
     std::vector<std::vector<std::size_t>> cells(static_cast<std::size_t>(columns) * rows);
     for (std::size_t s = 0; s < segments.size(); ++s)
-        cells_along(segments[s].a, segments[s].b, columns, rows,
-            [&](std::size_t cell) { cells[cell].push_back(s); });
+        cells_along(segments[s].a, segments[s].b, cell, columns, rows,
+            [&](std::size_t at) { cells[at].push_back(s); });
     std::vector<Meeting> found;
-    for (const auto& cell : cells)
-        for (std::size_t i = 0; i < cell.size(); ++i)
+    std::vector<std::size_t> looked;
+    for (auto& cell : cells) {
+        // The segments of the polygons looked at first: only pairs with one of them are tried.
+        const auto others = std::stable_partition(cell.begin(), cell.end(),
+            [&](std::size_t s) { return looked_at[segments[s].polygon]; });
+        const auto first_other = static_cast<std::size_t>(others - cell.begin());
+        for (std::size_t i = 0; i < first_other; ++i)
             for (std::size_t j = i + 1; j < cell.size(); ++j) {
                 const Segment& s = segments[cell[i]];
                 const Segment& t = segments[cell[j]];
@@ -180,7 +199,13 @@ std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygon
                         found.push_back({ t.polygon, around });
                 }
             }
+    }
     return found;
+}
+
+std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size)
+{
+    return meetings(polygons, size, std::vector<bool>(polygons.size(), true));
 }
 
 std::vector<bool> crossing_polygons(

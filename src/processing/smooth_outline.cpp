@@ -40,7 +40,7 @@ namespace {
 
 // How far from the pixel centres a crossing placed by the ink's share is held, in pixels: between
 // them, so that each centre stays on the side the cleaned ink puts it.
-constexpr double HELD_FROM_CENTRE = 0.1;
+constexpr double HELD_FROM_CENTRE = 0.05;
 // The window across an edge that the ink's share is taken over: the edge's two pixels and this
 // many beyond each, into the stroke (up to the middle of the narrowest stroke it serves) and into
 // the paper: wide enough for most of what the picture's blur and the working image's sharpening
@@ -63,6 +63,9 @@ constexpr int LOCAL_CUT_RUN = THIN_STROKE + 1;
 // A wider stroke's run holds the ink's window and the stroke's body behind its edge pixel.
 static_assert(SHARE_INTO_INK < LOCAL_CUT_RUN && STROKE_BODY < LOCAL_CUT_RUN);
 
+// A round checks again only near what changed on outlines of this many steps or more; a shorter
+// one is checked whole, which costs less than finding where.
+constexpr std::size_t STEPS_CHECKED_AGAIN_IN_PART = 512;
 // The chain all round an outline is found in pieces of about this many steps, side by side.
 constexpr std::size_t STEPS_PER_PIECE = 2048;
 // A piece ends where the outline runs straight this many steps either side.
@@ -404,19 +407,26 @@ public:
         std::sort(cells_.begin(), cells_.end());
     }
 
-    // In no particular order, a step perhaps more than once.
-    std::vector<std::size_t> within(const cv::Rect& box) const
+    // In order, each once: every cell any box touches is looked in once, and a step lies in two
+    // cells at most, so the work follows the boxes and the steps found, however many boxes
+    // overlap.
+    std::vector<std::size_t> within(const std::vector<cv::Rect>& boxes) const
     {
+        std::vector<std::uint64_t> keys;
+        for (const cv::Rect& box : boxes)
+            for (int y = cell_index(box.y); y <= cell_index(box.y + box.height - 1); ++y)
+                for (int x = cell_index(box.x); x <= cell_index(box.x + box.width - 1); ++x)
+                    keys.push_back(key_of(x, y));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         std::vector<std::size_t> found;
-        const int x_end = box.x + box.width;
-        const int y_end = box.y + box.height;
-        for (int y = cell_index(box.y); y <= cell_index(y_end - 1); ++y)
-            for (int x = cell_index(box.x); x <= cell_index(x_end - 1); ++x) {
-                const std::uint64_t key = key_of(x, y);
-                auto at = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, 0u));
-                for (; at != cells_.end() && at->first == key; ++at)
-                    found.push_back(at->second);
-            }
+        for (const std::uint64_t key : keys) {
+            auto at = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, 0u));
+            for (; at != cells_.end() && at->first == key; ++at)
+                found.push_back(at->second);
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
     }
 
@@ -599,7 +609,7 @@ public:
             } else {
                 if (first && first->polygon == polygon)
                     broken = std::move(first->broken);
-                else if (checked.empty())
+                else if (checked.empty() || steps_.size() < STEPS_CHECKED_AGAIN_IN_PART)
                     broken = misplaced(Inside(polygon), thin, all_steps());
                 else
                     broken = misplaced_again(checked, polygon, broken, thin);
@@ -762,6 +772,13 @@ private:
 
     std::vector<std::size_t> all_steps() const { return steps_between(0, steps_.size()); }
 
+    const StepsByPlace& steps_by_place()
+    {
+        if (!steps_by_place_)
+            steps_by_place_.emplace(steps_);
+        return *steps_by_place_;
+    }
+
     // The steps the polygon gets wrong, given those the polygon checked before it got wrong:
     // found again only near the sides the two do not share. Elsewhere every pixel lies as it did,
     // as the sides they do not share make closed loops, and a pixel outside a loop's box lies
@@ -770,15 +787,8 @@ private:
         const std::vector<cv::Point>& polygon, const std::vector<std::size_t>& broken_before,
         const ThinParts& thin)
     {
-        if (!steps_by_place_)
-            steps_by_place_.emplace(steps_);
-        std::vector<std::size_t> near;
-        for (const cv::Rect& box : changed_boxes(before, polygon)) {
-            const std::vector<std::size_t> found = steps_by_place_->within(box);
-            near.insert(near.end(), found.begin(), found.end());
-        }
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
+        const std::vector<std::size_t> near
+            = steps_by_place().within(changed_boxes(before, polygon));
         std::vector<std::size_t> broken;
         std::set_difference(broken_before.begin(), broken_before.end(), near.begin(), near.end(),
             std::back_inserter(broken));
@@ -794,7 +804,7 @@ private:
     std::vector<cv::Point2d> points_;
     std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
     std::vector<ChainCorner> free_chain_; // set before the outline is smoothed
-    std::optional<StepsByPlace> steps_by_place_; // made when a polygon is checked again
+    std::optional<StepsByPlace> steps_by_place_; // made when first asked for
     struct FirstCheck
     {
         std::vector<cv::Point> polygon;
@@ -898,12 +908,15 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     // Where outlines meet, each keeps to its pixel edges around the place, over a wider area at
     // each round, and at last all round: pixel-edge outlines never cross (they may touch at a
     // corner, which changes nothing of what the even-odd rule fills).
+    // Each round looks only at the meetings of the outlines it changed: the others' meetings
+    // were settled before.
     std::vector<int> rounds(shapes.size(), 0);
     std::vector<bool> on_pixel_edges(shapes.size(), false);
+    std::vector<bool> redone(shapes.size(), true);
     for (bool changed = true; changed;) {
         changed = false;
         std::vector<bool> redo(shapes.size(), false);
-        for (const Meeting& meeting : meetings(polygons, ink.size())) {
+        for (const Meeting& meeting : meetings(polygons, ink.size(), redone)) {
             const std::size_t i = meeting.polygon;
             // Outlines along their pixel edges may touch at a corner, never cross.
             const cv::Rect touching = meeting.around + cv::Size(1, 1);
@@ -925,6 +938,7 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
                 polygons[i] = outlines[i].smooth();
             }
         }
+        redone = std::move(redo);
     }
     return polygons;
 }

@@ -36,6 +36,10 @@ struct Meeting
     cv::Rect around; // the box of the two segments' ends
 };
 std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size);
+// The same for the meetings with one of the polygons looked at (one flag for each polygon) at
+// least: those among the others are left out.
+std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygons, cv::Size size,
+    const std::vector<bool>& looked_at);
 
 // For each polygon, whether it meets itself or another anywhere but at its own corners.
 std::vector<bool> crossing_polygons(
