@@ -67,7 +67,7 @@ public:
             return true;
         // The two tangents from the apex to the circle of that radius round the point, as
         // directions scaled by the point's distance, which the comparisons do not mind.
-        const double along = std::sqrt(squared - reach_ * reach_);
+        const double along = std::sqrt(squared - reach_squared);
         const cv::Point2d low(along * d.x + reach_ * d.y, along * d.y - reach_ * d.x);
         const cv::Point2d high(along * d.x - reach_ * d.y, along * d.y + reach_ * d.x);
         if (!narrowed_) {
@@ -208,7 +208,8 @@ std::vector<ChainCorner> cheapest_chain(const std::vector<cv::Point2d>& stretch,
                     const cv::Point2d along(candidates.corners[d] - a);
                     if (!cone.holds(along))
                         continue;
-                    const double reach_squared = tolerance_squared * along.dot(along);
+                    const double length_squared = along.dot(along);
+                    const double reach_squared = tolerance_squared * length_squared;
                     const double off_end = cross(along, p);
                     const double off_start = cross(along, own);
                     if (reach_squared == 0 || off_end * off_end > reach_squared
@@ -218,7 +219,6 @@ std::vector<ChainCorner> cheapest_chain(const std::vector<cv::Point2d>& stretch,
                     if (!spread)
                         spread = moments.spread(k, l, a);
                     // Compared times the side's squared length, so that most need no division.
-                    const double length_squared = along.dot(along);
                     const double scaled = spread->scaled_cost(along);
                     if (scaled < (cost[d] - spent) * length_squared) {
                         cost[d] = spent + scaled / length_squared;

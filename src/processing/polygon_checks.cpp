@@ -170,15 +170,14 @@ std::vector<Meeting> meetings(const std::vector<std::vector<cv::Point>>& polygon
     for (std::size_t p = 0; p < polygons.size(); ++p)
         for (std::size_t i = 0; i < polygons[p].size(); ++i)
             segments.push_back({ polygons[p][i], polygons[p][(i + 1) % polygons[p].size()], p, i });
-    const int cell = cell_side(size, segments.size());
-    const int columns = size.width / cell + 2;
-    const int rows = size.height / cell + 2;
+    const int side = cell_side(size, segments.size());
+    const int columns = size.width / side + 2;
+    const int rows = size.height / side + 2;
     std::vector<std::vector<std::size_t>> cells(static_cast<std::size_t>(columns) * rows);
     for (std::size_t s = 0; s < segments.size(); ++s)
-        cells_along(segments[s].a, segments[s].b, cell, columns, rows,
+        cells_along(segments[s].a, segments[s].b, side, columns, rows,
             [&](std::size_t at) { cells[at].push_back(s); });
     std::vector<Meeting> found;
-    std::vector<std::size_t> looked;
     for (auto& cell : cells) {
         // The segments of the polygons looked at first: only pairs with one of them are tried.
         const auto others = std::stable_partition(cell.begin(), cell.end(),

@@ -79,6 +79,14 @@ constexpr std::size_t REPAIRED_REACH = 8;
 constexpr int FIRST_MEETING_MARGIN = 2;
 constexpr int MOST_MEETING_ROUNDS = 4;
 
+// The middle level of a histogram, or otherwise when it counts nothing.
+float median(const Histogram& histogram, float otherwise)
+{
+    const bool empty = std::all_of(
+        histogram.begin(), histogram.end(), [](std::uint64_t count) { return count == 0; });
+    return empty ? otherwise : percentile(histogram, 50.0f);
+}
+
 // The levels the outline's edge is placed from: the traced picture's, against the paper's own.
 class EdgeLevels
 {
@@ -97,9 +105,7 @@ public:
                 if (!cleaned[x])
                     ++paper_levels[levels[x]];
         }
-        const bool no_paper = std::all_of(paper_levels.begin(), paper_levels.end(),
-            [](std::uint64_t count) { return count == 0; });
-        paper_level_ = no_paper ? 255.0f : percentile(paper_levels, 50.0f);
+        paper_level_ = median(paper_levels, 255.0f);
     }
 
     bool in_picture(cv::Point pixel) const
@@ -661,13 +667,10 @@ private:
     std::vector<cv::Point> polygon_through(
         const std::vector<std::size_t>& fixed, const std::vector<bool>& forced)
     {
+        if (fixed.empty())
+            return free_polygon();
         const std::size_t n = points_.size();
         std::vector<cv::Point> polygon;
-        if (fixed.empty()) {
-            for (const ChainCorner& corner : free_chain_)
-                polygon.push_back(corner.corner);
-            return without_straight_corners(polygon);
-        }
         for (std::size_t k = 0; k < fixed.size(); ++k) {
             const std::size_t from = fixed[k];
             const std::size_t to = k + 1 < fixed.size() ? fixed[k + 1] : fixed[0] + n;
@@ -815,6 +818,18 @@ private:
     std::map<std::array<long long, 6>, std::vector<cv::Point>> chains_;
 };
 
+// What tasks done side by side found, joined outline by outline in the tasks' order.
+template <typename Task, typename Found>
+std::vector<Found> joined_by_outline(
+    std::size_t outlines, const std::vector<Task>& tasks, Found Task::*found)
+{
+    std::vector<Found> joined(outlines);
+    for (const Task& task : tasks)
+        joined[task.outline].insert(
+            joined[task.outline].end(), (task.*found).begin(), (task.*found).end());
+    return joined;
+}
+
 } // namespace
 
 std::vector<std::vector<cv::Point>> smooth_outlines(
@@ -862,13 +877,10 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
         piece.corners = lattice_chain(outlines[piece.outline].points(), piece.from.point,
             piece.to.point, piece.from.corner, piece.to.corner, ink.size());
     });
-    for (std::size_t k = 0; k < pieces.size();) {
-        std::vector<ChainCorner> chain;
-        const std::size_t outline = pieces[k].outline;
-        for (; k < pieces.size() && pieces[k].outline == outline; ++k)
-            chain.insert(chain.end(), pieces[k].corners.begin(), pieces[k].corners.end());
-        outlines[outline].set_free_chain(std::move(chain));
-    }
+    std::vector<std::vector<ChainCorner>> chains
+        = joined_by_outline(outlines.size(), pieces, &Piece::corners);
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        outlines[i].set_free_chain(std::move(chains[i]));
 
     struct Part
     {
@@ -895,13 +907,11 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
         part.broken = outline.misplaced(
             *insides[part.outline], outline.steps_between(part.first_step, part.last_step));
     });
-    for (std::size_t k = 0; k < parts.size();) {
-        std::vector<std::size_t> broken;
-        const std::size_t outline = parts[k].outline;
-        for (; k < parts.size() && parts[k].outline == outline; ++k)
-            broken.insert(broken.end(), parts[k].broken.begin(), parts[k].broken.end());
-        outlines[outline].set_first_check(std::move(free_polygons[outline]), std::move(broken));
-    }
+    std::vector<std::vector<std::size_t>> broken
+        = joined_by_outline(outlines.size(), parts, &Part::broken);
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        if (insides[i])
+            outlines[i].set_first_check(std::move(free_polygons[i]), std::move(broken[i]));
 
     polygons.resize(outlines.size());
     side_by_side(outlines.size(), [&](std::size_t i) { polygons[i] = outlines[i].smooth(); });
