@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -272,9 +273,18 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
         if (code == SOS) {
             ++layout.scans;
             // Entropy-coded data: a 0xFF in it is always followed by 0x00 or a restart marker.
+            // Only the 0xFF bytes need a look, and memchr finds them many bytes at a time: a
+            // phone photo's megabytes are walked in a fraction of a millisecond.
             while (pos + 1 < n) {
-                if (bytes[pos] == MARKER && bytes[pos + 1] != 0x00
-                    && !is_restart_marker(bytes[pos + 1]) && bytes[pos + 1] != MARKER)
+                const auto* found = static_cast<const std::uint8_t*>(
+                    std::memchr(bytes.data() + pos, MARKER, n - 1 - pos));
+                if (found == nullptr) {
+                    pos = n - 1;
+                    break;
+                }
+                pos = static_cast<std::size_t>(found - bytes.data());
+                if (bytes[pos + 1] != 0x00 && !is_restart_marker(bytes[pos + 1])
+                    && bytes[pos + 1] != MARKER)
                     break;
                 ++pos;
             }
