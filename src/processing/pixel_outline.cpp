@@ -1,5 +1,7 @@
 #include "processing/pixel_outline.h"
 
+#include "processing/row_bands.h"
+
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/imgproc_c.h>
@@ -223,47 +225,90 @@ std::size_t words_for(int width)
     return static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
 }
 
+// The sum of count_blocks(first, last) over bands of the rows of 2 x 2 blocks [0, rows), counted
+// side by side. Block row y lies between pixel rows y - 1 and y.
+template <typename Sum, typename CountBlocks>
+Sum summed_over_bands(int rows, CountBlocks count_blocks)
+{
+    const int bands = row_bands(rows);
+    std::vector<Sum> sums(static_cast<std::size_t>(bands));
+    cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
+        for (int band = range.start; band < range.end; ++band) {
+            const RowBand band_of_rows = band_rows(band, bands, rows);
+            sums[static_cast<std::size_t>(band)]
+                = count_blocks(band_of_rows.first, band_of_rows.last);
+        }
+    });
+    Sum total {};
+    for (const Sum& sum : sums)
+        total += sum;
+    return total;
+}
+
+// Two counts at once, added as one.
+struct TwoCounts
+{
+    long long first = 0;
+    long long second = 0;
+
+    TwoCounts& operator+=(const TwoCounts& other)
+    {
+        first += other.first;
+        second += other.second;
+        return *this;
+    }
+};
+
 // The corners of the outlines of a mask whose rows as bits row_bits_of(y, bits) gives, the
 // picture framed by paper.
 template <typename RowBits> long long corner_count(int width, int height, RowBits row_bits_of)
 {
-    std::vector<std::uint64_t> upper(words_for(width), 0);
-    std::vector<std::uint64_t> lower(words_for(width), 0);
     const std::size_t blocks = static_cast<std::size_t>(width) + 1;
-    long long corners = 0;
-    for (int y = 0; y <= height; ++y) {
-        if (y < height)
-            row_bits_of(y, lower);
-        else
-            std::fill(lower.begin(), lower.end(), 0);
-        corners += corners_between(upper, lower, blocks);
-        std::swap(upper, lower);
-    }
-    return corners;
+    return summed_over_bands<long long>(height + 1, [&](int first, int last) {
+        std::vector<std::uint64_t> upper(words_for(width), 0);
+        std::vector<std::uint64_t> lower(words_for(width), 0);
+        if (first > 0)
+            row_bits_of(first - 1, upper);
+        long long corners = 0;
+        for (int y = first; y < last; ++y) {
+            if (y < height)
+                row_bits_of(y, lower);
+            else
+                std::fill(lower.begin(), lower.end(), 0);
+            corners += corners_between(upper, lower, blocks);
+            std::swap(upper, lower);
+        }
+        return corners;
+    });
 }
 
 // The same for two masks at once, whose rows row_bits_of(y, first, second) gives together.
 template <typename RowBits>
 std::pair<long long, long long> interleaved_counts(int width, int height, RowBits row_bits_of)
 {
-    std::vector<std::uint64_t> upper[2] = { std::vector<std::uint64_t>(words_for(width), 0),
-        std::vector<std::uint64_t>(words_for(width), 0) };
-    std::vector<std::uint64_t> lower[2] = { std::vector<std::uint64_t>(words_for(width), 0),
-        std::vector<std::uint64_t>(words_for(width), 0) };
     const std::size_t blocks = static_cast<std::size_t>(width) + 1;
-    std::pair<long long, long long> corners { 0, 0 };
-    for (int y = 0; y <= height; ++y) {
-        if (y < height) {
-            row_bits_of(y, lower[0], lower[1]);
-        } else {
-            std::fill(lower[0].begin(), lower[0].end(), 0);
-            std::fill(lower[1].begin(), lower[1].end(), 0);
+    const TwoCounts counts = summed_over_bands<TwoCounts>(height + 1, [&](int first, int last) {
+        std::vector<std::uint64_t> upper[2] = { std::vector<std::uint64_t>(words_for(width), 0),
+            std::vector<std::uint64_t>(words_for(width), 0) };
+        std::vector<std::uint64_t> lower[2] = { std::vector<std::uint64_t>(words_for(width), 0),
+            std::vector<std::uint64_t>(words_for(width), 0) };
+        if (first > 0)
+            row_bits_of(first - 1, upper[0], upper[1]);
+        TwoCounts corners;
+        for (int y = first; y < last; ++y) {
+            if (y < height) {
+                row_bits_of(y, lower[0], lower[1]);
+            } else {
+                std::fill(lower[0].begin(), lower[0].end(), 0);
+                std::fill(lower[1].begin(), lower[1].end(), 0);
+            }
+            corners.first += corners_between(upper[0], lower[0], blocks);
+            corners.second += corners_between(upper[1], lower[1], blocks);
+            std::swap(upper, lower);
         }
-        corners.first += corners_between(upper[0], lower[0], blocks);
-        corners.second += corners_between(upper[1], lower[1], blocks);
-        std::swap(upper, lower);
-    }
-    return corners;
+        return corners;
+    });
+    return { counts.first, counts.second };
 }
 
 } // namespace

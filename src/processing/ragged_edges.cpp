@@ -96,9 +96,11 @@ void smooth_ragged_edges(cv::Mat& ink)
     const int bands = row_bands(ink.rows);
     std::vector<std::vector<cv::Point>> found_in_band(static_cast<std::size_t>(bands));
     cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-        for (int band = range.start; band < range.end; ++band)
+        for (int band = range.start; band < range.end; ++band) {
+            const RowBand rows = band_rows(band, bands, ink.rows);
             found_in_band[static_cast<std::size_t>(band)]
-                = candidates_in_rows(ink, band * ink.rows / bands, (band + 1) * ink.rows / bands);
+                = candidates_in_rows(ink, rows.first, rows.last);
+        }
     });
     // Each turned over where it still sits on a flat edge, seen with the turns made before it.
     for (const std::vector<cv::Point>& candidates : found_in_band)

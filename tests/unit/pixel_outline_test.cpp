@@ -76,6 +76,12 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
         random.fill(ink, cv::RNG::UNIFORM, 0, 2);
         masks.emplace_back("random, " + std::to_string(width) + " wide", ink * 255);
     }
+    // Tall enough to be counted in bands of rows side by side, joined where they meet.
+    for (const int height : { 128, 129, 200 }) {
+        cv::Mat ink(height, 70, CV_8UC1);
+        random.fill(ink, cv::RNG::UNIFORM, 0, 2);
+        masks.emplace_back("random, " + std::to_string(height) + " high", ink * 255);
+    }
     for (const auto& [what, ink] : masks) {
         SCOPED_TRACE(what);
         EXPECT_EQ(pixel_edge_corner_count(ink), corners_of_outlines(ink));
@@ -91,7 +97,7 @@ TEST(PixelOutlines, CornersBelowALevelAreThoseOfItsMask)
 {
     cv::RNG random(12);
     for (const int width : { 15, 16, 17, 130 }) {
-        cv::Mat gray(9, width, CV_8UC1);
+        cv::Mat gray(width == 130 ? 199 : 9, width, CV_8UC1);
         random.fill(gray, cv::RNG::UNIFORM, 0, 256);
         for (const int level : { 0, 1, 127, 128, 129, 200, 255, 256 }) {
             SCOPED_TRACE(std::to_string(width) + " wide, level " + std::to_string(level));
