@@ -7,6 +7,7 @@
 #include "processing/trace.h"
 
 #include <new>
+#include <utility>
 
 namespace plumvera {
 
@@ -33,8 +34,7 @@ JobReport trace_and_write(
 
     JobReport report;
     report.offsets = tone_offsets(source, settings.brightness, settings.contrast);
-    const cv::Mat working = build_working_image(source, report.offsets);
-    source = {};
+    const cv::Mat working = build_working_image(std::move(source), report.offsets);
     if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
             + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");

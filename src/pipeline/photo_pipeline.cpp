@@ -10,6 +10,7 @@
 #include <opencv2/core/utils/logger.hpp>
 
 #include <string_view>
+#include <utility>
 
 namespace plumvera {
 
@@ -43,9 +44,9 @@ ToneOffsets tone_offsets(
     return { brightness.value_or(proposed.brightness), contrast.value_or(proposed.contrast) };
 }
 
-cv::Mat build_working_image(const ToneSource& source, const ToneOffsets& offsets)
+cv::Mat build_working_image(ToneSource&& source, const ToneOffsets& offsets)
 {
-    return working_image(source, offsets.brightness, offsets.contrast);
+    return working_image(std::move(source), offsets.brightness, offsets.contrast);
 }
 
 std::string svg_file_for(const TraceResult& traced, const OutputSize& size)

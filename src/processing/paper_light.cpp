@@ -4,12 +4,15 @@
 #include "processing/working_image.h"
 
 #include "block_average.h"
+#include "level_counts.h"
 #include "wide_vectors.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace plumvera {
@@ -205,8 +208,10 @@ bool is_unevenly_lit(const PaperLight& light)
 
 namespace {
 
-// out may be gray itself: each level is read before its own is written, and no other.
-void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
+// out may be gray itself: each level is read before its own is written, and no other. When
+// histogram is given, the flattened levels are counted into it as they are written, while their
+// rows are still at hand.
+void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Histogram* histogram)
 {
     CV_Assert(gray.type() == CV_8UC1 && light.estimate.type() == CV_8UC1);
     Bounds bounds = neighbourhood_bounds(light.estimate);
@@ -214,6 +219,10 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
     bounds.high = cv::max(bounds.high, DARKEST_ESTIMATE);
     const std::vector<int> column_cell = first_cells(gray.cols, light.factor, light.estimate.cols);
     const std::vector<int> row_cell = first_cells(gray.rows, light.factor, light.estimate.rows);
+    std::array<std::uint32_t, 256> gains {};
+    for (int paper = DARKEST_ESTIMATE; paper < 256; ++paper)
+        gains[static_cast<std::size_t>(paper)] = gain(paper);
+    std::mutex merge;
 
     // Rows of one row of cells share the bounds along them: laid out once per row of cells.
     cv::parallel_for_(cv::Range(0, light.estimate.rows), [&](const cv::Range& cell_rows) {
@@ -222,6 +231,7 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
         std::vector<std::uint8_t> high(width);
         std::vector<std::uint32_t> low_gain(width);
         std::vector<std::uint32_t> high_gain(width);
+        LevelCounts counts;
         const auto first_row = std::lower_bound(row_cell.begin(), row_cell.end(), cell_rows.start);
         for (auto row = first_row; row != row_cell.end() && *row < cell_rows.end;) {
             const int cell_row = *row;
@@ -229,14 +239,20 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
                 const int cell = column_cell[x];
                 low[x] = bounds.low.at<std::uint8_t>(cell_row, cell);
                 high[x] = bounds.high.at<std::uint8_t>(cell_row, cell);
-                low_gain[x] = gain(low[x]);
-                high_gain[x] = gain(high[x]);
+                low_gain[x] = gains[low[x]];
+                high_gain[x] = gains[high[x]];
             }
             for (; row != row_cell.end() && *row == cell_row; ++row) {
                 const int y = static_cast<int>(row - row_cell.begin());
                 flatten_row(gray.ptr<std::uint8_t>(y), low.data(), high.data(), low_gain.data(),
                     high_gain.data(), out.ptr<std::uint8_t>(y), gray.cols);
+                if (histogram != nullptr)
+                    counts.add_row(out.ptr<std::uint8_t>(y), out.cols);
             }
+        }
+        if (histogram != nullptr) {
+            const std::lock_guard lock(merge);
+            counts.add_to(*histogram);
         }
     });
 }
@@ -246,13 +262,15 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out)
 cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
 {
     cv::Mat out(gray.size(), CV_8UC1);
-    flatten_into(gray, light, out);
+    flatten_into(gray, light, out, nullptr);
     return out;
 }
 
-void flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
+Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
 {
-    flatten_into(gray, light, gray);
+    Histogram histogram {};
+    flatten_into(gray, light, gray, &histogram);
+    return histogram;
 }
 
 } // namespace plumvera

@@ -1,5 +1,6 @@
 #include "processing/working_image.h"
 
+#include "level_counts.h"
 #include "processing/paper_light.h"
 #include "processing/row_bands.h"
 #include "processing/tone_steps.h"
@@ -32,25 +33,11 @@ Histogram histogram_of(const cv::Mat& gray)
     cv::parallel_for_(
         cv::Range(0, gray.rows),
         [&](const cv::Range& rows) {
-            // Four interleaved tables, so neighbouring pixels of one level do not wait on each
-            // other.
-            std::array<std::array<std::uint32_t, 256>, 4> counts {};
-            for (int y = rows.start; y < rows.end; ++y) {
-                const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
-                int x = 0;
-                for (; x + 4 <= gray.cols; x += 4) {
-                    ++counts[0][row[x]];
-                    ++counts[1][row[x + 1]];
-                    ++counts[2][row[x + 2]];
-                    ++counts[3][row[x + 3]];
-                }
-                for (; x < gray.cols; ++x)
-                    ++counts[0][row[x]];
-            }
+            LevelCounts counts;
+            for (int y = rows.start; y < rows.end; ++y)
+                counts.add_row(gray.ptr<std::uint8_t>(y), gray.cols);
             const std::lock_guard lock(merge);
-            for (const auto& table : counts)
-                for (int level = 0; level < 256; ++level)
-                    histogram[level] += table[level];
+            counts.add_to(histogram);
         },
         std::max(1, gray.rows / 256));
     return histogram;
@@ -63,14 +50,14 @@ ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
         const PaperLight light = estimate_paper_light(gray);
         if (flattening == Flattening::always || is_unevenly_lit(light)) {
             // Over the levels themselves when nothing else holds them: one picture in memory.
-            if (gray.u != nullptr && gray.u->refcount == 1)
-                flatten_paper_in_place(gray, light);
-            else
-                gray = flatten_paper(gray, light);
+            if (gray.u == nullptr || gray.u->refcount != 1)
+                gray = gray.clone();
+            source.histogram = flatten_paper_in_place(gray, light);
             source.flattened = true;
         }
     }
-    source.histogram = histogram_of(gray);
+    if (!source.flattened)
+        source.histogram = histogram_of(gray);
     source.gray = std::move(gray);
     return source;
 }
@@ -164,70 +151,113 @@ PLUMVERA_WIDE_VECTORS void column_sums(const std::uint8_t* r0, const std::uint8_
         sums[i] = static_cast<std::uint16_t>(r0[i] + r4[i] + 4 * (r1[i] + r3[i]) + 6 * r2[i]);
 }
 
-// Sharpens the rows [first, last) of the mapped image; rows above and below are mapped again
-// so each band stands alone.
-class SharpenBand : public cv::ParallelLoopBody
+// Sharpens the picture band by band, each band's rows mapped and kept in a ring of five as the
+// blur passes down. A band also needs the two rows above and below it, which other bands (or,
+// mirrored at the picture's ends, its own earlier rows) may already have written: those are
+// mapped once before any band is sharpened. So the output may be the picture itself.
+class SharpenBands
 {
 public:
-    SharpenBand(const cv::Mat& gray, const LevelMap& map, cv::Mat& out)
+    SharpenBands(const cv::Mat& gray, const LevelMap& map, cv::Mat& out)
         : gray_(gray)
         , map_(map)
         , out_(out)
+        , padded_(gray.cols + 2 * RADIUS)
+        , bands_(row_bands(gray.rows))
+        , beside_(4 * static_cast<std::size_t>(bands_) * static_cast<std::size_t>(padded_))
     {
-        const int width = gray.cols;
-        columns_.resize(width + 2 * RADIUS);
-        for (int i = 0; i < width + 2 * RADIUS; ++i)
-            columns_[i] = cv::borderInterpolate(i - RADIUS, width, cv::BORDER_REFLECT_101);
+        columns_.resize(static_cast<std::size_t>(padded_));
+        for (int i = 0; i < padded_; ++i)
+            columns_[static_cast<std::size_t>(i)]
+                = cv::borderInterpolate(i - RADIUS, gray.cols, cv::BORDER_REFLECT_101);
     }
 
-    void operator()(const cv::Range& rows) const override
+    void run()
+    {
+        cv::parallel_for_(cv::Range(0, bands_), [&](const cv::Range& bands) {
+            for (int band = bands.start; band < bands.end; ++band) {
+                const RowBand rows = band_rows(band, bands_, gray_.rows);
+                for (int i = 0; i < 4; ++i)
+                    map_row(outside_row(rows, i), beside(band, i));
+            }
+        });
+        cv::parallel_for_(cv::Range(0, bands_), [&](const cv::Range& bands) {
+            for (int band = bands.start; band < bands.end; ++band)
+                sharpen(band);
+        });
+    }
+
+private:
+    // The rows a band reads but does not write, i from 0 to 3: two above it, two below.
+    static int outside_row(const RowBand& rows, int i)
+    {
+        return i < 2 ? rows.first - RADIUS + i : rows.last + i - 2;
+    }
+
+    std::uint8_t* beside(int band, int i)
+    {
+        return beside_.data()
+            + (4 * static_cast<std::size_t>(band) + static_cast<std::size_t>(i))
+            * static_cast<std::size_t>(padded_);
+    }
+
+    // Row y of the mapped picture, mirrored beyond its edges, with its mirrored columns.
+    void map_row(int y, std::uint8_t* dst) const
     {
         const int width = gray_.cols;
-        const int height = gray_.rows;
-        const int padded = width + 2 * RADIUS;
-        std::vector<std::uint8_t> ring(5 * static_cast<std::size_t>(padded));
-        std::vector<std::uint16_t> vertical(padded);
+        const std::uint8_t* src
+            = gray_.ptr<std::uint8_t>(cv::borderInterpolate(y, gray_.rows, cv::BORDER_REFLECT_101));
+        for (int i = 0; i < RADIUS; ++i) {
+            dst[i] = map_[src[columns_[static_cast<std::size_t>(i)]]];
+            dst[padded_ - 1 - i] = map_[src[columns_[static_cast<std::size_t>(padded_ - 1 - i)]]];
+        }
+        std::uint8_t* body = dst + RADIUS;
+        for (int x = 0; x < width; ++x)
+            body[x] = map_[src[x]];
+    }
+
+    void sharpen(int band)
+    {
+        const RowBand rows = band_rows(band, bands_, gray_.rows);
+        std::vector<std::uint8_t> ring(5 * static_cast<std::size_t>(padded_));
+        std::vector<std::uint16_t> vertical(static_cast<std::size_t>(padded_));
         // Rows above the image are negative, so "nothing cached" must be a number no row takes.
         std::array<int, 5> ring_row;
         ring_row.fill(std::numeric_limits<int>::min());
 
+        // Row y is read from the picture two rows before it is written, and kept in the ring
+        // until the blur has passed it.
         auto mapped_row = [&](int y) -> const std::uint8_t* {
-            const int source_row = cv::borderInterpolate(y, height, cv::BORDER_REFLECT_101);
-            const int slot = ((y % 5) + 5) % 5;
-            std::uint8_t* dst = ring.data() + static_cast<std::size_t>(slot) * padded;
-            if (ring_row[slot] != y) {
-                const std::uint8_t* src = gray_.ptr<std::uint8_t>(source_row);
-                for (int i = 0; i < RADIUS; ++i) {
-                    dst[i] = map_[src[columns_[i]]];
-                    dst[padded - 1 - i] = map_[src[columns_[padded - 1 - i]]];
-                }
-                std::uint8_t* body = dst + RADIUS;
-                for (int x = 0; x < width; ++x)
-                    body[x] = map_[src[x]];
-                ring_row[slot] = y;
+            if (y < rows.first)
+                return beside(band, y - (rows.first - RADIUS));
+            if (y >= rows.last)
+                return beside(band, 2 + y - rows.last);
+            const int slot = y % 5;
+            std::uint8_t* dst = ring.data() + static_cast<std::size_t>(slot) * padded_;
+            if (ring_row[static_cast<std::size_t>(slot)] != y) {
+                map_row(y, dst);
+                ring_row[static_cast<std::size_t>(slot)] = y;
             }
             return dst;
         };
 
-        for (int y = rows.start; y < rows.end; ++y) {
+        for (int y = rows.first; y < rows.last; ++y) {
             const std::uint8_t* r0 = mapped_row(y - 2);
             const std::uint8_t* r1 = mapped_row(y - 1);
             const std::uint8_t* r2 = mapped_row(y);
             const std::uint8_t* r3 = mapped_row(y + 1);
             const std::uint8_t* r4 = mapped_row(y + 2);
-            std::uint16_t* v = vertical.data();
-            column_sums(r0, r1, r2, r3, r4, v, padded);
-
-            std::uint8_t* dst = out_.ptr<std::uint8_t>(y);
-            const std::uint8_t* centre = r2 + RADIUS;
-            sharpen_row(v, centre, dst, width);
+            column_sums(r0, r1, r2, r3, r4, vertical.data(), padded_);
+            sharpen_row(vertical.data(), r2 + RADIUS, out_.ptr<std::uint8_t>(y), gray_.cols);
         }
     }
 
-private:
     const cv::Mat& gray_;
     const LevelMap& map_;
     cv::Mat& out_;
+    const int padded_;
+    const int bands_;
+    std::vector<std::uint8_t> beside_;
     std::vector<int> columns_;
 };
 
@@ -237,15 +267,32 @@ cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map)
 {
     CV_Assert(gray.type() == CV_8UC1);
     cv::Mat out(gray.size(), CV_8UC1);
-    if (gray.empty())
-        return out;
-    cv::parallel_for_(cv::Range(0, gray.rows), SharpenBand(gray, map, out), row_bands(gray.rows));
+    if (!gray.empty())
+        SharpenBands(gray, map, out).run();
     return out;
+}
+
+void map_and_sharpen_in_place(cv::Mat& gray, const LevelMap& map)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    if (!gray.empty())
+        SharpenBands(gray, map, gray).run();
 }
 
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast)
 {
     return map_and_sharpen(source.gray, tone_map(source.histogram, brightness, contrast));
+}
+
+cv::Mat working_image(ToneSource&& source, int brightness, int contrast)
+{
+    const LevelMap map = tone_map(source.histogram, brightness, contrast);
+    cv::Mat gray = std::move(source.gray);
+    source = {};
+    if (gray.u == nullptr || gray.u->refcount != 1)
+        return map_and_sharpen(gray, map);
+    map_and_sharpen_in_place(gray, map);
+    return gray;
 }
 
 } // namespace plumvera

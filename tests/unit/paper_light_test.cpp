@@ -82,6 +82,25 @@ TEST(Flattening, EvenlyLitPhotosTraceExactlyAsBefore)
     }
 }
 
+// The histogram a flattened source carries is counted while the levels are written: it must be
+// that of the levels it holds, whether they were flattened in their own buffer or, held
+// elsewhere too, in a copy that leaves the holder's picture as it was.
+TEST(Flattening, AFlattenedSourceCountsTheLevelsItHolds)
+{
+    for (const LitPhoto& photo : plumvera::testing::unevenly_lit_photos()) {
+        SCOPED_TRACE(photo.name);
+        const cv::Mat held = to_gray(photo.rgb);
+        const cv::Mat original = held.clone();
+        const ToneSource copied = tone_source_of_gray(held, Flattening::always);
+        const ToneSource own = tone_source_of_gray(to_gray(photo.rgb), Flattening::always);
+        EXPECT_EQ(cv::norm(held, original, cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(copied.gray, own.gray, cv::NORM_INF), 0);
+        EXPECT_GT(cv::norm(own.gray, original, cv::NORM_INF), 0);
+        for (const ToneSource* source : { &copied, &own })
+            EXPECT_EQ(source->histogram, histogram_of(source->gray));
+    }
+}
+
 // The decision on every picture the tests use, signatures or not.
 TEST(Flattening, DecidesByTheLightOfThePaper)
 {

@@ -49,12 +49,22 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
                                       : plumvera::testing::random_rgb(c.width, c.height, seed);
             ++seed;
             // The tone steps on the photo's own gray levels; flattening has tests of its own.
-            const cv::Mat fast
-                = working_image(make_tone_source(rgb, Flattening::never), c.brightness, c.contrast);
+            const ToneSource source = make_tone_source(rgb, Flattening::never);
             const cv::Mat reference = reference_working_image(rgb, c.brightness, c.contrast);
-            ASSERT_EQ(fast.size(), rgb.size());
-            ASSERT_EQ(fast.type(), CV_8UC1);
-            EXPECT_EQ(cv::norm(fast, reference, cv::NORM_INF), 0);
+            // Into a picture of its own, the source kept; and over the levels of a source that
+            // is done with, whose rows around each band are read before any band writes them.
+            ToneSource done_with = source;
+            done_with.gray = source.gray.clone();
+            const std::uint8_t* levels = done_with.gray.data;
+            const cv::Mat kept = working_image(source, c.brightness, c.contrast);
+            const cv::Mat over = working_image(std::move(done_with), c.brightness, c.contrast);
+            EXPECT_EQ(over.data, levels);
+            EXPECT_TRUE(done_with.gray.empty());
+            for (const cv::Mat& fast : { kept, over }) {
+                ASSERT_EQ(fast.size(), rgb.size());
+                ASSERT_EQ(fast.type(), CV_8UC1);
+                EXPECT_EQ(cv::norm(fast, reference, cv::NORM_INF), 0);
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processing/working_image.h"
+
 #include <opencv2/core.hpp>
 
 namespace plumvera {
@@ -34,7 +36,8 @@ bool is_unevenly_lit(const PaperLight& light);
 // shadow, of the page on a desk) a pixel takes, within the estimates around it, its own level as
 // its paper's, so the edge leaves no line of false ink behind.
 cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light);
-// The same, written over the gray levels themselves: no second picture in memory.
-void flatten_paper_in_place(cv::Mat& gray, const PaperLight& light);
+// The same, written over the gray levels themselves: no second picture in memory. Gives the
+// flattened levels' histogram, counted as they are written instead of in a pass of its own.
+Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light);
 
 } // namespace plumvera

@@ -41,5 +41,7 @@ void sharpen_row(
 // (1 4 6 4 1)^2 / 256, a Gaussian of standard deviation exactly 1 pixel, with mirrored borders
 // (OpenCV's BORDER_REFLECT_101), rounded to whole levels.
 cv::Mat map_and_sharpen(const cv::Mat& gray, const LevelMap& map);
+// The same, written over the levels themselves: no second picture in memory.
+void map_and_sharpen_in_place(cv::Mat& gray, const LevelMap& map);
 
 } // namespace plumvera

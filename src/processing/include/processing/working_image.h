@@ -42,5 +42,9 @@ LevelMap tone_map(const Histogram& histogram, int brightness, int contrast);
 
 // The working image: gray, brightness, contrast, unsharp mask.
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast);
+// The same from a source that is done with once the working image is made: where nothing else
+// holds its gray levels, the working image is written over them, and no fresh picture is
+// allocated. The source is left empty.
+cv::Mat working_image(ToneSource&& source, int brightness, int contrast);
 
 } // namespace plumvera
