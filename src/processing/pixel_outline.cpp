@@ -2,6 +2,8 @@
 
 #include "processing/row_bands.h"
 
+#include "mask_rows.h"
+
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/imgproc_c.h>
@@ -13,10 +15,6 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace plumvera {
 
@@ -124,69 +122,6 @@ std::vector<EdgeStep> pixel_edge_steps(const cv::Mat& ink, cv::Point start, bool
 
 namespace {
 
-// Rows as bits, one per pixel, with a bit of paper before the first pixel and paper after the
-// last: bit x + 1 is pixel x. Sixteen pixels at a time with SSE2, which every x86-64 processor
-// has; the remainder, and other processors, a pixel at a time.
-
-// Sets the bits of pixels x to x + 15 from a chunk of 16 bits, the first pixel lowest.
-void put_sixteen(std::vector<std::uint64_t>& bits, int x, std::uint64_t chunk)
-{
-    const int bit = x + 1;
-    bits[static_cast<std::size_t>(bit / 64)] |= chunk << (bit % 64);
-    if (bit % 64 > 64 - 16)
-        bits[static_cast<std::size_t>(bit / 64 + 1)] |= chunk >> (64 - bit % 64);
-}
-
-void put_one(std::vector<std::uint64_t>& bits, int x)
-{
-    bits[static_cast<std::size_t>((x + 1) / 64)] |= std::uint64_t { 1 } << ((x + 1) % 64);
-}
-
-// A row of a mask as bits, set for ink (not zero).
-void row_bits(const std::uint8_t* row, int width, std::vector<std::uint64_t>& bits)
-{
-    std::fill(bits.begin(), bits.end(), 0);
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= width; x += 16) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const auto paper = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pixels, zero)));
-        put_sixteen(bits, x, ~paper & 0xFFFFu);
-    }
-#endif
-    for (; x < width; ++x)
-        if (row[x] != 0)
-            put_one(bits, x);
-}
-
-// A row of a gray picture as bits, set where its level is below the given one.
-void row_bits_below(const std::uint8_t* row, int width, int level, std::vector<std::uint64_t>& bits)
-{
-    std::fill(bits.begin(), bits.end(), 0);
-    int x = 0;
-#ifdef __SSE2__
-    if (level >= 0 && level <= 255) {
-        // SSE2 compares signed bytes: both sides shifted by 128 keep their order.
-        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80));
-        const __m128i limit = _mm_set1_epi8(static_cast<char>(level ^ 0x80));
-        for (; x + 16 <= width; x += 16) {
-            const __m128i pixels
-                = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), shift);
-            put_sixteen(
-                bits, x, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(pixels, limit))));
-        }
-    }
-#endif
-    for (; x < width; ++x)
-        if (row[x] < level)
-            put_one(bits, x);
-}
-
-} // namespace
-
-namespace {
-
 // The set bits of a word, counted in registers. The x86-64 baseline that Debian and Windows builds
 // keep to has no instruction for it, and there std::popcount calls a library function per word.
 int set_bits(std::uint64_t word)
@@ -218,11 +153,6 @@ long long corners_between(const std::vector<std::uint64_t>& upper,
         corners += set_bits(odd & valid) + 2 * set_bits(diagonal & valid);
     }
     return corners;
-}
-
-std::size_t words_for(int width)
-{
-    return static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
 }
 
 // The sum of count_blocks(first, last) over bands of the rows of 2 x 2 blocks [0, rows), counted

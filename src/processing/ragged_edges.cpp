@@ -6,10 +6,14 @@
 #include "processing/digital_topology.h"
 #include "processing/row_bands.h"
 
+#include "mask_rows.h"
+
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plumvera {
@@ -33,51 +37,81 @@ std::optional<cv::Point> flat_edge_below(unsigned own_kind)
     return std::nullopt;
 }
 
+// Bits of a row with each pixel's left or right neighbour in its place, across the words.
+std::uint64_t left_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
+{
+    return (bits[w] << 1) | (w > 0 ? bits[w - 1] >> 63 : 0);
+}
+
+std::uint64_t right_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
+{
+    return (bits[w] >> 1) | (bits[w + 1] << 63);
+}
+
+// How many of eight bits are set, bit by bit across the word, as the bits of a number: ones,
+// twos, fours and eights, added in full adders.
+struct BitCounts
+{
+    std::uint64_t ones = 0;
+    std::uint64_t twos = 0;
+    std::uint64_t fours = 0;
+    std::uint64_t eights = 0;
+};
+
+BitCounts count_bits(const std::array<std::uint64_t, 8>& bits)
+{
+    const auto add = [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        return std::pair { a ^ b ^ c, (a & b) | (c & (a ^ b)) };
+    };
+    const auto [sum1, carry1] = add(bits[0], bits[1], bits[2]);
+    const auto [sum2, carry2] = add(bits[3], bits[4], bits[5]);
+    const auto [sum3, carry3] = add(bits[6], bits[7], 0);
+    const auto [ones, carry4] = add(sum1, sum2, sum3);
+    const auto [twos_sum, fours1] = add(carry1, carry2, carry3);
+    const auto [twos, fours2] = add(twos_sum, carry4, 0);
+    return { ones, twos, fours1 ^ fours2, fours1 & fours2 };
+}
+
 // The pixels of rows [first, last) that may turn over, found in the picture as it is: a bump or a
-// notch has three of its own kind around it, so it lies where the three rows around it are not all
-// of one kind.
+// notch has exactly three of its own kind around it (an ink pixel three inked neighbours, a paper
+// pixel five), told for 64 pixels at a time from the rows as bits.
 std::vector<cv::Point> candidates_in_rows(const cv::Mat& ink, int first, int last)
 {
     std::vector<cv::Point> candidates;
-    const std::vector<std::uint8_t> paper_row(static_cast<std::size_t>(ink.cols), 0);
+    const std::size_t words = words_for(ink.cols);
+    std::vector<std::uint64_t> above(words, 0);
+    std::vector<std::uint64_t> here(words, 0);
+    std::vector<std::uint64_t> below(words, 0);
+    const auto load = [&](int y, std::vector<std::uint64_t>& bits) {
+        if (y >= 0 && y < ink.rows)
+            row_bits(ink.ptr<std::uint8_t>(y), ink.cols, bits);
+        else
+            std::fill(bits.begin(), bits.end(), 0);
+    };
+    load(first - 1, above);
+    load(first, here);
+    // Bits 1 to cols are the row's pixels.
+    const std::size_t last_bit = static_cast<std::size_t>(ink.cols);
     for (int y = first; y < last; ++y) {
-        const std::uint8_t* above = y > 0 ? ink.ptr<std::uint8_t>(y - 1) : paper_row.data();
-        const std::uint8_t* here = ink.ptr<std::uint8_t>(y);
-        const std::uint8_t* below
-            = y + 1 < ink.rows ? ink.ptr<std::uint8_t>(y + 1) : paper_row.data();
-        for (int x = 0; x < ink.cols; ++x) {
-            // Eight pixels at a time where the three rows hold one value over ten columns.
-            if (x > 0 && x + 9 <= ink.cols) {
-                std::uint64_t a = 0;
-                std::uint64_t b = 0;
-                std::uint64_t c = 0;
-                std::uint64_t d = 0;
-                std::memcpy(&a, above + x - 1, 8);
-                std::memcpy(&b, above + x + 1, 8);
-                std::memcpy(&c, here + x - 1, 8);
-                std::memcpy(&d, below + x - 1, 8);
-                std::uint64_t e = 0;
-                std::uint64_t f = 0;
-                std::memcpy(&e, here + x + 1, 8);
-                std::memcpy(&f, below + x + 1, 8);
-                if (a == b && a == c && a == d && a == e && a == f
-                    && (a == 0 || a == ~std::uint64_t { 0 })) {
-                    x += 7;
-                    continue;
-                }
+        load(y + 1, below);
+        for (std::size_t w = 0; w * 64 <= last_bit; ++w) {
+            const BitCounts inked = count_bits({ left_neighbours(above, w), above[w],
+                right_neighbours(above, w), left_neighbours(here, w), right_neighbours(here, w),
+                left_neighbours(below, w), below[w], right_neighbours(below, w) });
+            const std::uint64_t three = inked.ones & inked.twos & ~inked.fours & ~inked.eights;
+            const std::uint64_t five = inked.ones & ~inked.twos & inked.fours & ~inked.eights;
+            std::uint64_t found = (here[w] & three) | (~here[w] & five);
+            if (w == 0)
+                found &= ~std::uint64_t { 1 };
+            if (last_bit - w * 64 < 63)
+                found &= (std::uint64_t { 2 } << (last_bit - w * 64)) - 1;
+            for (; found != 0; found &= found - 1) {
+                const auto bit = w * 64 + static_cast<std::size_t>(std::countr_zero(found));
+                candidates.emplace_back(static_cast<int>(bit) - 1, y);
             }
-            int inked_neighbours = 0;
-            if (x > 0 && x + 1 < ink.cols) {
-                inked_neighbours = (above[x - 1] != 0) + (above[x] != 0) + (above[x + 1] != 0)
-                    + (here[x - 1] != 0) + (here[x + 1] != 0) + (below[x - 1] != 0)
-                    + (below[x] != 0) + (below[x + 1] != 0);
-            } else {
-                inked_neighbours = std::popcount(ink_around(ink, { x, y }));
-            }
-            const bool inked = here[x] != 0;
-            if ((inked ? inked_neighbours : 8 - inked_neighbours) == 3)
-                candidates.emplace_back(x, y);
         }
+        std::swap(above, here);
+        std::swap(here, below);
     }
     return candidates;
 }

@@ -62,4 +62,26 @@ TEST(RaggedEdges, BumpsAndNotchesOnFlatEdgesGoAndNothingElse)
     }
 }
 
+// The search looks at 64 pixels at a time: bumps and notches on either side of where one word of
+// pixels ends and the next begins (pixels 62, 63, 126 and 127), and at the picture's last
+// column, go like any other.
+TEST(RaggedEdges, BumpsAndNotchesGoWhereverTheyLieAcrossTheRow)
+{
+    constexpr int WIDTH = 150;
+    const std::string paper(WIDTH, '.');
+    std::string block(WIDTH, '#');
+    block.front() = '.';
+    std::vector<std::string> after = { paper, paper, block, block, block, block, paper };
+    std::vector<std::string> before = after;
+    for (const int x : { 63, 127, 140 })
+        before[1][static_cast<std::size_t>(x)] = '#'; // bumps above the block
+    for (const int x : { 62, 126 })
+        before[5][static_cast<std::size_t>(x)] = '.'; // notches in its lower edge
+    // A block reaching the last column: a bump beside the picture's edge is still a bump.
+    before[1][WIDTH - 2] = '#';
+    cv::Mat ink = mask_of(before);
+    smooth_ragged_edges(ink);
+    EXPECT_EQ(cv::norm(ink, mask_of(after), cv::NORM_INF), 0);
+}
+
 } // namespace
