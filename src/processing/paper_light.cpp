@@ -218,6 +218,12 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Hi
     bounds.low = cv::max(bounds.low, DARKEST_ESTIMATE);
     bounds.high = cv::max(bounds.high, DARKEST_ESTIMATE);
     const std::vector<int> column_cell = first_cells(gray.cols, light.factor, light.estimate.cols);
+    // The columns of each cell, in runs: the first cells rise from left to right.
+    std::vector<std::size_t> cell_columns(static_cast<std::size_t>(light.estimate.cols) + 1, 0);
+    for (const int cell : column_cell)
+        ++cell_columns[static_cast<std::size_t>(cell) + 1];
+    for (std::size_t cell = 1; cell < cell_columns.size(); ++cell)
+        cell_columns[cell] += cell_columns[cell - 1];
     const std::vector<int> row_cell = first_cells(gray.rows, light.factor, light.estimate.rows);
     std::array<std::uint32_t, 256> gains {};
     for (int paper = DARKEST_ESTIMATE; paper < 256; ++paper)
@@ -226,7 +232,7 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Hi
 
     // Rows of one row of cells share the bounds along them: laid out once per row of cells.
     cv::parallel_for_(cv::Range(0, light.estimate.rows), [&](const cv::Range& cell_rows) {
-        const std::size_t width = static_cast<std::size_t>(gray.cols);
+        const auto width = static_cast<std::size_t>(gray.cols);
         std::vector<std::uint8_t> low(width);
         std::vector<std::uint8_t> high(width);
         std::vector<std::uint32_t> low_gain(width);
@@ -235,12 +241,15 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Hi
         const auto first_row = std::lower_bound(row_cell.begin(), row_cell.end(), cell_rows.start);
         for (auto row = first_row; row != row_cell.end() && *row < cell_rows.end;) {
             const int cell_row = *row;
-            for (std::size_t x = 0; x < width; ++x) {
-                const int cell = column_cell[x];
-                low[x] = bounds.low.at<std::uint8_t>(cell_row, cell);
-                high[x] = bounds.high.at<std::uint8_t>(cell_row, cell);
-                low_gain[x] = gains[low[x]];
-                high_gain[x] = gains[high[x]];
+            const std::uint8_t* lows = bounds.low.ptr<std::uint8_t>(cell_row);
+            const std::uint8_t* highs = bounds.high.ptr<std::uint8_t>(cell_row);
+            for (std::size_t cell = 0; cell + 1 < cell_columns.size(); ++cell) {
+                const std::size_t from = cell_columns[cell];
+                const std::size_t to = cell_columns[cell + 1];
+                std::fill(low.begin() + from, low.begin() + to, lows[cell]);
+                std::fill(high.begin() + from, high.begin() + to, highs[cell]);
+                std::fill(low_gain.begin() + from, low_gain.begin() + to, gains[lows[cell]]);
+                std::fill(high_gain.begin() + from, high_gain.begin() + to, gains[highs[cell]]);
             }
             for (; row != row_cell.end() && *row == cell_row; ++row) {
                 const int y = static_cast<int>(row - row_cell.begin());
