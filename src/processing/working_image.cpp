@@ -152,9 +152,10 @@ PLUMVERA_WIDE_VECTORS void column_sums(const std::uint8_t* r0, const std::uint8_
 }
 
 // Sharpens the picture band by band, each band's rows mapped and kept in a ring of five as the
-// blur passes down. A band also needs the two rows above and below it, which other bands (or,
-// mirrored at the picture's ends, its own earlier rows) may already have written: those are
-// mapped once before any band is sharpened. So the output may be the picture itself.
+// blur passes down. A band also needs the two rows above and below it. Written into a picture of
+// its own, it maps them again; written over the picture itself, other bands (or, mirrored at the
+// picture's ends, its own earlier rows) may already have written them, so they are mapped once
+// before any band is sharpened.
 class SharpenBands
 {
 public:
@@ -164,7 +165,7 @@ public:
         , out_(out)
         , padded_(gray.cols + 2 * RADIUS)
         , bands_(row_bands(gray.rows))
-        , beside_(4 * static_cast<std::size_t>(bands_) * static_cast<std::size_t>(padded_))
+        , in_place_(out.data == gray.data)
     {
         columns_.resize(static_cast<std::size_t>(padded_));
         for (int i = 0; i < padded_; ++i)
@@ -174,17 +175,24 @@ public:
 
     void run()
     {
-        cv::parallel_for_(cv::Range(0, bands_), [&](const cv::Range& bands) {
-            for (int band = bands.start; band < bands.end; ++band) {
-                const RowBand rows = band_rows(band, bands_, gray_.rows);
-                for (int i = 0; i < 4; ++i)
-                    map_row(outside_row(rows, i), beside(band, i));
-            }
-        });
-        cv::parallel_for_(cv::Range(0, bands_), [&](const cv::Range& bands) {
-            for (int band = bands.start; band < bands.end; ++band)
-                sharpen(band);
-        });
+        if (in_place_) {
+            beside_.resize(
+                4 * static_cast<std::size_t>(bands_) * static_cast<std::size_t>(padded_));
+            cv::parallel_for_(cv::Range(0, bands_), [&](const cv::Range& bands) {
+                for (int band = bands.start; band < bands.end; ++band) {
+                    const RowBand rows = band_rows(band, bands_, gray_.rows);
+                    for (int i = 0; i < 4; ++i)
+                        map_row(outside_row(rows, i), beside(band, i));
+                }
+            });
+        }
+        cv::parallel_for_(
+            cv::Range(0, bands_),
+            [&](const cv::Range& bands) {
+                for (int band = bands.start; band < bands.end; ++band)
+                    sharpen(band);
+            },
+            bands_);
     }
 
 private:
@@ -204,16 +212,20 @@ private:
     // Row y of the mapped picture, mirrored beyond its edges, with its mirrored columns.
     void map_row(int y, std::uint8_t* dst) const
     {
+        // In locals: the bytes written could otherwise be the members, read again at each one.
         const int width = gray_.cols;
+        const int padded = padded_;
+        const std::uint8_t* table = map_.data();
+        const int* columns = columns_.data();
         const std::uint8_t* src
             = gray_.ptr<std::uint8_t>(cv::borderInterpolate(y, gray_.rows, cv::BORDER_REFLECT_101));
         for (int i = 0; i < RADIUS; ++i) {
-            dst[i] = map_[src[columns_[static_cast<std::size_t>(i)]]];
-            dst[padded_ - 1 - i] = map_[src[columns_[static_cast<std::size_t>(padded_ - 1 - i)]]];
+            dst[i] = table[src[columns[i]]];
+            dst[padded - 1 - i] = table[src[columns[padded - 1 - i]]];
         }
         std::uint8_t* body = dst + RADIUS;
         for (int x = 0; x < width; ++x)
-            body[x] = map_[src[x]];
+            body[x] = table[src[x]];
     }
 
     void sharpen(int band)
@@ -228,11 +240,11 @@ private:
         // Row y is read from the picture two rows before it is written, and kept in the ring
         // until the blur has passed it.
         auto mapped_row = [&](int y) -> const std::uint8_t* {
-            if (y < rows.first)
+            if (in_place_ && y < rows.first)
                 return beside(band, y - (rows.first - RADIUS));
-            if (y >= rows.last)
+            if (in_place_ && y >= rows.last)
                 return beside(band, 2 + y - rows.last);
-            const int slot = y % 5;
+            const int slot = ((y % 5) + 5) % 5;
             std::uint8_t* dst = ring.data() + static_cast<std::size_t>(slot) * padded_;
             if (ring_row[static_cast<std::size_t>(slot)] != y) {
                 map_row(y, dst);
@@ -257,6 +269,7 @@ private:
     cv::Mat& out_;
     const int padded_;
     const int bands_;
+    const bool in_place_;
     std::vector<std::uint8_t> beside_;
     std::vector<int> columns_;
 };
