@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 
 using namespace plumvera;
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(gray.type() == CV_8UC1 && !gray.empty());
 
     // Flattened where the paper needs it, as every photo the programs open.
-    const ToneSource source = tone_source_of_gray(gray.clone(), Flattening::automatic);
+    ToneSource source = tone_source_of_gray(gray.clone(), Flattening::automatic);
     require(source.gray.size() == gray.size());
     const ToneOffsets proposal = tone_offsets(source);
     require(proposal.brightness >= -100 && proposal.brightness <= 100);
@@ -61,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Offsets from the input's last bytes, so the fuzzer also explores the tone steps.
     const int brightness = static_cast<int>(data[size - 1] % 201) - 100;
     const int contrast = static_cast<int>(data[size / 2] % 201) - 100;
-    const cv::Mat proposed = build_working_image(source, proposal);
-    const cv::Mat working = build_working_image(source, { brightness, contrast });
+    // The window's route, the source kept for the sliders, then plumvera-trace's, over the
+    // source's own levels.
+    const cv::Mat working = working_image(source, brightness, contrast);
     require(working.size() == gray.size() && working.type() == CV_8UC1);
+    const cv::Mat proposed = build_working_image(std::move(source), proposal);
+    require(proposed.size() == gray.size() && proposed.type() == CV_8UC1);
 
     // A picture no signature resembles is refused by the trace, as a damaged file is by the reader.
     TraceResult whole;
