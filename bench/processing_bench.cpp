@@ -105,9 +105,13 @@ BENCHMARK(paper_light_decision)->Unit(benchmark::kMillisecond)->UseRealTime();
 void paper_light_decision_and_flattening(benchmark::State& state)
 {
     for (auto _ : state) {
-        const PaperLight light = estimate_paper_light(phone_gray());
+        // Open flattens the levels it has just decoded, in their own buffer.
+        state.PauseTiming();
+        cv::Mat gray = phone_gray().clone();
+        state.ResumeTiming();
+        const PaperLight light = estimate_paper_light(gray);
         benchmark::DoNotOptimize(is_unevenly_lit(light));
-        benchmark::DoNotOptimize(flatten_paper(phone_gray(), light));
+        benchmark::DoNotOptimize(flatten_paper_in_place(gray, light));
     }
 }
 BENCHMARK(paper_light_decision_and_flattening)->Unit(benchmark::kMillisecond)->UseRealTime();

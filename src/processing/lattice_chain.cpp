@@ -142,8 +142,7 @@ Candidates candidates_of(const std::vector<cv::Point2d>& stretch, cv::Point from
         if (k % fineness.stride != 0)
             continue;
         const cv::Point2d p = stretch[k];
-        const cv::Point nearest
-            = in_picture(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+        const cv::Point nearest = nearest_lattice_point(p, size);
         const auto nearer_elsewhere = [&](cv::Point corner) {
             const cv::Point2d c(corner);
             const double own = (c - p).dot(c - p);

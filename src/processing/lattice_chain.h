@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -68,6 +70,13 @@ private:
     cv::Point2d origin_ { 0, 0 };
     std::vector<Sums> sums_;
 };
+
+// The lattice point nearest a point, within the picture (0..size, both ends included).
+inline cv::Point nearest_lattice_point(cv::Point2d p, cv::Size size)
+{
+    return { std::clamp(static_cast<int>(std::lround(p.x)), 0, size.width),
+        std::clamp(static_cast<int>(std::lround(p.y)), 0, size.height) };
+}
 
 // Sides are at most this many of the outline's steps long: a longer straight run is drawn as
 // several sides in line, which the corners in line then join.

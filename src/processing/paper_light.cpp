@@ -206,12 +206,9 @@ bool is_unevenly_lit(const PaperLight& light)
         && (light.unevenness >= UNEVEN_FROM || light.level < DIM_BELOW);
 }
 
-namespace {
-
-// out may be gray itself: each level is read before its own is written, and no other. When
-// histogram is given, the flattened levels are counted into it as they are written, while their
-// rows are still at hand.
-void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Histogram* histogram)
+// Each level is read before its own is written, and no other; the flattened levels are counted
+// as they are written, while their rows are still at hand.
+Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
 {
     CV_Assert(gray.type() == CV_8UC1 && light.estimate.type() == CV_8UC1);
     Bounds bounds = neighbourhood_bounds(light.estimate);
@@ -228,6 +225,7 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Hi
     std::array<std::uint32_t, 256> gains {};
     for (int paper = DARKEST_ESTIMATE; paper < 256; ++paper)
         gains[static_cast<std::size_t>(paper)] = gain(paper);
+    Histogram histogram {};
     std::mutex merge;
 
     // Rows of one row of cells share the bounds along them: laid out once per row of cells.
@@ -253,32 +251,15 @@ void flatten_into(const cv::Mat& gray, const PaperLight& light, cv::Mat& out, Hi
             }
             for (; row != row_cell.end() && *row == cell_row; ++row) {
                 const int y = static_cast<int>(row - row_cell.begin());
-                flatten_row(gray.ptr<std::uint8_t>(y), low.data(), high.data(), low_gain.data(),
-                    high_gain.data(), out.ptr<std::uint8_t>(y), gray.cols);
-                if (histogram != nullptr)
-                    counts.add_row(out.ptr<std::uint8_t>(y), out.cols);
+                std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
+                flatten_row(levels, low.data(), high.data(), low_gain.data(), high_gain.data(),
+                    levels, gray.cols);
+                counts.add_row(levels, gray.cols);
             }
         }
-        if (histogram != nullptr) {
-            const std::lock_guard lock(merge);
-            counts.add_to(*histogram);
-        }
+        const std::lock_guard lock(merge);
+        counts.add_to(histogram);
     });
-}
-
-} // namespace
-
-cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light)
-{
-    cv::Mat out(gray.size(), CV_8UC1);
-    flatten_into(gray, light, out, nullptr);
-    return out;
-}
-
-Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
-{
-    Histogram histogram {};
-    flatten_into(gray, light, gray, &histogram);
     return histogram;
 }
 

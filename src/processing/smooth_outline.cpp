@@ -541,7 +541,8 @@ public:
             for (std::size_t i = piece * n / pieces; i < (piece + 1) * n / pieces; ++i) {
                 const cv::Point2d before = points_[(i + n - reach) % n];
                 const cv::Point2d along = points_[(i + reach) % n] - before;
-                const cv::Point2d off = cv::Point2d(nearest_lattice_point(points_[i])) - before;
+                const cv::Point2d off
+                    = cv::Point2d(nearest_lattice_point(points_[i], ink_.size())) - before;
                 const double across = std::abs(along.x * off.y - along.y * off.x)
                     / std::max(std::hypot(along.x, along.y), 1e-9);
                 if (across < nearest) {
@@ -549,7 +550,7 @@ public:
                     anchor = i;
                 }
             }
-            ends.push_back({ nearest_lattice_point(points_[anchor]), anchor });
+            ends.push_back({ nearest_lattice_point(points_[anchor], ink_.size()), anchor });
         }
         return ends;
     }
@@ -725,12 +726,6 @@ private:
             found = chains_.emplace(key, std::move(corners)).first;
         }
         polygon.insert(polygon.end(), found->second.begin(), found->second.end());
-    }
-
-    cv::Point nearest_lattice_point(cv::Point2d p) const
-    {
-        return { std::clamp(static_cast<int>(std::lround(p.x)), 0, ink_.cols),
-            std::clamp(static_cast<int>(std::lround(p.y)), 0, ink_.rows) };
     }
 
     // The steps the polygon gets wrong where it matters: the pixel on either side of the step is

@@ -31,13 +31,11 @@ PaperLight estimate_paper_light(const cv::Mat& gray);
 // all over. An evenly lit page is never flattened.
 bool is_unevenly_lit(const PaperLight& light);
 
-// The gray photo with its paper made evenly light: every level times 245 over the paper's
-// brightness at that pixel, rounded and clipped. Where the estimate changes (the edge of a
+// Makes the gray photo's paper evenly light, over its levels: every level times 245 over the
+// paper's brightness at that pixel, rounded and clipped. Where the estimate changes (the edge of a
 // shadow, of the page on a desk) a pixel takes, within the estimates around it, its own level as
-// its paper's, so the edge leaves no line of false ink behind.
-cv::Mat flatten_paper(const cv::Mat& gray, const PaperLight& light);
-// The same, written over the gray levels themselves: no second picture in memory. Gives the
-// flattened levels' histogram, counted as they are written instead of in a pass of its own.
+// its paper's, so the edge leaves no line of false ink behind. Gives the flattened levels'
+// histogram, counted as they are written instead of in a pass of its own.
 Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light);
 
 } // namespace plumvera
