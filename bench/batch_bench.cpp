@@ -105,7 +105,7 @@ void write_photo(const fs::path& file, const cv::Mat& rgb)
 
 int main(int argc, char** argv)
 {
-    plumvera::use_large_pages_for_images();
+    plumvera::prepare_image_memory();
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
     const fs::path trace_exe = PLUMVERA_TRACE_EXE;
     const fs::path folder = fs::temp_directory_path() / "plumvera-bench-batch";

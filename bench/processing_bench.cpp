@@ -154,7 +154,7 @@ BENCHMARK(trace_desk_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 // As the programs do, images live on large pages.
 int main(int argc, char** argv)
 {
-    plumvera::use_large_pages_for_images();
+    plumvera::prepare_image_memory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -126,7 +126,7 @@ BENCHMARK(part_paint_the_canvas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    plumvera::use_large_pages_for_images();
+    plumvera::prepare_image_memory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

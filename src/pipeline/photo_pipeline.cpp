@@ -26,7 +26,7 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes)
 void prepare_process_for_pictures()
 {
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    use_large_pages_for_images();
+    prepare_image_memory();
     apply_image_limits_to_opencv();
     remove_unfinished_files_when_interrupted();
 }

@@ -4,6 +4,9 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #endif
 
 #include <array>
@@ -142,12 +145,29 @@ private:
     mutable std::array<Kept, KEPT_BUFFERS> kept_ {};
 };
 
+// The C library maps each block of 128 KB or more on its own and gives it back when freed, so a
+// trace's lists of outlines, corners and stretches, made anew at every stage, cost their page
+// faults again each time: about a thousand on a phone photo. Kept in the heap, and the heap kept
+// when its top is freed, a later stage reuses pages an earlier one faulted in. Images of 2 MB or
+// more do not come from the heap: the allocator above maps them.
+constexpr int LARGEST_HEAP_BLOCK = 4 << 20;
+constexpr int FREED_HEAP_KEPT = 64 << 20;
+
+void keep_freed_heap_for_reuse()
+{
+#ifdef __GLIBC__
+    (void)::mallopt(M_MMAP_THRESHOLD, LARGEST_HEAP_BLOCK);
+    (void)::mallopt(M_TRIM_THRESHOLD, FREED_HEAP_KEPT);
+#endif
+}
+
 } // namespace
 
-void use_large_pages_for_images()
+void prepare_image_memory()
 {
     // Lives as long as the process: images may outlive any scope that set it.
     static LargePageAllocator* const allocator = [] {
+        keep_freed_heap_for_reuse();
         auto* instance = new LargePageAllocator;
         cv::Mat::setDefaultAllocator(instance);
         return instance;
@@ -157,7 +177,7 @@ void use_large_pages_for_images()
 
 #else
 
-void use_large_pages_for_images() { }
+void prepare_image_memory() { }
 
 #endif
 

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    plumvera::use_large_pages_for_images();
+    plumvera::prepare_image_memory();
     plumvera::apply_image_limits_to_opencv();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
