@@ -38,6 +38,9 @@ TEST(WorkingImage, FastRouteEqualsStepByStepReferenceBitForBit)
         { .width = 300, .height = 200, .brightness = -33, .contrast = 0 },
         { .width = 333, .height = 271, .brightness = 12, .contrast = 88 },
         { .width = 130, .height = 257, .brightness = -71, .contrast = -64 },
+        // Zero offsets keep every level: the rows are copied, not looked up.
+        { .width = 7, .height = 9, .brightness = 0, .contrast = 0 },
+        { .width = 333, .height = 271, .brightness = 0, .contrast = 0 },
     };
     unsigned seed = 1;
     for (const auto& c : cases) {
