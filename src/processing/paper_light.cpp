@@ -115,31 +115,54 @@ void fill_from_paper_around(cv::Mat& estimate, int floor)
     }
 }
 
-// 245 over a paper level, in 16-bit fixed point: each pixel a multiply, no division.
-std::uint32_t gain(int paper)
+// 245 over a paper level, in fixed point with 16 bits of fraction: each pixel a multiply, no
+// division. The whole part and the fraction are kept apart, each in 16 bits, so that a row is
+// flattened in 16-bit lanes: twice as many pixels at a time as in 32-bit ones.
+struct Gain
 {
-    return static_cast<std::uint32_t>((PAPER_LEVEL * 65536 + paper / 2) / paper);
+    std::uint16_t whole;
+    std::uint16_t fraction;
+};
+
+Gain gain(int paper)
+{
+    const auto fixed = static_cast<std::uint32_t>((PAPER_LEVEL * 65536 + paper / 2) / paper);
+    return { static_cast<std::uint16_t>(fixed >> 16), static_cast<std::uint16_t>(fixed & 0xFFFF) };
+}
+
+// A level times a gain, rounded to the nearest level: (level x gain + 1/2) in whole levels, with
+// the fraction's product split into its high half and the rounding bit below it. Exact: the
+// whole part of a gain is at most 15, so the result fits in 16 bits.
+static_assert((PAPER_LEVEL * 65536 + DARKEST_ESTIMATE / 2) / DARKEST_ESTIMATE < (16 << 16),
+    "a gain's whole part must stay below 16");
+
+inline std::uint16_t scaled(std::uint16_t level, std::uint16_t whole, std::uint16_t fraction)
+{
+    const std::uint32_t product = std::uint32_t { level } * fraction;
+    return static_cast<std::uint16_t>(
+        level * whole + (product >> 16) + (static_cast<std::uint16_t>(product) >> 15));
 }
 
 // One row flattened: each level's paper is its own level within the bounds around it, the
 // nearer bound outside them. A level between the bounds is paper and becomes 245 exactly, which
 // its own gain gives too.
 PLUMVERA_WIDE_VECTORS void flatten_row(const std::uint8_t* gray, const std::uint8_t* low,
-    const std::uint8_t* high, const std::uint32_t* low_gain, const std::uint32_t* high_gain,
-    std::uint8_t* out, int width)
+    const std::uint8_t* high, const std::uint16_t* low_whole, const std::uint16_t* low_fraction,
+    const std::uint16_t* high_whole, const std::uint16_t* high_fraction, std::uint8_t* out,
+    int width)
 {
     // Both products made for every pixel, then chosen with masks: no branch, so the loop is
     // vectorised.
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t level = gray[x];
-        const std::uint32_t below = (level * low_gain[x] + 32768) >> 16;
-        const std::uint32_t above = (level * high_gain[x] + 32768) >> 16;
-        const std::uint32_t at_or_below = 0u - static_cast<std::uint32_t>(level <= low[x]);
-        const std::uint32_t at_or_above
-            = (0u - static_cast<std::uint32_t>(level >= high[x])) & ~at_or_below;
-        const std::uint32_t value = (below & at_or_below) | (above & at_or_above)
-            | (static_cast<std::uint32_t>(PAPER_LEVEL) & ~(at_or_below | at_or_above));
-        out[x] = static_cast<std::uint8_t>(std::min(value, 255u));
+        const std::uint16_t level = gray[x];
+        const std::uint16_t below = scaled(level, low_whole[x], low_fraction[x]);
+        const std::uint16_t above = scaled(level, high_whole[x], high_fraction[x]);
+        const auto at_or_below = static_cast<std::uint16_t>(0u - (level <= low[x]));
+        const auto at_or_above
+            = static_cast<std::uint16_t>((0u - (level >= high[x])) & ~at_or_below);
+        const auto value = static_cast<std::uint16_t>((below & at_or_below) | (above & at_or_above)
+            | (PAPER_LEVEL & ~(at_or_below | at_or_above)));
+        out[x] = static_cast<std::uint8_t>(std::min<std::uint16_t>(value, 255));
     }
 }
 
@@ -222,7 +245,7 @@ Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
     for (std::size_t cell = 1; cell < cell_columns.size(); ++cell)
         cell_columns[cell] += cell_columns[cell - 1];
     const std::vector<int> row_cell = first_cells(gray.rows, light.factor, light.estimate.rows);
-    std::array<std::uint32_t, 256> gains {};
+    std::array<Gain, 256> gains {};
     for (int paper = DARKEST_ESTIMATE; paper < 256; ++paper)
         gains[static_cast<std::size_t>(paper)] = gain(paper);
     Histogram histogram {};
@@ -233,8 +256,10 @@ Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
         const auto width = static_cast<std::size_t>(gray.cols);
         std::vector<std::uint8_t> low(width);
         std::vector<std::uint8_t> high(width);
-        std::vector<std::uint32_t> low_gain(width);
-        std::vector<std::uint32_t> high_gain(width);
+        std::vector<std::uint16_t> low_whole(width);
+        std::vector<std::uint16_t> low_fraction(width);
+        std::vector<std::uint16_t> high_whole(width);
+        std::vector<std::uint16_t> high_fraction(width);
         LevelCounts counts;
         const auto first_row = std::lower_bound(row_cell.begin(), row_cell.end(), cell_rows.start);
         for (auto row = first_row; row != row_cell.end() && *row < cell_rows.end;) {
@@ -246,14 +271,20 @@ Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
                 const std::size_t to = cell_columns[cell + 1];
                 std::fill(low.begin() + from, low.begin() + to, lows[cell]);
                 std::fill(high.begin() + from, high.begin() + to, highs[cell]);
-                std::fill(low_gain.begin() + from, low_gain.begin() + to, gains[lows[cell]]);
-                std::fill(high_gain.begin() + from, high_gain.begin() + to, gains[highs[cell]]);
+                const Gain& low_gain = gains[lows[cell]];
+                const Gain& high_gain = gains[highs[cell]];
+                std::fill(low_whole.begin() + from, low_whole.begin() + to, low_gain.whole);
+                std::fill(
+                    low_fraction.begin() + from, low_fraction.begin() + to, low_gain.fraction);
+                std::fill(high_whole.begin() + from, high_whole.begin() + to, high_gain.whole);
+                std::fill(
+                    high_fraction.begin() + from, high_fraction.begin() + to, high_gain.fraction);
             }
             for (; row != row_cell.end() && *row == cell_row; ++row) {
                 const int y = static_cast<int>(row - row_cell.begin());
                 std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
-                flatten_row(levels, low.data(), high.data(), low_gain.data(), high_gain.data(),
-                    levels, gray.cols);
+                flatten_row(levels, low.data(), high.data(), low_whole.data(), low_fraction.data(),
+                    high_whole.data(), high_fraction.data(), levels, gray.cols);
                 counts.add_row(levels, gray.cols);
             }
         }

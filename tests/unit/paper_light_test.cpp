@@ -101,6 +101,31 @@ TEST(Flattening, AFlattenedSourceCountsTheLevelsItHolds)
     }
 }
 
+// Under paper of one level everywhere, every level is multiplied by 245 over that paper and
+// rounded to the nearest level, at most 255: checked for every level under every paper level
+// from the darkest estimate kept (16) up, wide enough for the vectorised route.
+TEST(Flattening, EachLevelIsScaledTo245OverItsPaperAndRounded)
+{
+    constexpr int WIDTH = 256 + 37;
+    cv::Mat levels(1, WIDTH, CV_8UC1);
+    for (int x = 0; x < WIDTH; ++x)
+        levels.at<std::uint8_t>(0, x) = static_cast<std::uint8_t>(x % 256);
+    for (int paper = 16; paper < 256; ++paper) {
+        PaperLight light;
+        light.estimate = cv::Mat(1, 1, CV_8UC1, cv::Scalar(paper));
+        light.factor = 512;
+        cv::Mat flattened = levels.clone();
+        flatten_paper_in_place(flattened, light);
+        const long long gain = (245LL * 65536 + paper / 2) / paper;
+        for (int x = 0; x < WIDTH; ++x) {
+            const long long level = levels.at<std::uint8_t>(0, x);
+            const long long expected = std::min(255LL, (level * gain + 32768) >> 16);
+            ASSERT_EQ(flattened.at<std::uint8_t>(0, x), expected)
+                << "level " << level << " under paper " << paper;
+        }
+    }
+}
+
 // The decision on every picture the tests use, signatures or not.
 TEST(Flattening, DecidesByTheLightOfThePaper)
 {
