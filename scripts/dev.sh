@@ -77,11 +77,18 @@ run_sanitized_tests() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPLUMVERA_SANITIZE=ON -DPLUMVERA_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=ON
   cmake --build "$sanitizer_build_dir" --parallel "$jobs"
+  # At exit LeakSanitizer's tracer reads every block of dynamic thread-local storage it recorded
+  # from __tls_get_addr; with this glibc the main thread's record sometimes holds one that is not
+  # a block (LSAN_OPTIONS=log_threads=1 shows "DTLS 19 at 0x0000000035f2-0x0001000046f4"), and the
+  # tracer crashes on it after the tests passed, in about one run in three of a widget test that
+  # traces a photo. Unrecorded, the stacks, static storage and heap are still searched: the whole
+  # suite passes every time and reports the same leaks, none.
+  local -x LSAN_OPTIONS="intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   if ! ctest_in "$sanitizer_build_dir"; then
-    # LeakSanitizer's own tracer now and then crashes as a test's process exits, after the test
-    # has passed ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"):
-    # a fault of the sanitizer's runtime, not a leak nor a failure of the program. Only then do
-    # the failed tests run once more, and they must pass.
+    # Should LeakSanitizer's own tracer still crash as a test's process exits, after the test has
+    # passed ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"): a
+    # fault of the sanitizer's runtime, not a leak nor a failure of the program. Only then do the
+    # failed tests run once more, and they must pass.
     grep -q "LeakSanitizer has encountered a fatal error" "$sanitizer_build_dir/ctest-output.log" ||
       return 1
     echo "LeakSanitizer's tracer crashed: the failed tests once more"
