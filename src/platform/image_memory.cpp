@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace plumvera {
@@ -22,12 +24,13 @@ namespace plumvera {
 namespace {
 
 constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
+constexpr std::size_t SMALL_PAGE = 4096;
 // Below this an image keeps OpenCV's own allocation: a page or two of faults is nothing.
 constexpr std::size_t SMALLEST_MAPPED = std::size_t(2) << 20;
 
 // OpenCV's standard allocator, but large buffers are mapped directly, aligned to a large page
-// and marked for large pages. The last few freed ones are kept for the next image of their
-// size: a slider change replaces the working image with one of the same size, a trace makes the
+// and marked for large pages. The last few freed ones are kept for the next images that fit in
+// them: a slider change replaces the working image with one of the same size, a trace makes the
 // same bitmaps again, and a batch of photos from one phone repeats its sizes. A kept buffer
 // costs no page faults and no zeroing.
 class LargePageAllocator : public cv::MatAllocator
@@ -62,8 +65,10 @@ public:
             block->data = block->origdata = static_cast<uchar*>(data);
             block->flags |= cv::UMatData::USER_ALLOCATED;
         } else if (total >= SMALLEST_MAPPED) {
-            block->data = block->origdata = take_or_map(rounded(total));
-            block->userdata = const_cast<LargePageAllocator*>(this); // marks a mapped block
+            const Kept mapped = take_or_map(rounded(total));
+            block->data = block->origdata = mapped.data;
+            // A mapped block carries its mapping's length, which may exceed the image's own.
+            block->userdata = reinterpret_cast<void*>(mapped.length);
         } else {
             block->data = block->origdata = static_cast<uchar*>(cv::fastMalloc(total));
         }
@@ -81,8 +86,8 @@ public:
             return;
         CV_Assert(block->urefcount == 0 && block->refcount == 0);
         if (!(block->flags & cv::UMatData::USER_ALLOCATED)) {
-            if (block->userdata == this)
-                keep_or_unmap(block->origdata, rounded(block->size));
+            if (block->userdata != nullptr)
+                keep_or_unmap(block->origdata, reinterpret_cast<std::size_t>(block->userdata));
             else
                 cv::fastFree(block->origdata);
             block->origdata = nullptr;
@@ -91,15 +96,50 @@ public:
     }
 
 private:
-    uchar* take_or_map(std::size_t length) const
+    // The smallest kept buffer that holds the image, or a new mapping of its length.
+    Kept take_or_map(std::size_t length) const
     {
         {
             const std::lock_guard lock(mutex_);
+            Kept* best = nullptr;
             for (Kept& buffer : kept_)
-                if (buffer.data && buffer.length == length)
-                    return std::exchange(buffer.data, nullptr);
+                if (buffer.data && buffer.length >= length
+                    && (best == nullptr || buffer.length < best->length))
+                    best = &buffer;
+            if (best != nullptr)
+                return std::exchange(*best, Kept {});
         }
-        return map_large(length);
+        prepare_spare(length);
+        return { map_large(length), length };
+    }
+
+    // A picture this large is soon followed by another as large: its working image, or the
+    // framed copy of its ink that the outlines are found in. A fresh buffer's pages are faulted
+    // in as they are first written, which on a virtual machine costs the writer up to 1 ms for
+    // each 2 MB, so one more buffer of this length is mapped and faulted in by a thread of its
+    // own while the picture is being decoded, and kept for the next image that fits in it. Once
+    // for each length: a photo after a pause traces about an eighth faster.
+    void prepare_spare(std::size_t length) const
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (spare_length_ == length)
+                return;
+            spare_length_ = length;
+        }
+        try {
+            std::thread([this, length] {
+                uchar* spare = map_large_or_null(length);
+                if (spare == nullptr)
+                    return;
+                if (::madvise(spare, length, MADV_POPULATE_WRITE) != 0)
+                    for (std::size_t at = 0; at < length; at += SMALL_PAGE)
+                        spare[at] = 0;
+                keep_or_unmap(spare, length);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the next image faults its pages in itself.
+        }
     }
 
     void keep_or_unmap(uchar* data, std::size_t length) const
@@ -121,13 +161,21 @@ private:
         return (size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
     }
 
-    // A mapping aligned to a large page: map one page more, then give back the unaligned ends.
     static uchar* map_large(std::size_t length)
+    {
+        uchar* mapped = map_large_or_null(length);
+        if (mapped == nullptr)
+            CV_Error(cv::Error::StsNoMem, "not enough memory for the image");
+        return mapped;
+    }
+
+    // A mapping aligned to a large page: map one page more, then give back the unaligned ends.
+    static uchar* map_large_or_null(std::size_t length)
     {
         void* mapped = ::mmap(nullptr, length + LARGE_PAGE, PROT_READ | PROT_WRITE,
             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
-            CV_Error(cv::Error::StsNoMem, "not enough memory for the image");
+            return nullptr;
         auto* start = static_cast<uchar*>(mapped);
         const auto address = reinterpret_cast<std::uintptr_t>(start);
         const std::size_t lead = (LARGE_PAGE - address % LARGE_PAGE) % LARGE_PAGE;
@@ -143,6 +191,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::array<Kept, KEPT_BUFFERS> kept_ {};
+    mutable std::size_t spare_length_ = 0;
 };
 
 // The C library maps each block of 128 KB or more on its own and gives it back when freed, so a

@@ -32,4 +32,22 @@ TEST(ImageMemory, LargeImagesStartOnALargePageAndBehaveAsAnyOther)
     EXPECT_EQ(cv::sum(small)[0], 500);
 }
 
+// A buffer kept from a large image may be taken by a smaller one; each image keeps its own
+// pixels while it lives, and the buffer, back again, holds a large image whole.
+TEST(ImageMemory, BuffersKeptFromLargeImagesServeSmallerOnesAndComeBackWhole)
+{
+    for (int round = 0; round < 3; ++round) {
+        cv::Mat first(3000, 4000, CV_8UC1, cv::Scalar(1));
+        first.release();
+        cv::Mat smaller(1000, 3000, CV_8UC1, cv::Scalar(2));
+        cv::Mat large(3000, 4000, CV_8UC1, cv::Scalar(3));
+        EXPECT_NE(large.data, smaller.data);
+        EXPECT_EQ(cv::countNonZero(smaller != 2), 0);
+        smaller.release();
+        cv::Mat again(3000, 4000, CV_8UC1, cv::Scalar(4));
+        EXPECT_EQ(cv::countNonZero(again != 4), 0);
+        EXPECT_EQ(cv::countNonZero(large != 3), 0);
+    }
+}
+
 } // namespace
