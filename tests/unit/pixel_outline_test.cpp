@@ -1,5 +1,7 @@
 #include "processing/pixel_outline.h"
 
+#include "mask_rows.h"
+
 #include "path_raster.h"
 #include "topology_masks.h"
 
@@ -33,6 +35,39 @@ cv::Mat filled_by_outlines(const cv::Mat& ink)
 cv::Mat mask(cv::Size size)
 {
     return cv::Mat(size, CV_8UC1, cv::Scalar(0));
+}
+
+// A row as bits, read pixel by pixel: bit x + 1 of the words is pixel x, the rest paper.
+TEST(MaskRows, BitsAreThePixelsOneByOneAtEveryWidth)
+{
+    cv::RNG random(37);
+    for (int width = 0; width <= 300; ++width) {
+        cv::Mat row(1, std::max(width, 1), CV_8UC1);
+        random.fill(row, cv::RNG::UNIFORM, 0, 256);
+        // Runs of paper and of darkest ink too, as masks and photos hold them.
+        for (int x = 0; x < width; ++x)
+            if (x % 97 < 20)
+                row.at<std::uint8_t>(0, x) = x % 2 == 0 ? 0 : 255;
+        const std::uint8_t* levels = row.ptr<std::uint8_t>(0);
+        std::vector<std::uint64_t> bits(words_for(width));
+        const auto bit = [&](int index) { return (bits[index / 64] >> (index % 64)) & 1u; };
+        const auto expect_bits = [&](auto is_set, const std::string& what) {
+            for (int index = 0; index < static_cast<int>(64 * bits.size()); ++index) {
+                const int x = index - 1;
+                const bool expected = x >= 0 && x < width && is_set(levels[x]);
+                ASSERT_EQ(bit(index), expected ? 1u : 0u)
+                    << what << ", width " << width << ", pixel " << x;
+            }
+        };
+        bits.assign(bits.size(), ~std::uint64_t { 0 }); // whatever the words held before
+        row_bits(levels, width, bits);
+        expect_bits([](int level) { return level != 0; }, "ink");
+        for (const int below : { 0, 1, 128, 200, 255, 256 }) {
+            bits.assign(bits.size(), ~std::uint64_t { 0 });
+            row_bits_below(levels, width, below, bits);
+            expect_bits([&](int level) { return level < below; }, "below " + std::to_string(below));
+        }
+    }
 }
 
 TEST(PixelOutlines, FillExactlyTheInkPixelsHolesIncluded)
