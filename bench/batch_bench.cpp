@@ -1,6 +1,6 @@
 // The whole batch command on phone photos, as separate processes, next to two yardsticks: djpeg
 // decoding the same photo to RGB, and Potrace on the ready bitmap of the same photo. Runs
-// alternate so that all meet the same machine.
+// alternate so that all meet the same machine. Then pages of noise, and a folder of photos.
 //   build/bench/plumvera_bench_batch [RUNS]
 // Needs djpeg and potrace (Debian packages) on the PATH; they are yardsticks, not dependencies.
 #include "files/image_file.h"
@@ -41,9 +41,13 @@ constexpr int FOLDER_PHOTOS = 20;
 struct Run
 {
     double seconds = 0;
+    bool succeeded = true;
 };
 
-Run run(const std::vector<std::string>& command)
+// Whether a command must succeed, or may refuse its input (its message then goes nowhere).
+enum class Outcome { must_succeed, may_refuse };
+
+Run run(const std::vector<std::string>& command, Outcome outcome = Outcome::must_succeed)
 {
     std::vector<char*> arguments;
     for (const auto& word : command)
@@ -52,6 +56,8 @@ Run run(const std::vector<std::string>& command)
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    if (outcome == Outcome::may_refuse)
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t child = 0;
     if (posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ) != 0) {
@@ -62,25 +68,30 @@ Run run(const std::vector<std::string>& command)
     waitpid(child, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&quiet);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!succeeded && (outcome == Outcome::must_succeed || !WIFEXITED(status))) {
         std::fprintf(stderr, "%s failed\n", arguments[0]);
         std::exit(1);
     }
-    return { seconds };
+    return { seconds, succeeded };
 }
 
 // A command's peak memory. A child started from this process counts this process's own peak as
 // its own, so the peak is read by GNU time, a small process of its own.
-long peak_kilobytes(const fs::path& folder, const std::vector<std::string>& command)
+long peak_kilobytes(const fs::path& folder, const std::vector<std::string>& command,
+    Outcome outcome = Outcome::must_succeed)
 {
     const std::string peak_file = (folder / "peak.txt").string();
     std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
     timed.insert(timed.end(), command.begin(), command.end());
-    run(timed);
+    run(timed, outcome);
+    // The figure is the last line: time writes a line of its own before it for a failed command.
     long peak_kb = 0;
     if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
-        if (std::fscanf(peak, "%ld", &peak_kb) != 1)
-            peak_kb = 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, peak) != nullptr)
+            if (std::sscanf(line, "%ld", &peak_kb) != 1)
+                peak_kb = 0;
         std::fclose(peak);
     }
     return peak_kb;
@@ -171,6 +182,25 @@ int main(int argc, char** argv)
     std::printf("  djpeg PHOTO (to RGB)           %7.1f ms\n", 1000 * median(djpeg_desk));
     std::printf("  ratio to djpeg                 %7.2f  (target at most 1.5)\n",
         median(ours_desk) / median(djpeg_desk));
+
+    // Pages of dense noise (a 64 x 64 tile of two levels, repeated), which no signature is:
+    // refused, or traced, in well under the time and memory of the targets.
+    std::printf("pages of dense noise, medians of 3:\n");
+    for (const int side : { 4000, 8000 }) {
+        const std::string noise = (folder / ("noise-" + std::to_string(side) + ".png")).string();
+        cv::imwrite(noise, plumvera::testing::tiled_noise(side));
+        const std::vector<std::string> command = { trace_exe.string(), noise, svg };
+        std::vector<double> seconds;
+        bool refused = false;
+        for (int i = 0; i < 3; ++i) {
+            const Run noise_run = run(command, Outcome::may_refuse);
+            seconds.push_back(noise_run.seconds);
+            refused = !noise_run.succeeded;
+        }
+        std::printf("  %d x %d: %s in %5.2f s, peak %6.1f MB  (target 2 s and 500 MB)\n", side,
+            side, refused ? "refused" : "traced", median(seconds),
+            peak_kilobytes(folder, command, Outcome::may_refuse) / 1000.0);
+    }
 
     std::vector<std::string> folder_command
         = { trace_exe.string(), "-d", (folder / "out").string() };

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
 constexpr std::size_t SMALL_PAGE = 4096;
+constexpr std::size_t LARGEST_SPARE = std::size_t(48) << 20;
 // Below this an image keeps OpenCV's own allocation: a page or two of faults is nothing.
 constexpr std::size_t SMALLEST_MAPPED = std::size_t(2) << 20;
 
@@ -65,7 +66,7 @@ public:
             block->data = block->origdata = static_cast<uchar*>(data);
             block->flags |= cv::UMatData::USER_ALLOCATED;
         } else if (total >= SMALLEST_MAPPED) {
-            const Kept mapped = take_or_map(rounded(total));
+            const Kept mapped = take_or_map(rounded(total), CV_MAT_CN(type) == 1);
             block->data = block->origdata = mapped.data;
             // A mapped block carries its mapping's length, which may exceed the image's own.
             block->userdata = reinterpret_cast<void*>(mapped.length);
@@ -97,7 +98,7 @@ public:
 
 private:
     // The smallest kept buffer that holds the image, or a new mapping of its length.
-    Kept take_or_map(std::size_t length) const
+    Kept take_or_map(std::size_t length, bool single_channel) const
     {
         {
             const std::lock_guard lock(mutex_);
@@ -109,16 +110,19 @@ private:
             if (best != nullptr)
                 return std::exchange(*best, Kept {});
         }
-        prepare_spare(length);
+        if (single_channel && length <= LARGEST_SPARE)
+            prepare_spare(length);
         return { map_large(length), length };
     }
 
-    // A picture this large is soon followed by another as large: its working image, or the
+    // A gray picture this large is soon followed by another as large: its working image, or the
     // framed copy of its ink that the outlines are found in. A fresh buffer's pages are faulted
     // in as they are first written, which on a virtual machine costs the writer up to 1 ms for
     // each 2 MB, so one more buffer of this length is mapped and faulted in by a thread of its
     // own while the picture is being decoded, and kept for the next image that fits in it. Once
-    // for each length: a photo after a pause traces about an eighth faster.
+    // for each length: a photo after a pause traces about a twelfth faster. Only for gray levels
+    // (colours are made gray, a third of their size) of up to a 48-megapixel photo: a larger
+    // picture keeps the memory instead.
     void prepare_spare(std::size_t length) const
     {
         {
