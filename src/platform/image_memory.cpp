@@ -120,9 +120,9 @@ private:
     // in as they are first written, which on a virtual machine costs the writer up to 1 ms for
     // each 2 MB, so one more buffer of this length is mapped and faulted in by a thread of its
     // own while the picture is being decoded, and kept for the next image that fits in it. Once
-    // for each length: a photo after a pause traces about a twelfth faster. Only for gray levels
-    // (colours are made gray, a third of their size) of up to a 48-megapixel photo: a larger
-    // picture keeps the memory instead.
+    // for each new length: a photo traced after a pause takes about 7 % less time. Only for gray
+    // levels (colours are made gray, a third of their size) of up to a 48-megapixel photo: a
+    // larger picture keeps the memory instead.
     void prepare_spare(std::size_t length) const
     {
         {
