@@ -17,6 +17,17 @@ inline std::size_t words_for(int width)
     return static_cast<std::size_t>(width + 2 + 63) / 64 + 1;
 }
 
+// Word w of a row's bits with each pixel's left or right neighbour in its place, across the words.
+inline std::uint64_t left_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
+{
+    return (bits[w] << 1) | (w > 0 ? bits[w - 1] >> 63 : 0);
+}
+
+inline std::uint64_t right_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
+{
+    return (bits[w] >> 1) | (bits[w + 1] << 63);
+}
+
 // A row of a mask as bits, set for ink (not zero), into words_for(width) words.
 void row_bits(const std::uint8_t* row, int width, std::vector<std::uint64_t>& bits);
 

@@ -142,9 +142,9 @@ long long corners_between(const std::vector<std::uint64_t>& upper,
     long long corners = 0;
     for (std::size_t w = 0; w * 64 < blocks; ++w) {
         const std::uint64_t a = upper[w];
-        const std::uint64_t b = (upper[w] >> 1) | (upper[w + 1] << 63);
+        const std::uint64_t b = right_neighbours(upper, w);
         const std::uint64_t c = lower[w];
-        const std::uint64_t d = (lower[w] >> 1) | (lower[w + 1] << 63);
+        const std::uint64_t d = right_neighbours(lower, w);
         const std::uint64_t odd = a ^ b ^ c ^ d;
         const std::uint64_t diagonal = ~(a ^ d) & ~(b ^ c) & (a ^ b);
         const std::size_t left = blocks - w * 64;
@@ -175,70 +175,50 @@ Sum summed_over_bands(int rows, CountBlocks count_blocks)
     return total;
 }
 
-// Two counts at once, added as one.
-struct TwoCounts
+// The corners of the outlines of several masks, each counted on its own, added band by band.
+template <std::size_t MASKS> struct CornerCounts
 {
-    long long first = 0;
-    long long second = 0;
+    std::array<long long, MASKS> corners {};
 
-    TwoCounts& operator+=(const TwoCounts& other)
+    CornerCounts& operator+=(const CornerCounts& other)
     {
-        first += other.first;
-        second += other.second;
+        for (std::size_t m = 0; m < MASKS; ++m)
+            corners[m] += other.corners[m];
         return *this;
     }
 };
 
-// The corners of the outlines of a mask whose rows as bits row_bits_of(y, bits) gives, the
-// picture framed by paper.
-template <typename RowBits> long long corner_count(int width, int height, RowBits row_bits_of)
+// The corners of the outlines of MASKS masks whose rows as bits row_bits_of(y, rows) gives
+// together, rows[m] the row of mask m, each picture framed by paper.
+template <std::size_t MASKS, typename RowBits>
+std::array<long long, MASKS> corner_counts(int width, int height, RowBits row_bits_of)
 {
+    using Rows = std::array<std::vector<std::uint64_t>, MASKS>;
     const std::size_t blocks = static_cast<std::size_t>(width) + 1;
-    return summed_over_bands<long long>(height + 1, [&](int first, int last) {
-        std::vector<std::uint64_t> upper(words_for(width), 0);
-        std::vector<std::uint64_t> lower(words_for(width), 0);
-        if (first > 0)
-            row_bits_of(first - 1, upper);
-        long long corners = 0;
-        for (int y = first; y < last; ++y) {
-            if (y < height)
-                row_bits_of(y, lower);
-            else
-                std::fill(lower.begin(), lower.end(), 0);
-            corners += corners_between(upper, lower, blocks);
-            std::swap(upper, lower);
-        }
-        return corners;
-    });
-}
-
-// The same for two masks at once, whose rows row_bits_of(y, first, second) gives together.
-template <typename RowBits>
-std::pair<long long, long long> interleaved_counts(int width, int height, RowBits row_bits_of)
-{
-    const std::size_t blocks = static_cast<std::size_t>(width) + 1;
-    const TwoCounts counts = summed_over_bands<TwoCounts>(height + 1, [&](int first, int last) {
-        std::vector<std::uint64_t> upper[2] = { std::vector<std::uint64_t>(words_for(width), 0),
-            std::vector<std::uint64_t>(words_for(width), 0) };
-        std::vector<std::uint64_t> lower[2] = { std::vector<std::uint64_t>(words_for(width), 0),
-            std::vector<std::uint64_t>(words_for(width), 0) };
-        if (first > 0)
-            row_bits_of(first - 1, upper[0], upper[1]);
-        TwoCounts corners;
-        for (int y = first; y < last; ++y) {
-            if (y < height) {
-                row_bits_of(y, lower[0], lower[1]);
-            } else {
-                std::fill(lower[0].begin(), lower[0].end(), 0);
-                std::fill(lower[1].begin(), lower[1].end(), 0);
-            }
-            corners.first += corners_between(upper[0], lower[0], blocks);
-            corners.second += corners_between(upper[1], lower[1], blocks);
-            std::swap(upper, lower);
-        }
-        return corners;
-    });
-    return { counts.first, counts.second };
+    const auto counts
+        = summed_over_bands<CornerCounts<MASKS>>(height + 1, [&](int first, int last) {
+              Rows upper;
+              Rows lower;
+              for (std::size_t m = 0; m < MASKS; ++m) {
+                  upper[m].assign(words_for(width), 0);
+                  lower[m].assign(words_for(width), 0);
+              }
+              if (first > 0)
+                  row_bits_of(first - 1, upper);
+              CornerCounts<MASKS> found;
+              for (int y = first; y < last; ++y) {
+                  if (y < height)
+                      row_bits_of(y, lower);
+                  else
+                      for (std::vector<std::uint64_t>& row : lower)
+                          std::fill(row.begin(), row.end(), 0);
+                  for (std::size_t m = 0; m < MASKS; ++m)
+                      found.corners[m] += corners_between(upper[m], lower[m], blocks);
+                  std::swap(upper, lower);
+              }
+              return found;
+          });
+    return counts.corners;
 }
 
 } // namespace
@@ -246,9 +226,8 @@ std::pair<long long, long long> interleaved_counts(int width, int height, RowBit
 long long pixel_edge_corner_count(const cv::Mat& ink)
 {
     CV_Assert(ink.type() == CV_8UC1);
-    return corner_count(ink.cols, ink.rows, [&](int y, std::vector<std::uint64_t>& bits) {
-        row_bits(ink.ptr<std::uint8_t>(y), ink.cols, bits);
-    });
+    return corner_counts<1>(ink.cols, ink.rows,
+        [&](int y, auto& rows) { row_bits(ink.ptr<std::uint8_t>(y), ink.cols, rows[0]); })[0];
 }
 
 std::pair<long long, long long> corners_of_levels_below(
@@ -256,18 +235,17 @@ std::pair<long long, long long> corners_of_levels_below(
 {
     CV_Assert(gray.type() == CV_8UC1);
     if (first_level == second_level) {
-        const long long both
-            = corner_count(gray.cols, gray.rows, [&](int y, std::vector<std::uint64_t>& bits) {
-                  row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, bits);
-              });
+        const long long both = corner_counts<1>(gray.cols, gray.rows, [&](int y, auto& rows) {
+            row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, rows[0]);
+        })[0];
         return { both, both };
     }
-    return interleaved_counts(gray.cols, gray.rows,
-        [&](int y, std::vector<std::uint64_t>& first, std::vector<std::uint64_t>& second) {
-            const std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
-            row_bits_below(levels, gray.cols, first_level, first);
-            row_bits_below(levels, gray.cols, second_level, second);
-        });
+    const auto counts = corner_counts<2>(gray.cols, gray.rows, [&](int y, auto& rows) {
+        const std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
+        row_bits_below(levels, gray.cols, first_level, rows[0]);
+        row_bits_below(levels, gray.cols, second_level, rows[1]);
+    });
+    return { counts[0], counts[1] };
 }
 
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink)

@@ -37,17 +37,6 @@ std::optional<cv::Point> flat_edge_below(unsigned own_kind)
     return std::nullopt;
 }
 
-// Bits of a row with each pixel's left or right neighbour in its place, across the words.
-std::uint64_t left_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
-{
-    return (bits[w] << 1) | (w > 0 ? bits[w - 1] >> 63 : 0);
-}
-
-std::uint64_t right_neighbours(const std::vector<std::uint64_t>& bits, std::size_t w)
-{
-    return (bits[w] >> 1) | (bits[w + 1] << 63);
-}
-
 // How many of eight bits are set, bit by bit across the word, as the bits of a number: ones,
 // twos, fours and eights, added in full adders.
 struct BitCounts

@@ -43,6 +43,16 @@ Histogram histogram_of(const cv::Mat& gray)
     return histogram;
 }
 
+namespace {
+
+// Whether a picture's levels may be written over: no other picture shares them.
+bool holds_its_levels_alone(const cv::Mat& picture)
+{
+    return picture.u != nullptr && picture.u->refcount == 1;
+}
+
+} // namespace
+
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
 {
     ToneSource source;
@@ -50,7 +60,7 @@ ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
         const PaperLight light = estimate_paper_light(gray);
         if (flattening == Flattening::always || is_unevenly_lit(light)) {
             // Over the levels themselves when nothing else holds them: one picture in memory.
-            if (gray.u == nullptr || gray.u->refcount != 1)
+            if (!holds_its_levels_alone(gray))
                 gray = gray.clone();
             source.histogram = flatten_paper_in_place(gray, light);
             source.flattened = true;
@@ -318,7 +328,7 @@ cv::Mat working_image(ToneSource&& source, int brightness, int contrast)
     const LevelMap map = tone_map(source.histogram, brightness, contrast);
     cv::Mat gray = std::move(source.gray);
     source = {};
-    if (gray.u == nullptr || gray.u->refcount != 1)
+    if (!holds_its_levels_alone(gray))
         return map_and_sharpen(gray, map);
     map_and_sharpen_in_place(gray, map);
     return gray;
