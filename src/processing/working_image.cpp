@@ -9,7 +9,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -239,7 +241,19 @@ private:
             std::copy(src, src + width, body);
             return;
         }
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight looked-up levels stored as one word: a store for each level bounded the
+            // loop at a pixel a cycle, and its speed swung by a third with where the loop fell
+            // in the code.
+            for (; x + 8 <= width; x += 8) {
+                std::uint64_t word = 0;
+                for (int i = 0; i < 8; ++i)
+                    word |= std::uint64_t { table[src[x + i]] } << (8 * i);
+                std::memcpy(body + x, &word, sizeof word);
+            }
+        }
+        for (; x < width; ++x)
             body[x] = table[src[x]];
     }
 
