@@ -18,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -48,14 +49,21 @@ struct OpenWindow
     std::unique_ptr<App> app;
 };
 
+// The windows opened so far, by megapixels. They are closed before the application object goes,
+// as Qt asks of every widget: a window left to the exit handlers crashed there.
+std::map<int, std::unique_ptr<OpenWindow>>& open_windows()
+{
+    static std::map<int, std::unique_ptr<OpenWindow>> windows;
+    return windows;
+}
+
 OpenWindow& window(int megapixels = 12)
 {
-    if (megapixels == 48) {
-        static OpenWindow large(8000, 6000, true);
-        return large;
-    }
-    static OpenWindow open(4000, 3000, false);
-    return open;
+    std::unique_ptr<OpenWindow>& open = open_windows()[megapixels];
+    if (!open)
+        open = megapixels == 48 ? std::make_unique<OpenWindow>(8000, 6000, true)
+                                : std::make_unique<OpenWindow>(4000, 3000, false);
+    return *open;
 }
 
 // From a new slider value to the painted canvas; the argument is the photo's megapixels.
@@ -134,5 +142,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    open_windows().clear();
     return 0;
 }
