@@ -5,6 +5,7 @@
 // Needs djpeg and potrace (Debian packages) on the PATH; they are yardsticks, not dependencies.
 #include "files/image_file.h"
 #include "platform/image_memory.h"
+#include "platform/usable_cores.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
 #include "processing/working_image.h"
@@ -214,7 +215,8 @@ int main(int argc, char** argv)
         run({ trace_exe.string(), each, svg });
     const double single_seconds
         = std::chrono::duration<double>(Clock::now() - single_start).count();
-    const long workers = std::min<long>(FOLDER_PHOTOS, sysconf(_SC_NPROCESSORS_ONLN));
+    // As many as the command starts: one per processor this process (and so the command) may use.
+    const long workers = std::min<long>(FOLDER_PHOTOS, plumvera::usable_cores());
     const double rgb_mb = WIDTH * HEIGHT * 3 / 1e6;
     std::printf("%d photos:\n", FOLDER_PHOTOS);
     std::printf("  -d, median of 3                %7.2f photos/s\n",

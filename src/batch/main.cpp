@@ -9,6 +9,7 @@
 #include "files/safe_write.h"
 #include "pipeline/photo_pipeline.h"
 #include "platform/quiet_stderr.h"
+#include "platform/usable_cores.h"
 #include "platform/version.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
         }
     };
     // Each worker holds one photo's images at a time, so the number of workers bounds the memory.
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = usable_cores();
     const std::size_t jobs = std::min<std::size_t>(
         options.jobs ? static_cast<std::size_t>(*options.jobs) : cores, total);
     std::vector<std::jthread> workers;
