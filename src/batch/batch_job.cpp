@@ -40,7 +40,7 @@ JobReport trace_and_write(
             + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
     std::optional<CropBox> crop = settings.crop;
     if (settings.crop_to_signature)
-        crop = signature_box(traced_bitmap(working));
+        crop = signature_box(ink_levels_bitmap(working));
     const TraceResult traced = trace(working, crop);
     report.subpaths = traced.subpaths;
     report.size

@@ -115,7 +115,7 @@ void LeftPane::select_signature()
     if (!shows_picture())
         return;
     const WaitCursor busy;
-    const plumvera::CropBox box = plumvera::signature_box(plumvera::traced_bitmap(shown_));
+    const plumvera::CropBox box = plumvera::signature_box(plumvera::ink_levels_bitmap(shown_));
     const auto [start, end] = plumvera::image_box_to_canvas(box, place_, size_of(shown_));
     selection_start_ = start;
     selection_end_ = end;

@@ -106,9 +106,29 @@ CleanedInk clean(const cv::Mat& gray, bool bounded)
     return cleaned;
 }
 
+// Turns over the shapes and holes too small to trace (smaller than area_limit), so that the ink
+// shows what the path holds: a shape left out is paper, a hole left out is ink, as the path's
+// outline round it fills it. Inner ones go first: a speck inside a hole left out turns to paper
+// before the hole is filled, and its pixels fill with the hole's.
+void leave_out_small_shapes(
+    cv::Mat& ink, const std::vector<InkOutline>& outlines, double area_limit)
+{
+    for (auto shape = outlines.rbegin(); shape != outlines.rend(); ++shape) {
+        if (shape->area >= area_limit || ink.at<std::uint8_t>(shape->start) == 0)
+            continue;
+        if (!shape->hole) {
+            turn_over(ink, shape->start, true);
+        } else {
+            const cv::Point inside = shape->start + cv::Point(1, 0);
+            if (ink.at<std::uint8_t>(inside) == 0)
+                turn_over(ink, inside, false);
+        }
+    }
+}
+
 } // namespace
 
-cv::Mat traced_bitmap(const cv::Mat& gray)
+cv::Mat ink_levels_bitmap(const cv::Mat& gray)
 {
     cv::Mat bitmap;
     cv::threshold(gray, bitmap, INK_BELOW - 1, 255, cv::THRESH_BINARY);
@@ -176,8 +196,9 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
         append_subpath(path_data, polygon);
         ++result.subpaths;
     }
-    // The bitmap goes where the cleaned ink was, which is done with: no fresh pages to clear.
-    cv::threshold(source, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY);
+    // The bitmap is the ink the path holds, in the cleaned ink's own buffer, which is done with.
+    leave_out_small_shapes(cleaned.ink, cleaned.outlines, area_limit);
+    cv::bitwise_not(cleaned.ink, cleaned.ink);
     result.bitmap = std::move(cleaned.ink);
     result.path_data = std::move(path_data);
     return result;

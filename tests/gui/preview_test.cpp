@@ -68,7 +68,7 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     cv::imwrite((folder / "escriptori.png").string(), bgr);
     open(path("escriptori.png"));
     const plumvera::CropBox expected
-        = plumvera::signature_box(plumvera::traced_bitmap(probe().working_image()));
+        = plumvera::signature_box(plumvera::ink_levels_bitmap(probe().working_image()));
     ASSERT_LT(expected.width(), 1200 * 3 / 4) << "the desk photo's signature is not found";
 
     const QPoint middle(probe().canvas()->width() / 2, probe().canvas()->height() / 2);

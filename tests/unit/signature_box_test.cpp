@@ -131,7 +131,7 @@ TEST(SignatureBox, FoundInPhotosOfSignedSheets)
         const ToneSource source = plumvera::testing::tone_source_of(photo);
         const ToneOffsets offsets = propose_offsets(source);
         const cv::Rect box = as_rect(signature_box(
-            traced_bitmap(working_image(source, offsets.brightness, offsets.contrast))));
+            ink_levels_bitmap(working_image(source, offsets.brightness, offsets.contrast))));
         expect_around_the_signature(box, cv::boundingRect(photo.ink));
     }
 }

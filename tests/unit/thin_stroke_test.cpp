@@ -124,11 +124,11 @@ TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
     }
 }
 
-// The ink pixels of a bitmap that the rendered path leaves out.
-int ink_left_out(const TraceResult& traced)
+// The ink pixels of the picture that the rendered path leaves out.
+int ink_left_out(const cv::Mat& page, const TraceResult& traced)
 {
-    const cv::Mat path = rendered(traced.path_data, traced.bitmap.size());
-    return cv::countNonZero((traced.bitmap == 0) & ~path);
+    const cv::Mat path = rendered(traced.path_data, page.size());
+    return cv::countNonZero((ink_levels_bitmap(page) == 0) & ~path);
 }
 
 TEST(ThinStrokes, OnePixelLinesInEveryDirectionAndCornerJoinsAreKept)
@@ -171,7 +171,7 @@ TEST(ThinStrokes, OnePixelLinesInEveryDirectionAndCornerJoinsAreKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TraceResult traced = trace(c.page);
-        EXPECT_EQ(ink_left_out(traced), 0) << traced.path_data;
+        EXPECT_EQ(ink_left_out(c.page, traced), 0) << traced.path_data;
     }
 }
 
@@ -212,7 +212,7 @@ TEST(ThinStrokes, EveryLetterOfAPageOfSmallTextIsKept)
             cv::Scalar(0), 1, cv::LINE_8);
 
     const TraceResult traced = trace(page);
-    const cv::Mat bitmap_ink = traced.bitmap == 0;
+    const cv::Mat bitmap_ink = ink_levels_bitmap(page) == 0;
     const cv::Mat path = rendered(traced.path_data, page.size());
     cv::Mat labels;
     const int shapes = cv::connectedComponents(bitmap_ink, labels, 8);
@@ -241,7 +241,7 @@ TEST(ThinStrokes, InkAlongThePicturesEdgeReachesTheEdge)
 
     const TraceResult traced = trace(page);
     const cv::Mat path = rendered(traced.path_data, page.size());
-    const cv::Mat bitmap_ink = traced.bitmap == 0;
+    const cv::Mat bitmap_ink = ink_levels_bitmap(page) == 0;
     EXPECT_EQ(cv::countNonZero(bitmap_ink.row(59) & ~path.row(59)), 0);
     EXPECT_EQ(cv::countNonZero(bitmap_ink.col(199) & ~path.col(199)), 0);
 }

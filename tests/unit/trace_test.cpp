@@ -51,15 +51,39 @@ TEST(Trace, SquareGivesOneSubpathAlongItsPixelEdges)
 
 TEST(Trace, BitmapSplitsAt128)
 {
-    cv::Mat image = page(4, 1);
-    image.at<uchar>(0, 0) = 127;
-    image.at<uchar>(0, 1) = 128;
-    image.at<uchar>(0, 2) = 0;
+    // Squares of 9 pixels, more than a speck: levels 127, 128 and 0.
+    cv::Mat image = page(16, 5);
+    ink(image, { 1, 1, 3, 3 }, 127);
+    ink(image, { 6, 1, 3, 3 }, 128);
+    ink(image, { 11, 1, 3, 3 }, 0);
     const TraceResult result = trace(image);
-    EXPECT_EQ(result.bitmap.at<uchar>(0, 0), 0);
-    EXPECT_EQ(result.bitmap.at<uchar>(0, 1), 255);
-    EXPECT_EQ(result.bitmap.at<uchar>(0, 2), 0);
-    EXPECT_EQ(result.bitmap.at<uchar>(0, 3), 255);
+    cv::Mat expected = page(16, 5);
+    ink(expected, { 1, 1, 3, 3 });
+    ink(expected, { 11, 1, 3, 3 });
+    EXPECT_EQ(cv::norm(result.bitmap, expected, cv::NORM_INF), 0);
+    EXPECT_EQ(result.subpaths, 2);
+}
+
+// The right pane and --bitmap show what the document holds. On a 12-megapixel picture shapes and
+// holes under 96 pixels are left out of the path: the bitmap leaves them out too, the dropped
+// hole filled with everything in it, as the path's outline round it fills it.
+TEST(Trace, BitmapHoldsWhatThePathHolds)
+{
+    cv::Mat image = page(4000, 3000);
+    ink(image, { 1000, 1000, 400, 40 }); // a stroke
+    ink(image, { 1100, 1015, 9, 9 }, 255); // a hole of 81 pixels in it
+    ink(image, { 1103, 1018, 3, 3 }); // with a dot of 9 inside
+    ink(image, { 2000, 2000, 9, 9 }); // a dot of 81 pixels on its own
+    ink(image, { 3000, 2000, 11, 11 }); // a dot of 121, which stays
+    const TraceResult result = trace(image);
+
+    cv::Mat expected = page(4000, 3000);
+    ink(expected, { 1000, 1000, 400, 40 });
+    ink(expected, { 3000, 2000, 11, 11 });
+    EXPECT_EQ(cv::norm(result.bitmap, expected, cv::NORM_INF), 0);
+    EXPECT_EQ(result.path_data,
+        "M 1000,1000 L 1400,1000 L 1400,1040 L 1000,1040 Z"
+        " M 3000,2000 L 3011,2000 L 3011,2011 L 3000,2011 Z");
 }
 
 TEST(Trace, RingKeepsItsHoleAsASecondSubpath)

@@ -12,7 +12,10 @@ namespace plumvera {
 
 struct TraceResult
 {
-    cv::Mat bitmap; // the traced area in black (0, ink) and white (255, paper)
+    // The ink the path holds, in black (0) on white (255): the traced area's levels below 128,
+    // cleaned as cleaned_ink() says, less the shapes and holes too small to trace (a hole left
+    // out is filled). What the right pane shows and --bitmap writes: the document matches it.
+    cv::Mat bitmap;
     // The outlines as SVG path data ("M x,y L x,y ... Z" for each), in the bitmap's pixels; empty
     // when there is no ink. The document is made of it when it is written (svg_document.h).
     std::string path_data;
@@ -38,9 +41,9 @@ inline constexpr long long MOST_TRACED_CORNERS = 500'000;
 // cleaned and its outlines smoothed.
 inline constexpr long long MOST_PIXEL_EDGE_CORNERS = 4 * MOST_TRACED_CORNERS;
 
-// The black-and-white bitmap a trace of the gray picture shows (0 ink, 255 paper): its levels below
-// 128 black, all others white.
-cv::Mat traced_bitmap(const cv::Mat& gray);
+// A gray picture's levels as ink or paper, black (0) and white (255): levels below 128 black, all
+// others white. What a trace starts from, before it cleans the ink (TraceResult::bitmap).
+cv::Mat ink_levels_bitmap(const cv::Mat& gray);
 
 // Raised when a trace would hold more than the above.
 class TooMuchInk : public Error
