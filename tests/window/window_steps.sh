@@ -4,13 +4,16 @@
 
 # Starts the calling script again in an X server of its own with a screen of this size, unless it
 # runs in one already. -noreset: an X server that resets when its last client leaves drops a
-# client that connects meanwhile, as the program restarted between steps would.
+# client that connects meanwhile, as the program restarted between steps would. A platform
+# chosen for the widget tests (QT_QPA_PLATFORM=offscreen in the shell) is dropped: the program
+# must show a real window there.
 #   in_own_x_server WIDTHxHEIGHT "$0" "$@"
 in_own_x_server() {
   local screen="$1"
   shift
   [ -n "${PLUMVERA_UNDER_XVFB:-}" ] && return 0
-  exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" env PLUMVERA_UNDER_XVFB=1 bash "$@"
+  exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
+    env -u QT_QPA_PLATFORM PLUMVERA_UNDER_XVFB=1 bash "$@"
 }
 
 # Waits until a window with this title is shown, and prints its id. Wine makes and drops helper
