@@ -38,7 +38,7 @@ constexpr double SMALLEST_PIECE = smallest_shape_area(0);
 
 // Turns one speck of ink (pixels joined at corners too) or one pinhole of paper (joined side by
 // side only) over to the other kind, from one of its pixels.
-void turn_over(cv::Mat& ink, cv::Point seed, bool speck)
+void flood(cv::Mat& ink, cv::Point seed, bool speck)
 {
     const std::uint8_t from = speck ? 255 : 0;
     const std::uint8_t to = speck ? 0 : 255;
@@ -58,6 +58,22 @@ void turn_over(cv::Mat& ink, cv::Point seed, bool speck)
                 pending.push_back(next);
             }
     }
+}
+
+// Turns the shape or hole inside one outline over to the other kind: a shape's ink to paper from
+// its edge pixel, a hole's paper to ink from the pixel beside its edge pixel. Nothing where that
+// is done already: where the shape around a hole has gone, or the hole has filled.
+void turn_over(cv::Mat& ink, const InkOutline& shape)
+{
+    if (ink.at<std::uint8_t>(shape.start) == 0)
+        return;
+    if (!shape.hole) {
+        flood(ink, shape.start, true);
+        return;
+    }
+    const cv::Point inside = shape.start + cv::Point(1, 0);
+    if (ink.at<std::uint8_t>(inside) == 0)
+        flood(ink, inside, false);
 }
 
 // measure says what was counted: "the picture would trace to N corners".
@@ -98,10 +114,8 @@ CleanedInk clean(const cv::Mat& gray, bool bounded)
     for (const InkOutline& shape : framed.outlines()) {
         if (shape.area >= SMALLEST_PIECE)
             cleaned.outlines.push_back(shape);
-        else if (!shape.hole)
-            turn_over(cleaned.ink, shape.start, true);
-        else if (cleaned.ink.at<std::uint8_t>(shape.start) != 0)
-            turn_over(cleaned.ink, shape.start + cv::Point(1, 0), false);
+        else
+            turn_over(cleaned.ink, shape);
     }
     return cleaned;
 }
@@ -113,17 +127,9 @@ CleanedInk clean(const cv::Mat& gray, bool bounded)
 void leave_out_small_shapes(
     cv::Mat& ink, const std::vector<InkOutline>& outlines, double area_limit)
 {
-    for (auto shape = outlines.rbegin(); shape != outlines.rend(); ++shape) {
-        if (shape->area >= area_limit || ink.at<std::uint8_t>(shape->start) == 0)
-            continue;
-        if (!shape->hole) {
-            turn_over(ink, shape->start, true);
-        } else {
-            const cv::Point inside = shape->start + cv::Point(1, 0);
-            if (ink.at<std::uint8_t>(inside) == 0)
-                turn_over(ink, inside, false);
-        }
-    }
+    for (auto shape = outlines.rbegin(); shape != outlines.rend(); ++shape)
+        if (shape->area < area_limit)
+            turn_over(ink, *shape);
 }
 
 } // namespace
