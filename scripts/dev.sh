@@ -24,13 +24,13 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  xvfb xauth xdotool imagemagick potrace libjpeg-turbo-progs time
+  xvfb xauth xdotool imagemagick potrace libjpeg-turbo-progs time librsvg2-bin
   clang libclang-rt-14-dev clang-format
   dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
 )
 # The Windows package: Wine to run it, nasm and Debian's source tools to build its libraries, NSIS
 # to make its installer.
-windows_packages=(wine wine64 nasm dpkg-dev unzip x11-utils librsvg2-bin nsis)
+windows_packages=(wine wine64 nasm dpkg-dev unzip x11-utils nsis)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

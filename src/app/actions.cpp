@@ -1,7 +1,8 @@
-// The window's four actions: each asks the workbench, then shows what it came to. Open: read the
+// The window's actions: each asks the workbench, then shows what it came to. Open: read the
 // photo, propose the tone offsets, show the working image. A slider's move: rebuild it.
 // Vectorize: trace it, or the selected part. Save: the trace of what the window shows, at the
-// size in the two resolution fields.
+// size in the two resolution fields, as its SVG document or its PNG. Copy: the same trace onto the
+// clipboard as both. Paste: a picture from the clipboard, opened as a file is.
 #include "app/app.h"
 
 #include "app/control_bar.h"
@@ -14,14 +15,27 @@
 #include "widgets/handler_guard.h"
 #include "widgets/wait_cursor.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QStringList>
 
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
 namespace {
+
+// Qt's PNG writer at its lightest compression: the bytes are read back at once.
+constexpr int FASTEST_PNG_QUALITY = 100;
 
 // "*.png *.jpg ...": the open dialog's filter, from the table of picture formats.
 QString image_name_patterns()
@@ -60,37 +74,41 @@ bool App::open_file(const QString& path)
     bool opened = false;
     guarded("open_image", [&] {
         const WaitCursor busy;
-        // Everything that can fail on a bad or huge file is made first; the record and the
-        // screen change only once all of it is ready. A failure leaves them as they were and
-        // says why on the status line.
-        auto read = workbench_.read_photo(to_path(path));
-        if (const auto* failure = std::get_if<plumvera::OpenFailure>(&read)) {
-            show_status(status::open_failed(failure->problem));
-            log_failure("open_image", failure->detail);
-            return;
-        }
-        auto& photo = std::get<plumvera::OpenedPhoto>(read);
-        std::pair<plumvera::Thumbnail, QImage> shown;
-        try {
-            shown = left_pane_->prepare(photo.working);
-        } catch (...) {
-            show_status(
-                status::open_failed(plumvera::problem_of_failure(std::current_exception())));
-            throw;
-        }
-        const plumvera::ToneOffsets offsets = photo.offsets;
-        workbench_.take_photo(std::move(photo));
-        left_pane_->clear_selection();
-        // The last trace was of another photo: it is no longer shown.
-        right_pane_->clear();
-        control_bar_->set_offsets(offsets);
-        left_pane_->show_prepared(workbench_.working_image(), shown.first, shown.second);
-        propose_output_size(std::nullopt);
-        control_bar_->allow_vectorize(true);
-        show_status(status::opened(QFileInfo(path).fileName()));
-        opened = true;
+        opened = show_opened(workbench_.read_photo(to_path(path)), QFileInfo(path).fileName());
     });
     return opened;
+}
+
+bool App::show_opened(
+    std::variant<plumvera::OpenedPhoto, plumvera::OpenFailure> read, const QString& name)
+{
+    // Everything that can fail on a bad or huge picture is made first; the record and the screen
+    // change only once all of it is ready. A failure leaves them as they were and says why on the
+    // status line.
+    if (const auto* failure = std::get_if<plumvera::OpenFailure>(&read)) {
+        show_status(status::open_failed(failure->problem));
+        log_failure("open_image", failure->detail);
+        return false;
+    }
+    auto& photo = std::get<plumvera::OpenedPhoto>(read);
+    std::pair<plumvera::Thumbnail, QImage> shown;
+    try {
+        shown = left_pane_->prepare(photo.working);
+    } catch (...) {
+        show_status(status::open_failed(plumvera::problem_of_failure(std::current_exception())));
+        throw;
+    }
+    const plumvera::ToneOffsets offsets = photo.offsets;
+    workbench_.take_photo(std::move(photo));
+    left_pane_->clear_selection();
+    // The last trace was of another photo: it is no longer shown.
+    right_pane_->clear();
+    control_bar_->set_offsets(offsets);
+    left_pane_->show_prepared(workbench_.working_image(), shown.first, shown.second);
+    propose_output_size(std::nullopt);
+    control_bar_->allow_vectorize(true);
+    show_status(status::opened(name));
+    return true;
 }
 
 void App::rebuild_working_image()
@@ -151,6 +169,14 @@ bool App::trace_what_is_shown()
     return true;
 }
 
+bool App::trace_is_of_what_is_shown()
+{
+    // The photo, the offsets or the selection moved on since the last trace: what is saved or
+    // copied is the trace of what the window shows now.
+    return !workbench_.photo_is_open() || workbench_.trace_is_of(left_pane_->crop_box())
+        || trace_what_is_shown();
+}
+
 void App::save_svg()
 {
     guarded("save_svg", [this] {
@@ -161,25 +187,89 @@ void App::save_svg()
             show_status(status::invalid_size());
             return;
         }
-        // The photo, the offsets or the selection moved on since the last trace: what is saved
-        // is the trace of what the window shows now, at the size proposed for it.
-        if (workbench_.photo_is_open() && !workbench_.trace_is_of(left_pane_->crop_box())
-            && !trace_what_is_shown())
+        if (!trace_is_of_what_is_shown())
             return;
         // The name of the photo that was traced, in its folder or where its document was last
         // saved: the document's own, whatever photo is open now.
-        const QString path = dialogs_.save(this,
+        const QString png_filter = QStringLiteral("PNG transparent (*.png)");
+        const SaveChoice choice = dialogs_.save(this,
             { QStringLiteral("Desa el fitxer SVG"),
-                { QStringLiteral("SVG (*.svg)"), QStringLiteral("Tots (*.*)") },
+                { QStringLiteral("SVG (*.svg)"), png_filter, QStringLiteral("Tots (*.*)") },
                 QStringLiteral("svg"), to_qstring(workbench_.proposed_save_folder()),
                 to_qstring(workbench_.proposed_save_name()) });
-        if (path.isEmpty())
+        if (choice.path.isEmpty())
             return;
-        if (const auto failure = workbench_.save(to_path(path), *size)) {
+        // A ".png" name is the picture; so is a name chosen under its filter, unless it says
+        // ".svg" itself.
+        const std::filesystem::path target = to_path(choice.path);
+        plumvera::TraceFileKind kind = plumvera::trace_file_kind_of_name(target);
+        if (choice.filter == png_filter
+            && !choice.path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+            kind = plumvera::TraceFileKind::png;
+        if (const auto failure = workbench_.save(target, *size, kind)) {
             show_status(status::save_failed(*failure));
             log_failure("save_svg", failure->detail);
             return;
         }
-        show_status(status::saved(QFileInfo(path).fileName()));
+        show_status(status::saved(QFileInfo(choice.path).fileName()));
+    });
+}
+
+void App::copy_trace()
+{
+    guarded("copy_trace", [this] {
+        if (!workbench_.traced())
+            return;
+        const auto size = control_bar_->output_size();
+        if (!size) {
+            show_status(status::invalid_size());
+            return;
+        }
+        if (!trace_is_of_what_is_shown())
+            return;
+        const WaitCursor busy;
+        auto copy = workbench_.copy(*size);
+        if (const auto* failure = std::get_if<plumvera::SaveFailure>(&copy)) {
+            show_status(status::copy_failed(*failure));
+            log_failure("copy_trace", failure->detail);
+            return;
+        }
+        const auto& files = std::get<plumvera::CopiedTrace>(copy);
+        // The picture is the PNG a save writes, read back, so it keeps its density.
+        QImage picture;
+        if (!picture.loadFromData(reinterpret_cast<const uchar*>(files.png_file.data()),
+                static_cast<int>(files.png_file.size()), "PNG"))
+            throw std::runtime_error("the trace's PNG cannot be read back for the clipboard");
+        auto clipboard_data = std::make_unique<QMimeData>();
+        clipboard_data->setData(
+            QStringLiteral("image/svg+xml"), QByteArray::fromStdString(files.svg_file));
+        clipboard_data->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(clipboard_data.release());
+        show_status(status::copied());
+    });
+}
+
+void App::paste_picture()
+{
+    guarded("paste_picture", [this] {
+        const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+        const QImage picture
+            = pasted && pasted->hasImage() ? qvariant_cast<QImage>(pasted->imageData()) : QImage();
+        if (picture.isNull()) {
+            show_status(status::clipboard_has_no_picture());
+            return;
+        }
+        const WaitCursor busy;
+        // The picture goes the road a file's content goes, with its limits and checks: encoded as
+        // PNG (keeping its transparency), then read as an opened file is.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, "PNG", FASTEST_PNG_QUALITY))
+            throw std::runtime_error("the clipboard's picture cannot be encoded as PNG");
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(encoded.constData()),
+            static_cast<std::size_t>(encoded.size()));
+        show_opened(workbench_.read_picture(bytes), status::pasted_picture_name());
     });
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 class ControlBar;
 class LeftPane;
@@ -60,6 +61,14 @@ private:
     void rebuild_working_image();
     void vectorize();
     void save_svg();
+    void copy_trace();
+    void paste_picture();
+    // Shows a photo read for opening, or why it could not be: false then, with nothing changed.
+    bool show_opened(
+        std::variant<plumvera::OpenedPhoto, plumvera::OpenFailure> read, const QString& name);
+    // True when the last trace is of what the window shows, tracing again first where the photo,
+    // the selection or the sliders moved on; false, with the reason shown, when that fails.
+    bool trace_is_of_what_is_shown();
     // Traces what the left pane shows (the working image, within the selection) and shows the
     // bitmap on the right; false, with the reason on the status line, when that fails.
     bool trace_what_is_shown();

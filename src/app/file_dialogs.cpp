@@ -1,12 +1,12 @@
 #include "app/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 
-QString run_dialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode)
+void ask(QFileDialog& dialog, const FileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(
         mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -17,21 +17,48 @@ QString run_dialog(QWidget* parent, const FileDialogRequest& request, QFileDialo
         dialog.setDirectory(request.folder);
     if (!request.proposed_name.isEmpty())
         dialog.selectFile(request.proposed_name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+}
+
+QString chosen_file(const QFileDialog& dialog)
+{
+    return dialog.selectedFiles().isEmpty() ? QString() : dialog.selectedFiles().constFirst();
+}
+
+QString run_open_dialog(QWidget* parent, const FileDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.title);
+    ask(dialog, request, QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return chosen_file(dialog);
+}
+
+SaveChoice run_save_dialog(QWidget* parent, const FileDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.title);
+    ask(dialog, request, QFileDialog::AcceptSave);
+    // A name typed without a suffix gets the chosen filter's, so "firma" under the PNG filter is
+    // saved as "firma.png".
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const QString suffix = suffix_of_filter(f);
+        if (!suffix.isEmpty())
+            dialog.setDefaultSuffix(suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return { chosen_file(dialog), dialog.selectedNameFilter() };
 }
 
 } // namespace
 
+QString suffix_of_filter(const QString& filter)
+{
+    static const QRegularExpression first_pattern(QStringLiteral("\\(\\*\\.([^ *?)]+)[ )]"));
+    const QRegularExpressionMatch match = first_pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 FileDialogs native_file_dialogs()
 {
-    return {
-        [](QWidget* parent, const FileDialogRequest& request) {
-            return run_dialog(parent, request, QFileDialog::AcceptOpen);
-        },
-        [](QWidget* parent, const FileDialogRequest& request) {
-            return run_dialog(parent, request, QFileDialog::AcceptSave);
-        },
-    };
+    return { run_open_dialog, run_save_dialog };
 }

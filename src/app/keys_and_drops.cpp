@@ -33,7 +33,8 @@ std::optional<QString> dragged_photo(const QMimeData* data)
 
 void App::build_shortcuts()
 {
-    const auto bind = [this](QKeySequence keys, auto action) {
+    // A standard key is taken with every binding the platform gives it.
+    const auto bind = [this](auto keys, auto action) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_image(); });
@@ -50,6 +51,13 @@ void App::build_shortcuts()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), vectorize_when_enabled);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), vectorize_when_enabled);
     bind(QKeySequence(Qt::Key_Escape), [this] { drop_selection(); });
+    // Copy and paste as the platform has them (Ctrl+C and Ctrl+V, and Ctrl+Insert and
+    // Shift+Insert on Windows and Linux); in a resolution field they are the field's own.
+    bind(QKeySequence::Copy, [this] {
+        if (control_bar_->save_allowed())
+            copy_trace();
+    });
+    bind(QKeySequence::Paste, [this] { paste_picture(); });
 }
 
 void App::drop_selection()

@@ -1,5 +1,6 @@
 #include "app/status_texts.h"
 
+#include "processing/ink_raster.h"
 #include "widgets/look.h"
 
 namespace {
@@ -19,6 +20,23 @@ QString trace_failure_reason(plumvera::TraceProblem problem)
         break;
     }
     return QStringLiteral("s'ha produït un error inesperat");
+}
+
+// Why the trace's file could not be made or written, for a save or a copy.
+QString trace_file_failure_reason(const plumvera::SaveFailure& failure)
+{
+    switch (failure.problem) {
+    case plumvera::SaveProblem::is_the_photo:
+        return QStringLiteral("és la foto de la signatura");
+    case plumvera::SaveProblem::no_memory:
+        return not_enough_memory();
+    case plumvera::SaveProblem::picture_too_large:
+        return QStringLiteral("la imatge PNG seria massa gran (més de %1 megapíxels)")
+            .arg(plumvera::MOST_INK_PICTURE_PIXELS / 1'000'000);
+    case plumvera::SaveProblem::write:
+        break;
+    }
+    return save_failure_reason(failure.write_problem, failure.system_says);
 }
 
 } // namespace
@@ -68,19 +86,29 @@ Status saved(const QString& file_name)
 
 Status save_failed(const plumvera::SaveFailure& failure)
 {
-    QString reason;
-    switch (failure.problem) {
-    case plumvera::SaveProblem::is_the_photo:
-        reason = QStringLiteral("és la foto de la signatura");
-        break;
-    case plumvera::SaveProblem::no_memory:
-        reason = not_enough_memory();
-        break;
-    case plumvera::SaveProblem::write:
-        reason = save_failure_reason(failure.write_problem, failure.system_says);
-        break;
-    }
-    return { QStringLiteral("No s'ha pogut desar: ") + reason, STATUS_ERROR_COLOUR };
+    return { QStringLiteral("No s'ha pogut desar: ") + trace_file_failure_reason(failure),
+        STATUS_ERROR_COLOUR };
+}
+
+Status copied()
+{
+    return { QStringLiteral("Copiat al porta-retalls"), STATUS_SUCCESS_COLOUR };
+}
+
+Status copy_failed(const plumvera::SaveFailure& failure)
+{
+    return { QStringLiteral("No s'ha pogut copiar: ") + trace_file_failure_reason(failure),
+        STATUS_ERROR_COLOUR };
+}
+
+QString pasted_picture_name()
+{
+    return QStringLiteral("Imatge del porta-retalls");
+}
+
+Status clipboard_has_no_picture()
+{
+    return { QStringLiteral("El porta-retalls no té cap imatge"), STATUS_ERROR_COLOUR };
 }
 
 } // namespace status
@@ -137,6 +165,8 @@ QString save_failure_reason(plumvera::WriteProblem problem, const std::string& s
         return QStringLiteral("no és un nom de fitxer");
     case WriteProblem::not_a_document:
         return QStringLiteral("ja existeix i no és un document SVG");
+    case WriteProblem::not_our_picture:
+        return QStringLiteral("ja existeix i no és una imatge desada per Plumvera");
     case WriteProblem::other:
         break;
     }

@@ -28,6 +28,11 @@ Status trace_failed(plumvera::TraceProblem problem);
 Status invalid_size();
 Status saved(const QString& file_name);
 Status save_failed(const plumvera::SaveFailure& failure);
+// Copy and paste.
+Status copied();
+Status copy_failed(const plumvera::SaveFailure& failure);
+QString pasted_picture_name(); // shown as an opened file's name is
+Status clipboard_has_no_picture();
 
 } // namespace status
 

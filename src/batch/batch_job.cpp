@@ -46,7 +46,9 @@ JobReport trace_and_write(
     report.size
         = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));
 
-    SaveJob job { outputs.svg, svg_file_for(traced, report.size), {} };
+    // The output's name says what it holds: a picture for ".png", the document otherwise.
+    const TraceFileKind kind = trace_file_kind_of_name(outputs.document);
+    SaveJob job { outputs.document, trace_file_for(traced, report.size, kind), {}, kind };
     if (outputs.working)
         job.gray_pictures.emplace_back(*outputs.working, working);
     if (outputs.bitmap)

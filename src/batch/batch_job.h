@@ -33,7 +33,7 @@ struct JobSettings
 
 struct JobOutputs
 {
-    std::filesystem::path svg;
+    std::filesystem::path document; // the SVG document, or its PNG for a name ending in .png
     std::optional<std::filesystem::path> bitmap;
     std::optional<std::filesystem::path> working;
 };

@@ -23,6 +23,7 @@ const char* const USAGE
       "       plumvera-trace --help | --version\n"
       "\n"
       "Traces the ink of a signature photo into an SVG with one black even-odd path.\n"
+      "An OUTPUT ending in .png is that path drawn as a transparent PNG instead.\n"
       "  --brightness N, --contrast N  tone offsets, whole numbers in -100..100\n"
       "                                (default: proposed from the picture)\n"
       "  --crop X0,Y0,X1,Y1            trace only this box of pixels (X1, Y1 exclusive)\n"

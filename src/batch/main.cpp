@@ -3,7 +3,6 @@
 #include "batch/batch_job.h"
 #include "batch/batch_options.h"
 
-#include "files/document_target.h"
 #include "files/image_file.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
@@ -184,7 +183,7 @@ int main(int argc, char** argv)
         // The documents only: --bitmap and --working name their pictures themselves.
         for (const auto& document :
             options.output_folder ? folder_targets : std::vector { options.output })
-            refuse_document_over_other_file(document);
+            refuse_trace_file_over_other_file(document, trace_file_kind_of_name(document));
     } catch (const Error& e) {
         // An output on an input, one file named for two outputs, or a document over a file
         // that is not one: refused before any work.

@@ -2,7 +2,6 @@
 
 #include "files/safe_write.h"
 
-#include <array>
 #include <fstream>
 #include <string>
 
@@ -36,20 +35,26 @@ bool begins_as_svg_or_xml(std::string_view first_bytes)
         || starts_with(text, "<!DOCTYPE");
 }
 
-void refuse_document_over_other_file(const std::filesystem::path& target)
+std::optional<std::string> first_bytes_of_replaced_file(const std::filesystem::path& target)
 {
     std::error_code error;
     const auto status = std::filesystem::status(target, error);
     // A name that names nothing yet, a folder, a device or a pipe: the writer's own rules apply.
     if (error || !std::filesystem::is_regular_file(status))
-        return;
+        return std::nullopt;
     if (std::filesystem::file_size(target, error) == 0 && !error)
-        return;
+        return std::nullopt;
     std::ifstream in(target, std::ios::binary);
-    std::array<char, FIRST_BYTES_READ> first_bytes {};
-    in.read(first_bytes.data(), first_bytes.size());
-    if (begins_as_svg_or_xml(
-            std::string_view(first_bytes.data(), static_cast<std::size_t>(in.gcount()))))
+    std::string first_bytes(FIRST_BYTES_READ, '\0');
+    in.read(first_bytes.data(), static_cast<std::streamsize>(first_bytes.size()));
+    first_bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return first_bytes;
+}
+
+void refuse_document_over_other_file(const std::filesystem::path& target)
+{
+    const auto first_bytes = first_bytes_of_replaced_file(target);
+    if (!first_bytes || begins_as_svg_or_xml(*first_bytes))
         return;
     throw WriteError(target, WriteProblem::not_a_document,
         "it exists and is not an SVG document: it would be lost");

@@ -2,13 +2,17 @@
 
 #include "files/document_target.h"
 #include "files/image_file.h"
+#include "files/ink_png.h"
 #include "files/interruptions.h"
+#include "files/path_text.h"
 #include "files/safe_write.h"
 #include "platform/image_memory.h"
+#include "processing/ink_raster.h"
 #include "processing/svg_document.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -37,6 +41,11 @@ ToneSource read_photo(const std::filesystem::path& photo, Flattening flattening)
     return tone_source_of_gray(read_gray_image(photo), flattening);
 }
 
+ToneSource decode_photo(std::span<const std::uint8_t> encoded, Flattening flattening)
+{
+    return tone_source_of_gray(decode_gray_image(encoded), flattening);
+}
+
 ToneOffsets tone_offsets(
     const ToneSource& source, std::optional<int> brightness, std::optional<int> contrast)
 {
@@ -54,9 +63,37 @@ std::string svg_file_for(const TraceResult& traced, const OutputSize& size)
     return with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(), size));
 }
 
+std::string png_file_for(const TraceResult& traced, const OutputSize& size)
+{
+    const std::vector<std::uint8_t> png
+        = encode_ink_png(ink_coverage(traced.path_data, traced.bitmap.size(), size));
+    return std::string(as_text(png));
+}
+
+TraceFileKind trace_file_kind_of_name(const std::filesystem::path& file)
+{
+    std::string extension = path_text(file.extension());
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png" ? TraceFileKind::png : TraceFileKind::svg;
+}
+
+std::string trace_file_for(const TraceResult& traced, const OutputSize& size, TraceFileKind kind)
+{
+    return kind == TraceFileKind::png ? png_file_for(traced, size) : svg_file_for(traced, size);
+}
+
+void refuse_trace_file_over_other_file(const std::filesystem::path& target, TraceFileKind kind)
+{
+    if (kind == TraceFileKind::png)
+        refuse_ink_png_over_other_file(target);
+    else
+        refuse_document_over_other_file(target);
+}
+
 void write_save_job(const SaveJob& job)
 {
-    refuse_document_over_other_file(job.document);
+    refuse_trace_file_over_other_file(job.document, job.kind);
     std::vector<StagedFile> staged;
     staged.reserve(job.gray_pictures.size() + 1);
     for (const auto& [file, picture] : job.gray_pictures)

@@ -5,6 +5,7 @@
 #include "pipeline/photo_pipeline.h"
 #include "platform/quiet_stderr.h"
 #include "processing/error.h"
+#include "processing/ink_raster.h"
 
 #include <new>
 #include <utility>
@@ -29,14 +30,15 @@ Workbench::Workbench(ImageWork work)
     : work_(std::move(work))
 { }
 
-std::variant<OpenedPhoto, OpenFailure> Workbench::read_photo(const fs::path& path) const
+template <typename Read>
+std::variant<OpenedPhoto, OpenFailure> Workbench::read_with(fs::path path, Read&& read) const
 {
-    OpenedPhoto opened { path, {}, {}, {} };
+    OpenedPhoto opened { std::move(path), {}, {}, {} };
     try {
         {
             // The decoders' own warnings stay off standard error; the failure says what matters.
             const QuietStderr decoder_messages;
-            opened.source = plumvera::read_photo(path, Flattening::automatic);
+            opened.source = read();
         }
         opened.offsets = tone_offsets(opened.source);
         opened.working = work_.working_image(
@@ -48,6 +50,17 @@ std::variant<OpenedPhoto, OpenFailure> Workbench::read_photo(const fs::path& pat
         return OpenFailure { problem_of_failure(failure), failure_words(failure) };
     }
     return opened;
+}
+
+std::variant<OpenedPhoto, OpenFailure> Workbench::read_photo(const fs::path& path) const
+{
+    return read_with(path, [&path] { return plumvera::read_photo(path, Flattening::automatic); });
+}
+
+std::variant<OpenedPhoto, OpenFailure> Workbench::read_picture(
+    std::span<const std::uint8_t> encoded) const
+{
+    return read_with({}, [encoded] { return decode_photo(encoded, Flattening::automatic); });
 }
 
 void Workbench::take_photo(OpenedPhoto opened)
@@ -101,7 +114,29 @@ bool Workbench::trace_is_of(const std::optional<CropBox>& box) const
     return traced_ && traced_inputs_ == TraceInputs { photo_opening_, offsets_, box };
 }
 
-std::optional<SaveFailure> Workbench::save(const fs::path& target, const OutputSize& size)
+namespace {
+
+// A failure to make or write a trace's file, as its kind.
+SaveFailure save_failure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WriteError& error) {
+        return SaveFailure { SaveProblem::write, error.problem(), error.what(), error.why() };
+    } catch (const InkPictureTooLarge& error) {
+        return SaveFailure { SaveProblem::picture_too_large, WriteProblem::other, error.what() };
+    } catch (...) {
+        if (ran_out_of_memory(failure))
+            return SaveFailure { SaveProblem::no_memory, WriteProblem::no_memory,
+                failure_words(failure) };
+        throw;
+    }
+}
+
+} // namespace
+
+std::optional<SaveFailure> Workbench::save(
+    const fs::path& target, const OutputSize& size, TraceFileKind kind)
 {
     if (!traced_)
         return std::nullopt;
@@ -111,15 +146,23 @@ std::optional<SaveFailure> Workbench::save(const fs::path& target, const OutputS
             return SaveFailure { SaveProblem::is_the_photo, WriteProblem::other,
                 path_text(target) + ": the signature's photo is not replaced" };
     try {
-        write_save_job({ target, svg_file_for(*traced_, size), {} });
-    } catch (const WriteError& error) {
-        return SaveFailure { SaveProblem::write, error.problem(), error.what(), error.why() };
-    } catch (const std::bad_alloc&) {
-        return SaveFailure { SaveProblem::no_memory, WriteProblem::no_memory,
-            failure_words(std::current_exception()) };
+        write_save_job({ target, trace_file_for(*traced_, size, kind), {}, kind });
+    } catch (...) {
+        return save_failure(std::current_exception());
     }
     last_save_folder_ = target.parent_path();
     return std::nullopt;
+}
+
+std::variant<CopiedTrace, SaveFailure> Workbench::copy(const OutputSize& size) const
+{
+    if (!traced_)
+        return CopiedTrace {};
+    try {
+        return CopiedTrace { svg_file_for(*traced_, size), png_file_for(*traced_, size) };
+    } catch (...) {
+        return save_failure(std::current_exception());
+    }
 }
 
 fs::path Workbench::proposed_save_folder() const

@@ -666,9 +666,14 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
     {
         std::string target;
         bool written;
+        // A ".png" output is the trace's picture, which has a rule of its own.
+        std::string refusal = "it exists and is not an SVG document";
     };
     const Case cases[] = {
-        { .target = "b.jpg", .written = false }, { .target = "dibuix.png", .written = false },
+        { .target = "b.jpg", .written = false },
+        { .target = "dibuix.png",
+            .written = false,
+            .refusal = "it exists and is not a picture this program wrote" },
         { .target = "notes.txt", .written = false }, { .target = "dibuix.svg", .written = false },
         { .target = "ahir.svg", .written = true }, { .target = "buit.svg", .written = true },
         { .target = "sortida", .written = true }, // a new name, without .svg
@@ -683,10 +688,8 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
         } else {
             EXPECT_EQ(result.exit_code, 2);
             EXPECT_EQ(line_count(result.err), 1) << result.err;
-            EXPECT_NE(result.err.find(c.target
-                          + ": cannot be written: it exists and is not an "
-                            "SVG document"),
-                std::string::npos)
+            EXPECT_NE(
+                result.err.find(c.target + ": cannot be written: " + c.refusal), std::string::npos)
                 << result.err;
             EXPECT_EQ(read_text(at(c.target)), before);
             EXPECT_TRUE(result.out.empty()) << result.out;

@@ -130,6 +130,7 @@ struct ScriptedDialogs
 {
     std::deque<QString> open_answers;
     std::deque<QString> save_answers;
+    std::deque<QString> save_filters; // the filter each save answer is chosen under
     std::vector<FileDialogRequest> open_requests;
     std::vector<FileDialogRequest> save_requests;
 
@@ -142,7 +143,11 @@ struct ScriptedDialogs
             },
             [this](QWidget*, const FileDialogRequest& request) {
                 save_requests.push_back(request);
-                return next(save_answers);
+                // The filter scripted for this answer, or the dialog's first.
+                QString filter = next(save_filters);
+                if (filter.isEmpty() && !request.filters.isEmpty())
+                    filter = request.filters.constFirst();
+                return SaveChoice { next(save_answers), filter };
             },
         };
     }

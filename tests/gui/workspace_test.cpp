@@ -357,10 +357,14 @@ TEST_F(Workspace, DocumentIsNeverWrittenOverAFileThatIsNotOne)
     {
         const char* name;
         bool written;
+        // A ".png" name is saved as the trace's picture, which has a rule of its own.
+        const char* refusal = "ja existeix i no és un document SVG";
     };
     const Case cases[] = {
         { .name = "copia.jpg", .written = false },
-        { .name = "dibuix.png", .written = false },
+        { .name = "dibuix.png",
+            .written = false,
+            .refusal = "ja existeix i no és una imatge desada per Plumvera" },
         { .name = "notes.txt", .written = false },
         { .name = "ahir.svg", .written = true },
         { .name = "buit.svg", .written = true },
@@ -378,7 +382,7 @@ TEST_F(Workspace, DocumentIsNeverWrittenOverAFileThatIsNotOne)
         } else {
             EXPECT_EQ(read_text(folder / c.name), before);
             EXPECT_EQ(probe().status_line()->text(),
-                QString::fromUtf8("  No s'ha pogut desar: ja existeix i no és un document SVG"));
+                QString::fromUtf8("  No s'ha pogut desar: ") + QString::fromUtf8(c.refusal));
             EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_NE(errors.text().find(c.name), std::string::npos) << errors.text();
         }
@@ -492,7 +496,8 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
 
     ASSERT_EQ(dialogs.save_requests.size(), 2u);
     EXPECT_EQ(dialogs.save_requests[0].title, "Desa el fitxer SVG");
-    EXPECT_EQ(dialogs.save_requests[0].filters, QStringList({ "SVG (*.svg)", "Tots (*.*)" }));
+    EXPECT_EQ(dialogs.save_requests[0].filters,
+        QStringList({ "SVG (*.svg)", "PNG transparent (*.png)", "Tots (*.*)" }));
     EXPECT_EQ(dialogs.save_requests[0].default_suffix, "svg");
     EXPECT_EQ(read_text(folder / "a.svg"), probe().document_file(800, 320));
     EXPECT_EQ(read_text(folder / "b.svg"), probe().document_file(12, 5));

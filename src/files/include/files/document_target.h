@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace plumvera {
@@ -8,6 +10,11 @@ namespace plumvera {
 // True when a file's first bytes begin an SVG or XML text: after an optional UTF-8 byte-order
 // mark and blanks, "<?xml", "<svg", "<!--" or "<!DOCTYPE".
 bool begins_as_svg_or_xml(std::string_view first_bytes);
+
+// The first bytes (up to 1024) of the regular file a save would replace, links followed; none for
+// a name that names nothing yet, a folder, a device, a pipe, the terminal or an empty file, which
+// the writer's own rules take care of.
+std::optional<std::string> first_bytes_of_replaced_file(const std::filesystem::path& target);
 
 // A document is never written over a file the user may still need: an existing regular file,
 // links followed, takes a document only when it is empty or already an SVG or XML document, told

@@ -27,6 +27,7 @@ enum class WriteProblem {
     not_writable, // a device or a pipe that takes nothing
     not_a_file, // a folder, or no file name at all
     not_a_document, // an existing file that a document would destroy: a picture, a text
+    not_our_picture, // an existing file that a picture of a trace would destroy: a photo
     other,
 };
 

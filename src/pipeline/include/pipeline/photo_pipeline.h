@@ -10,8 +10,10 @@
 #include "processing/trace.h"
 #include "processing/working_image.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ void prepare_process_for_pictures();
 // The photo's gray levels, its paper flattened when it needs it (or as asked). Throws ImageError.
 ToneSource read_photo(const std::filesystem::path& photo, Flattening flattening);
 
+// The same from a picture's encoded bytes (a picture taken from the clipboard), with the limits and
+// checks a file's content meets. Throws ImageError.
+ToneSource decode_photo(std::span<const std::uint8_t> encoded, Flattening flattening);
+
 // The offsets the photo is traced at: the proposed ones, each replaced by the one given.
 ToneOffsets tone_offsets(const ToneSource& source, std::optional<int> brightness = std::nullopt,
     std::optional<int> contrast = std::nullopt);
@@ -36,16 +42,38 @@ cv::Mat build_working_image(ToneSource&& source, const ToneOffsets& offsets);
 // The text of the SVG file for a trace, at the output size: the document composed once, here.
 std::string svg_file_for(const TraceResult& traced, const OutputSize& size);
 
-// What a save writes: the document, and the gray pictures asked for beside it.
+// The transparent PNG of a trace at the output size: the SVG file's path drawn as a viewer draws
+// it (ink_raster.h), black ink on transparent paper, at 96 pixels per inch. Throws
+// InkPictureTooLarge beyond its pixel limit, Error.
+std::string png_file_for(const TraceResult& traced, const OutputSize& size);
+
+// What a trace is saved as: its SVG document, or the transparent PNG of it.
+enum class TraceFileKind { svg, png };
+
+// The kind a file's name asks for: the PNG for a name ending in ".png" (in any letter case), the
+// document for every other name.
+TraceFileKind trace_file_kind_of_name(const std::filesystem::path& file);
+
+// The file of that kind for the trace at the output size.
+std::string trace_file_for(const TraceResult& traced, const OutputSize& size, TraceFileKind kind);
+
+// A trace's file never replaces a file the user may still need: an SVG document only an empty
+// file or a document (document_target.h), the PNG only an empty file or a PNG this program wrote
+// (ink_png.h). Throws WriteError naming the file.
+void refuse_trace_file_over_other_file(const std::filesystem::path& target, TraceFileKind kind);
+
+// What a save writes: the trace's file (its document or its PNG), and the gray pictures asked for
+// beside it.
 struct SaveJob
 {
     std::filesystem::path document;
     std::string document_text;
     std::vector<std::pair<std::filesystem::path, cv::Mat>> gray_pictures; // written as 8-bit PNG
+    TraceFileKind kind = TraceFileKind::svg; // what document_text holds
 };
 
-// Writes every file of the job or none: each is staged first, and a document never replaces a
-// file that is not one. Throws WriteError.
+// Writes every file of the job or none: each is staged first, and the trace's file never
+// replaces a file it may not (refuse_trace_file_over_other_file). Throws WriteError.
 void write_save_job(const SaveJob& job);
 
 } // namespace plumvera

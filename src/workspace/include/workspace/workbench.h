@@ -5,6 +5,7 @@
 
 #include "files/image_file.h"
 #include "files/safe_write.h"
+#include "pipeline/photo_pipeline.h"
 #include "processing/geometry.h"
 #include "processing/output_size.h"
 #include "processing/tone_proposal.h"
@@ -14,8 +15,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -35,7 +38,7 @@ struct TraceFailure
     std::string detail;
 };
 
-enum class SaveProblem { is_the_photo, no_memory, write };
+enum class SaveProblem { is_the_photo, no_memory, picture_too_large, write };
 struct SaveFailure
 {
     SaveProblem problem;
@@ -44,10 +47,17 @@ struct SaveFailure
     std::string system_says = {}; // the system's own words, for a cause without a kind
 };
 
+// The last trace as a copy puts it on the clipboard: its SVG file and its PNG file.
+struct CopiedTrace
+{
+    std::string svg_file;
+    std::string png_file;
+};
+
 // A photo read and its working image built at the proposed offsets, not yet in the record.
 struct OpenedPhoto
 {
-    std::filesystem::path path;
+    std::filesystem::path path; // empty for a picture that is no file (the clipboard's)
     ToneSource source;
     ToneOffsets offsets;
     cv::Mat working;
@@ -61,6 +71,10 @@ public:
     // Open, in two steps, so that what else the window makes of the photo can fail in between
     // and leave the record as it was: the photo read, without touching the record...
     std::variant<OpenedPhoto, OpenFailure> read_photo(const std::filesystem::path& path) const;
+    // The same for a picture's encoded bytes that are no file (the clipboard's picture), read
+    // with the limits and checks of a file's content.
+    std::variant<OpenedPhoto, OpenFailure> read_picture(
+        std::span<const std::uint8_t> encoded) const;
     // ...then held; the last trace, of another photo, no longer shows it (trace_is_of).
     void take_photo(OpenedPhoto opened);
 
@@ -75,9 +89,14 @@ public:
     // this box.
     bool trace_is_of(const std::optional<CropBox>& box) const;
 
-    // Save: the last trace, as an SVG file of the given size. A photo worked on is never
-    // replaced, nor any file that is not a document.
-    std::optional<SaveFailure> save(const std::filesystem::path& target, const OutputSize& size);
+    // Save: the last trace, as its SVG file or its PNG of the given size. A photo worked on is
+    // never replaced, nor any file the trace's file may not replace
+    // (refuse_trace_file_over_other_file).
+    std::optional<SaveFailure> save(const std::filesystem::path& target, const OutputSize& size,
+        TraceFileKind kind = TraceFileKind::svg);
+    // Copy: the last trace's files of the given size, for the clipboard; none before the first
+    // trace.
+    std::variant<CopiedTrace, SaveFailure> copy(const OutputSize& size) const;
     // Where the save dialog starts: the traced photo's folder, or where its document was last
     // saved; and its name with ".svg".
     std::filesystem::path proposed_save_folder() const;
@@ -104,6 +123,11 @@ private:
         std::optional<CropBox> box;
         bool operator==(const TraceInputs&) const = default;
     };
+
+    // The picture read by read (a ToneSource), then its offsets proposed and its working image
+    // built; a failure as its kind.
+    template <typename Read>
+    std::variant<OpenedPhoto, OpenFailure> read_with(std::filesystem::path path, Read&& read) const;
 
     ImageWork work_;
     std::filesystem::path photo_path_;
