@@ -1,6 +1,8 @@
 // Runs the plumvera-trace executable as a user would and checks its outputs, exit codes and files.
 #include "files/image_file.h"
+#include "files/ink_png.h"
 #include "files/path_text.h"
+#include "processing/ink_raster.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
@@ -704,6 +706,79 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
     EXPECT_EQ(line_count(folder_run.err), 1) << folder_run.err;
     EXPECT_FALSE(std::filesystem::exists(at("out/a.svg")));
     EXPECT_EQ(read_text(at("out/b.svg")), "notes under a document's name\n");
+}
+
+// An output named ".png" (in any case) is the document's path drawn as a transparent PNG at the
+// document's size; every other name is the document. It replaces an empty file or a PNG this
+// program wrote, never a photo, and with the photo kept nothing of the run is written.
+TEST_F(BatchCommand, PngOutputIsTheTransparentPictureOfTheDocument)
+{
+    const std::string input = photo("a.jpg");
+    const CommandResult document_run = run({ "--size", "300x120", input, at("firma.svg") });
+    ASSERT_EQ(document_run.exit_code, 0) << document_run.err;
+    const std::string document = read_text(at("firma.svg"));
+    const std::size_t d = document.find(" d=\"") + 4;
+    const std::string path_data = document.substr(d, document.find('"', d) - d);
+    cv::Size area;
+    const std::string view_box = "viewBox=\"0 0 ";
+    const std::size_t view_box_at = document.find(view_box);
+    ASSERT_NE(view_box_at, std::string::npos) << document;
+    std::istringstream(document.substr(view_box_at + view_box.size())) >> area.width >> area.height;
+
+    struct Case
+    {
+        std::string output;
+        bool picture;
+    };
+    const Case cases[] = {
+        { "firma.png", true },
+        { "FIRMA2.PNG", true },
+        { "firma.png.svg", false },
+        { "firma-png", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CommandResult result = run({ "--size", "300x120", input, at(c.output) });
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, document_run.out);
+        const std::string written = read_text(at(c.output));
+        if (!c.picture) {
+            EXPECT_EQ(written, document);
+            continue;
+        }
+        EXPECT_TRUE(plumvera::is_png_this_program_wrote(written));
+        const cv::Mat picture = cv::imread(at(c.output), cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(picture.type(), CV_8UC4);
+        ASSERT_EQ(picture.size(), cv::Size(300, 120));
+        cv::Mat alpha;
+        cv::extractChannel(picture, alpha, 3);
+        EXPECT_EQ(
+            cv::norm(alpha, plumvera::ink_coverage(path_data, area, { 300, 120 }), cv::NORM_INF),
+            0);
+        EXPECT_GT(cv::countNonZero(alpha), 0);
+    }
+
+    // Its own picture, and an empty file, are replaced; a photo named .png is refused and kept,
+    // and the bitmap asked for beside it is not written either.
+    const CommandResult again = run({ "--size", "90x40", input, at("firma.png") });
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(cv::imread(at("firma.png"), cv::IMREAD_UNCHANGED).size(), cv::Size(90, 40));
+    write_text(at("buit.png"), "");
+    EXPECT_EQ(run({ input, at("buit.png") }).exit_code, 0);
+    EXPECT_TRUE(plumvera::is_png_this_program_wrote(read_text(at("buit.png"))));
+
+    const std::string photo_file = photo("foto.png");
+    const std::string before = read_text(photo_file);
+    const CommandResult refused = run({ "--bitmap", at("bitmap.png"), input, photo_file });
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(line_count(refused.err), 1) << refused.err;
+    EXPECT_NE(refused.err.find(
+                  "foto.png: cannot be written: it exists and is not a picture this program wrote"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_text(photo_file), before);
+    EXPECT_FALSE(std::filesystem::exists(at("bitmap.png")));
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
 }
 
 #ifndef _WIN32
