@@ -9,7 +9,9 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -28,6 +30,25 @@ std::optional<QString> dragged_photo(const QMimeData* data)
         return std::nullopt;
     return url.toLocalFile();
 }
+
+// In a resolution field with no text selected Ctrl+C has nothing of the field's to copy, so it
+// copies the trace, as everywhere else in the window; with text selected it copies that text.
+class CopyFromEmptySelection : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* field = qobject_cast<QLineEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Left unaccepted, the key goes on to the window's shortcut.
+        return field && key->matches(QKeySequence::Copy) && !field->hasSelectedText();
+    }
+};
 
 } // namespace
 
@@ -52,12 +73,16 @@ void App::build_shortcuts()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), vectorize_when_enabled);
     bind(QKeySequence(Qt::Key_Escape), [this] { drop_selection(); });
     // Copy and paste as the platform has them (Ctrl+C and Ctrl+V, and Ctrl+Insert and
-    // Shift+Insert on Windows and Linux); in a resolution field they are the field's own.
+    // Shift+Insert on Windows and Linux); in a resolution field paste, and copy of a selected
+    // text, are the field's own.
     bind(QKeySequence::Copy, [this] {
         if (control_bar_->save_allowed())
             copy_trace();
     });
     bind(QKeySequence::Paste, [this] { paste_picture(); });
+    auto* copy_from_fields = new CopyFromEmptySelection(this);
+    for (QLineEdit* field : control_bar_->findChildren<QLineEdit*>())
+        field->installEventFilter(copy_from_fields);
 }
 
 void App::drop_selection()

@@ -150,6 +150,20 @@ TEST_F(Clipboard, CopyPutsTheDocumentAndItsPictureAtTheFieldsSize)
     EXPECT_EQ(cv::norm(alpha_of(picture), traced_coverage(300, 125), cv::NORM_INF), 0);
     EXPECT_EQ(qRed(picture.pixel(0, 0)) + qGreen(picture.pixel(0, 0)), 0);
 
+    // From a resolution field: the trace while nothing in it is selected, its text once it is.
+    QGuiApplication::clipboard()->clear();
+    probe().width_field()->setFocus();
+    probe().width_field()->deselect();
+    QTest::keyClick(probe().width_field(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    probe().width_field()->selectAll();
+    QTest::keyClick(probe().width_field(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "300");
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    probe().width_field()->deselect();
+    copy();
+
     // A size no field holds is said, and the clipboard keeps what it had.
     probe().width_field()->setText("0");
     copy();
