@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes as an image file, then everything the window and the batch command
 // do with it, on their own road: the gray reading (a JPEG's luma, the orientation turn,
 // transparency laid on paper), the paper flattened where it needs it, the proposal, the working
-// image, the trace and the composed document. A crash, a hang, a sanitizer report or a broken
-// invariant is a finding.
+// image, the trace, the composed document and its picture. A crash, a hang, a sanitizer report or a
+// broken invariant is a finding.
 #include "files/image_file.h"
 #include "pipeline/photo_pipeline.h"
+#include "processing/ink_raster.h"
 #include "processing/svg_document.h"
 
 #include <opencv2/core/utils/logger.hpp>
@@ -95,5 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(file.find("viewBox=\"0 0 " + std::to_string(gray.cols) + " " + std::to_string(gray.rows)
                 + "\"")
         != std::string::npos);
+
+    // The same trace drawn as its transparent picture, at that size.
+    const cv::Mat coverage
+        = ink_coverage(whole.path_data, whole.bitmap.size(), { 1 + data[0], 1 + data[size - 1] });
+    require(coverage.cols == 1 + data[0] && coverage.rows == 1 + data[size - 1]);
+    require(whole.subpaths > 0 || cv::countNonZero(coverage) == 0);
     return 0;
 }

@@ -23,8 +23,8 @@ class RightPane;
 struct Status;
 
 // The main window. Its workbench holds the record of the photo being worked on and carries out
-// the four actions (open, a slider's move, vectorize, save); the window asks for them as its
-// parts ask, and shows what they came to: the left pane (the working image and the selection),
+// the actions (open, a slider's move, vectorize, save, copy, paste); the window asks for them as
+// its parts ask, and shows what they came to: the left pane (the working image and the selection),
 // the right pane (the traced bitmap) and the control bar with its status line.
 class App : public QWidget
 {

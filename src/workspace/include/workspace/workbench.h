@@ -1,7 +1,8 @@
 #pragma once
 
-// The record of the photo being worked on and the four things done to it (open, a slider's move,
-// vectorize, save), without any widget: each action says what it came to, and the window shows it.
+// The record of the photo being worked on and the things done to it (open, from a file or from
+// the clipboard's picture, a slider's move, vectorize, save, copy), without any widget: each
+// action says what it came to, and the window shows it.
 
 #include "files/image_file.h"
 #include "files/safe_write.h"
@@ -94,8 +95,8 @@ public:
     // (refuse_trace_file_over_other_file).
     std::optional<SaveFailure> save(const std::filesystem::path& target, const OutputSize& size,
         TraceFileKind kind = TraceFileKind::svg);
-    // Copy: the last trace's files of the given size, for the clipboard; none before the first
-    // trace.
+    // Copy: the last trace's files of the given size, for the clipboard; empty ones before the
+    // first trace.
     std::variant<CopiedTrace, SaveFailure> copy(const OutputSize& size) const;
     // Where the save dialog starts: the traced photo's folder, or where its document was last
     // saved; and its name with ".svg".
