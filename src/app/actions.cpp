@@ -46,6 +46,33 @@ QString image_name_patterns()
     return patterns.join(QLatin1Char(' '));
 }
 
+// The trace as the clipboard holds it: the document as image/svg+xml, for the programs that take
+// SVG, and the picture, for every other; the picture is the PNG a save writes, read back, so it
+// keeps its density. Throws when the picture cannot be read back.
+void put_on_clipboard(const plumvera::CopiedTrace& files)
+{
+    QImage picture;
+    if (!picture.loadFromData(reinterpret_cast<const uchar*>(files.png_file.data()),
+            static_cast<int>(files.png_file.size()), "PNG"))
+        throw std::runtime_error("the trace's PNG cannot be read back for the clipboard");
+    auto clipboard_data = std::make_unique<QMimeData>();
+    clipboard_data->setData(
+        QStringLiteral("image/svg+xml"), QByteArray::fromStdString(files.svg_file));
+    clipboard_data->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(clipboard_data.release());
+}
+
+// A picture as PNG file content, its transparency kept. Throws when Qt cannot encode it.
+QByteArray png_of(const QImage& picture)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG", FASTEST_PNG_QUALITY))
+        throw std::runtime_error("the clipboard's picture cannot be encoded as PNG");
+    return encoded;
+}
+
 } // namespace
 
 void App::show_status(const Status& status)
@@ -234,17 +261,12 @@ void App::copy_trace()
             log_failure("copy_trace", failure->detail);
             return;
         }
-        const auto& files = std::get<plumvera::CopiedTrace>(copy);
-        // The picture is the PNG a save writes, read back, so it keeps its density.
-        QImage picture;
-        if (!picture.loadFromData(reinterpret_cast<const uchar*>(files.png_file.data()),
-                static_cast<int>(files.png_file.size()), "PNG"))
-            throw std::runtime_error("the trace's PNG cannot be read back for the clipboard");
-        auto clipboard_data = std::make_unique<QMimeData>();
-        clipboard_data->setData(
-            QStringLiteral("image/svg+xml"), QByteArray::fromStdString(files.svg_file));
-        clipboard_data->setImageData(picture);
-        QGuiApplication::clipboard()->setMimeData(clipboard_data.release());
+        try {
+            put_on_clipboard(std::get<plumvera::CopiedTrace>(copy));
+        } catch (...) {
+            show_status(status::copy_failed(std::current_exception()));
+            throw;
+        }
         show_status(status::copied());
     });
 }
@@ -263,10 +285,13 @@ void App::paste_picture()
         // The picture goes the road a file's content goes, with its limits and checks: encoded as
         // PNG (keeping its transparency), then read as an opened file is.
         QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.save(&buffer, "PNG", FASTEST_PNG_QUALITY))
-            throw std::runtime_error("the clipboard's picture cannot be encoded as PNG");
+        try {
+            encoded = png_of(picture);
+        } catch (...) {
+            show_status(
+                status::open_failed(plumvera::problem_of_failure(std::current_exception())));
+            throw;
+        }
         const std::span<const std::uint8_t> bytes(
             reinterpret_cast<const std::uint8_t*>(encoded.constData()),
             static_cast<std::size_t>(encoded.size()));

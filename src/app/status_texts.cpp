@@ -10,6 +10,11 @@ QString not_enough_memory()
     return QStringLiteral("no hi ha prou memòria");
 }
 
+QString unexpected_error()
+{
+    return QStringLiteral("s'ha produït un error inesperat");
+}
+
 QString trace_failure_reason(plumvera::TraceProblem problem)
 {
     switch (problem) {
@@ -19,7 +24,7 @@ QString trace_failure_reason(plumvera::TraceProblem problem)
     case plumvera::TraceProblem::other:
         break;
     }
-    return QStringLiteral("s'ha produït un error inesperat");
+    return unexpected_error();
 }
 
 // Why the trace's file could not be made or written, for a save or a copy.
@@ -98,6 +103,13 @@ Status copied()
 Status copy_failed(const plumvera::SaveFailure& failure)
 {
     return { QStringLiteral("No s'ha pogut copiar: ") + trace_file_failure_reason(failure),
+        STATUS_ERROR_COLOUR };
+}
+
+Status copy_failed(const std::exception_ptr& failure)
+{
+    return { QStringLiteral("No s'ha pogut copiar: ")
+            + (plumvera::ran_out_of_memory(failure) ? not_enough_memory() : unexpected_error()),
         STATUS_ERROR_COLOUR };
 }
 

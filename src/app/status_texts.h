@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <exception>
+
 struct Status
 {
     QString text;
@@ -31,6 +33,8 @@ Status save_failed(const plumvera::SaveFailure& failure);
 // Copy and paste.
 Status copied();
 Status copy_failed(const plumvera::SaveFailure& failure);
+// A copy that failed putting the trace on the clipboard: memory, or the unexpected.
+Status copy_failed(const std::exception_ptr& failure);
 QString pasted_picture_name(); // shown as an opened file's name is
 Status clipboard_has_no_picture();
 
