@@ -80,9 +80,8 @@ std::string density_and_mark_chunks()
 std::vector<std::uint8_t> encode_ink_png(const cv::Mat& coverage)
 {
     CV_Assert(coverage.type() == CV_8UC1);
-    const cv::Mat black(coverage.size(), CV_8UC1, cv::Scalar(0));
-    cv::Mat bgra;
-    cv::merge(std::vector<cv::Mat> { black, black, black, coverage }, bgra);
+    cv::Mat bgra(coverage.size(), CV_8UC4, cv::Scalar::all(0)); // black
+    cv::insertChannel(coverage, bgra, 3);
     std::vector<std::uint8_t> encoded = encode_png_with_codecs(bgra);
     const std::string_view bytes(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     if (bytes.size() < HEADER_CHUNK_END || bytes.substr(0, PNG_SIGNATURE.size()) != PNG_SIGNATURE
