@@ -73,6 +73,7 @@ int under_temporary_name(const Folder& folder, fs::path& temporary, int& slot, M
 {
     constexpr int MOST_ATTEMPTS = 16;
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
+        const unfinished_files::NamingTime naming;
         temporary = temporary_name();
         slot = register_unfinished(folder, temporary);
         const int error = make(temporary);
@@ -119,6 +120,9 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
     }
     if (found.write_protected)
         fail(WriteProblem::write_protected, "the file is write-protected");
+    if (found.kept_for_its_owner)
+        fail(WriteProblem::permission_denied,
+            "it belongs to another user, in a folder where only a file's owner may replace it");
     if (found.on_read_only_disk)
         fail(WriteProblem::read_only_file_system, std::strerror(EROFS));
     stage_replacement(found, bytes);
@@ -134,6 +138,7 @@ void StagedFile::stage_direct(int fd, std::string_view bytes)
 void StagedFile::stage_replacement(const Target& found, std::string_view bytes)
 {
     const Folder& folder = *folder_;
+    target_existed_ = found.exists;
     int fd = open_unnamed(folder);
     int why = fd < 0 ? errno : 0;
     if (fd < 0 && makes_no_unnamed_files(why))
@@ -185,6 +190,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     , temporary_slot_(std::exchange(other.temporary_slot_, -1))
     , fd_(std::exchange(other.fd_, -1))
     , content_(std::move(other.content_))
+    , target_existed_(other.target_existed_)
     , committed_(std::exchange(other.committed_, true))
 { }
 
@@ -259,25 +265,36 @@ void StagedFile::rewrite_in_place()
 void StagedFile::rename_into_place()
 {
     if (fd_ >= 0) {
-        // The complete content gets a name only now, and at once the target's.
-        const int unnamed = fd_;
+        const int unnamed = std::exchange(fd_, -1);
         const Folder& folder = *folder_;
-        if (const int why = under_temporary_name(
+        // A new file takes the target's name at once, so that nothing but the complete file ever
+        // has a name; one that exists is replaced by way of a name of its own, as no call links a
+        // file over another.
+        int why = target_existed_ ? EEXIST : name_unnamed(unnamed, folder, name_);
+        if (why == EEXIST)
+            why = under_temporary_name(
                 folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
                     return name_unnamed(unnamed, folder, name);
-                })) {
+                });
+        close_file(unnamed);
+        if (why != 0) {
             forget_temporary();
             fail(problem_of(why), std::strerror(why));
         }
-        close_file(fd_);
-        fd_ = -1;
+        if (temporary_.empty()) {
+            flush_folder(folder);
+            return;
+        }
     }
-    if (const int why = rename_within(*folder_, temporary_, name_)) {
+    {
+        const unfinished_files::NamingTime naming;
+        if (const int why = rename_within(*folder_, temporary_, name_)) {
+            forget_temporary();
+            fail(problem_of(why), std::strerror(why));
+        }
+        temporary_.clear();
         forget_temporary();
-        fail(problem_of(why), std::strerror(why));
     }
-    temporary_.clear();
-    forget_temporary();
     flush_folder(*folder_);
 }
 
@@ -293,6 +310,19 @@ void commit_together(std::vector<StagedFile>& files)
 void make_folders(const fs::path& folder)
 {
     write_system::make_folders(folder);
+}
+
+fs::path written_file(const fs::path& target)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(target, error);
+    if (error)
+        return target.lexically_normal();
+    try {
+        return followed(absolute).lexically_normal();
+    } catch (const WriteError&) {
+        return absolute.lexically_normal(); // refused again, and said why, when it is written
+    }
 }
 
 void write_file_safely(const fs::path& target, std::string_view bytes)
