@@ -5,8 +5,11 @@
 # Each run takes the next of every combination of a signal (TERM, INT, HUP, a broken pipe, KILL),
 # a moment (when the first report line comes, or at a random time within a whole run) and a
 # number of workers (--jobs 1, 2, 64, 128). PHOTO (default: the shipped sample) is copied 20 times.
-# The table lists, for each signal and moment, the runs and what they left.
+# The table lists, for each signal and moment, the runs, those the signal stopped (the others had
+# ended before it), and what they left.
 set -uo pipefail
+# Job control: a command started in the background is then not made to ignore SIGINT.
+set -m
 
 trace="$(realpath "${1:?usage: $0 PLUMVERA_TRACE [RUNS] [PHOTO]}")"
 runs="${2:-200}"
@@ -27,7 +30,7 @@ echo "a whole run of 20 photos: $whole_ms ms"
 signals=(TERM INT HUP PIPE KILL)
 moments=(first-line random)
 workers=(1 2 64 128)
-declare -A tally_runs tally_temporaries tally_broken tally_dirty
+declare -A tally_runs tally_stopped tally_temporaries tally_broken tally_dirty
 
 for ((run = 0; run < runs; run++)); do
   signal=${signals[run % 5]}
@@ -53,8 +56,10 @@ for ((run = 0; run < runs; run++)); do
     exec 3<&-
   fi
   { wait "$child"; } 2> /dev/null
+  status=$?
   key="$signal $moment"
   tally_runs[$key]=$(( ${tally_runs[$key]:-0} + 1 ))
+  [ "$status" -ne 0 ] && tally_stopped[$key]=$(( ${tally_stopped[$key]:-0} + 1 ))
   left=$(find "$work" -name '.plumvera-*.tmp' | wc -l)
   tally_temporaries[$key]=$(( ${tally_temporaries[$key]:-0} + left ))
   [ "$left" -gt 0 ] && tally_dirty[$key]=$(( ${tally_dirty[$key]:-0} + 1 ))
@@ -69,11 +74,12 @@ for ((run = 0; run < runs; run++)); do
   find "$work" -name '.plumvera-*.tmp' -delete
 done
 
-printf '%-6s %-11s %5s %16s %12s %20s\n' signal moment runs "runs leaving any" temporaries "incomplete documents"
+printf '%-6s %-11s %5s %8s %16s %12s %20s\n' signal moment runs stopped "runs leaving any" \
+  temporaries "incomplete documents"
 for signal in "${signals[@]}"; do
   for moment in "${moments[@]}"; do
     key="$signal $moment"
-    printf '%-6s %-11s %5d %16d %12d %20d\n' "$signal" "$moment" "${tally_runs[$key]:-0}" \
-      "${tally_dirty[$key]:-0}" "${tally_temporaries[$key]:-0}" "${tally_broken[$key]:-0}"
+    printf '%-6s %-11s %5d %8d %16d %12d %20d\n' "$signal" "$moment" "${tally_runs[$key]:-0}" \
+      "${tally_stopped[$key]:-0}" "${tally_dirty[$key]:-0}" "${tally_temporaries[$key]:-0}" "${tally_broken[$key]:-0}"
   done
 done
