@@ -31,8 +31,6 @@ void describe(Target& target, const struct stat& status)
     target.owner = status.st_uid;
     target.group = status.st_gid;
     target.mode = status.st_mode;
-    // Without a write bit a file is write-protected, for root too, who passes every access check.
-    // A file the disk keeps from being written is not protected itself: the disk is said.
     if (!target.regular)
         return;
     // The sticky bit lets only a file's owner, the folder's owner and root rename over it or
@@ -42,6 +40,8 @@ void describe(Target& target, const struct stat& status)
     if (::fstat(target.folder.fd(), &folder) == 0 && (folder.st_mode & S_ISVTX) && user != 0
         && status.st_uid != user && folder.st_uid != user)
         target.kept_for_its_owner = true;
+    // Without a write bit a file is write-protected, for root too, who passes every access check.
+    // A file the disk keeps from being written is not protected itself: the disk is said.
     if ((status.st_mode & 0222) == 0) {
         target.write_protected = true;
         return;

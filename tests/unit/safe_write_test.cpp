@@ -1,3 +1,4 @@
+#include "files/document_target.h"
 #include "files/interruptions.h"
 #include "files/safe_write.h"
 
@@ -61,6 +62,37 @@ TEST(SafeWrite, FailureNamesTheFileAndLeavesNothingBehind)
     }
     EXPECT_THROW(write_file_safely(folder.path(), "text"), WriteError);
     EXPECT_EQ(entries_in(folder.path()), 0);
+}
+
+// A document replaces only an SVG document, told by its root element: what may stand before it
+// (a prolog, comments, a DOCTYPE) says nothing by itself, as an HTML page has the same.
+TEST(DocumentTarget, TellsAnSvgByItsRootElement)
+{
+    struct Case
+    {
+        std::string_view first_bytes;
+        bool svg;
+    };
+    const Case cases[] = {
+        { "<svg width=\"1000\">", true },
+        { "\xEF\xBB\xBF\r\n  <svg/>", true },
+        { "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<svg\n xmlns=\"x\">", true },
+        { "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"a>b\" [ <!ENTITY e \"]>\"> ]><svg>",
+            true },
+        { "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\">", true },
+        { "<!DOCTYPE html>\n<html><body></body></html>", false },
+        { "<!-- a note -->\nplain text", false },
+        { "<!-- a comment never closed <svg>", false },
+        { "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"/>", false },
+        { "<svgdata/>", false },
+        { "<svg", false }, // cut before its name ends: not known to be one
+        { "text <svg>", false },
+        { "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first_bytes));
+        EXPECT_EQ(holds_an_svg_document(c.first_bytes), c.svg);
+    }
 }
 
 #ifndef _WIN32
