@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -68,6 +69,18 @@ void pass_to_watcher(int signal)
     ::_exit(128 + signal);
 }
 
+sigset_t watched;
+
+// A child made by fork() has no watcher: its interruptions are unblocked and at their default
+// actions again, and so are those of any program it runs.
+void restore_in_child()
+{
+    for (const int signal : INTERRUPTIONS)
+        if (sigismember(&watched, signal))
+            std::signal(signal, SIG_DFL);
+    ::pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
+}
+
 #endif
 
 } // namespace
@@ -108,6 +121,9 @@ void remove_unfinished_files_when_interrupted()
         sigemptyset(&passed.sa_mask);
         ::sigaction(signal, &passed, nullptr);
     }
+    watched = interruptions;
+    static std::once_flag child_hook;
+    std::call_once(child_hook, [] { ::pthread_atfork(nullptr, nullptr, restore_in_child); });
 #endif
 }
 
