@@ -3,8 +3,9 @@
 # (.plumvera-*.tmp) and the incomplete documents each run leaves. Run by hand; it takes minutes:
 #   bench/interrupted_folder_runs.sh PLUMVERA_TRACE [RUNS] [PHOTO]
 # Each run takes the next of every combination of a signal (TERM, INT, HUP, a broken pipe, KILL),
-# a moment (when the first report line comes, or at a random time within a whole run) and a
-# number of workers (--jobs 1, 2, 64, 128). PHOTO (default: the shipped sample) is copied 20 times.
+# a moment (when the first report line comes, or at a random time within a whole run), a number
+# of workers (--jobs 1, 2, 64, 128) and an output folder (new, or holding the documents of an
+# earlier run, which are then replaced). PHOTO (default: the shipped sample) is copied 20 times.
 # The table lists, for each signal and moment, the runs, those the signal stopped (the others had
 # ended before it), and what they left.
 set -uo pipefail
@@ -38,6 +39,7 @@ for ((run = 0; run < runs; run++)); do
   jobs=${workers[(run / 10) % 4]}
   out="$work/out"
   rm -rf "$out" "$work/report"
+  [ $(((run / 40) % 2)) -eq 1 ] && cp -r "$work/whole" "$out"
   mkfifo "$work/report"
   "$trace" --jobs "$jobs" -d "$out" "$work"/photos/*.jpg > "$work/report" 2> /dev/null &
   child=$!
