@@ -67,13 +67,13 @@ int register_unfinished(const Folder& folder, const fs::path& name)
 }
 
 // Gives what make creates (a new file, or a name for the unnamed one) a name in the folder that
-// no file has, registered for removal on interruption: 0, or the error number.
+// no file has, registered for removal on interruption: 0, or the error number. Called under a
+// NamingTime, so that an interruption finds the name registered once it exists.
 template <typename Make>
 int under_temporary_name(const Folder& folder, fs::path& temporary, int& slot, Make&& make)
 {
     constexpr int MOST_ATTEMPTS = 16;
     for (int attempt = 0; attempt < MOST_ATTEMPTS; ++attempt) {
-        const unfinished_files::NamingTime naming;
         temporary = temporary_name();
         slot = register_unfinished(folder, temporary);
         const int error = make(temporary);
@@ -141,12 +141,14 @@ void StagedFile::stage_replacement(const Target& found, std::string_view bytes)
     target_existed_ = found.exists;
     int fd = open_unnamed(folder);
     int why = fd < 0 ? errno : 0;
-    if (fd < 0 && makes_no_unnamed_files(why))
+    if (fd < 0 && makes_no_unnamed_files(why)) {
+        const unfinished_files::NamingTime naming;
         why = under_temporary_name(
             folder, temporary_, temporary_slot_, [&fd, &folder](const fs::path& name) {
                 fd = open_new(folder, name);
                 return fd >= 0 ? 0 : errno;
             });
+    }
     if (fd < 0) {
         if (found.exists && folder_refuses_new_files(why)) {
             stage_in_place(bytes);
@@ -264,38 +266,37 @@ void StagedFile::rewrite_in_place()
 
 void StagedFile::rename_into_place()
 {
-    if (fd_ >= 0) {
-        const int unnamed = std::exchange(fd_, -1);
-        const Folder& folder = *folder_;
-        // A new file takes the target's name at once, so that nothing but the complete file ever
-        // has a name; one that exists is replaced by way of a name of its own, as no call links a
-        // file over another.
-        int why = target_existed_ ? EEXIST : name_unnamed(unnamed, folder, name_);
-        if (why == EEXIST)
-            why = under_temporary_name(
-                folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
-                    return name_unnamed(unnamed, folder, name);
-                });
-        close_file(unnamed);
-        if (why != 0) {
-            forget_temporary();
-            fail(problem_of(why), std::strerror(why));
-        }
-        if (temporary_.empty()) {
-            flush_folder(folder);
-            return;
-        }
-    }
+    const Folder& folder = *folder_;
     {
+        // The temporary name is made, renamed over the target and forgotten at one go, so that it
+        // lives no longer than the two calls, and an interruption finds it registered or gone.
         const unfinished_files::NamingTime naming;
-        if (const int why = rename_within(*folder_, temporary_, name_)) {
-            forget_temporary();
-            fail(problem_of(why), std::strerror(why));
+        if (fd_ >= 0) {
+            // A new file takes the target's name at once, so that nothing but the complete file
+            // ever has a name; one that exists is replaced by way of a name of its own, as no
+            // call links a file over another.
+            const int unnamed = fd_;
+            int why = target_existed_ ? EEXIST : name_unnamed(unnamed, folder, name_);
+            if (why == EEXIST)
+                why = under_temporary_name(
+                    folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
+                        return name_unnamed(unnamed, folder, name);
+                    });
+            if (why != 0) {
+                forget_temporary();
+                fail(problem_of(why), std::strerror(why));
+            }
         }
-        temporary_.clear();
-        forget_temporary();
+        if (!temporary_.empty()) {
+            if (const int why = rename_within(folder, temporary_, name_)) {
+                forget_temporary();
+                fail(problem_of(why), std::strerror(why));
+            }
+            temporary_.clear();
+        }
+        forget_temporary(); // closes the unnamed file
     }
-    flush_folder(*folder_);
+    flush_folder(folder);
 }
 
 void commit_together(std::vector<StagedFile>& files)
