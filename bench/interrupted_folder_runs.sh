@@ -6,7 +6,8 @@
 # a moment (when the first report line comes, or at a random time within a whole run), a number
 # of workers (--jobs 1, 2, 64, 128) and an output folder (new, or holding the documents of an
 # earlier run, which are then replaced). PHOTO (default: the shipped sample) is copied 20 times.
-# The table lists, for each signal and moment, the runs, those the signal stopped (the others had
+# PLUMVERA_SIGNALS (say "KILL") limits the signals to those named. The table lists, for each
+# signal and moment, the runs, those the signal stopped (the others had
 # ended before it), and what they left.
 set -uo pipefail
 # Job control: a command started in the background is then not made to ignore SIGINT.
@@ -28,18 +29,19 @@ start=$(date +%s%N)
 whole_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "a whole run of 20 photos: $whole_ms ms"
 
-signals=(TERM INT HUP PIPE KILL)
+read -r -a signals <<< "${PLUMVERA_SIGNALS:-TERM INT HUP PIPE KILL}"
+kinds=${#signals[@]}
 moments=(first-line random)
 workers=(1 2 64 128)
 declare -A tally_runs tally_stopped tally_temporaries tally_broken tally_dirty
 
 for ((run = 0; run < runs; run++)); do
-  signal=${signals[run % 5]}
-  moment=${moments[(run / 5) % 2]}
-  jobs=${workers[(run / 10) % 4]}
+  signal=${signals[run % kinds]}
+  moment=${moments[(run / kinds) % 2]}
+  jobs=${workers[(run / (2 * kinds)) % 4]}
   out="$work/out"
   rm -rf "$out" "$work/report"
-  [ $(((run / 40) % 2)) -eq 1 ] && cp -r "$work/whole" "$out"
+  [ $(((run / (8 * kinds)) % 2)) -eq 1 ] && cp -r "$work/whole" "$out"
   mkfifo "$work/report"
   "$trace" --jobs "$jobs" -d "$out" "$work"/photos/*.jpg > "$work/report" 2> /dev/null &
   child=$!
