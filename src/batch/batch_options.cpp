@@ -2,6 +2,7 @@
 
 #include "files/case_blind_name.h"
 #include "files/path_text.h"
+#include "files/safe_write.h"
 #include "files/same_file.h"
 #include "processing/output_size.h"
 #include "processing/tone_proposal.h"
@@ -252,28 +253,16 @@ std::vector<fs::path> outputs_of(
     return outputs;
 }
 
-namespace {
-
-// The output's full name with the links of its folders followed: a file not yet written is one
-// file under two names when a link makes their folders one.
-fs::path resolved_name(const fs::path& output)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(output, error);
-    const fs::path resolved = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : resolved;
-}
-
-} // namespace
-
 void refuse_shared_outputs(const std::vector<fs::path>& outputs)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i)
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             // As with -d's outputs, names that differ only in case are one file on Windows and
             // macOS: refused everywhere.
-            const fs::path first = resolved_name(outputs[i]);
-            const fs::path second = resolved_name(outputs[j]);
+            // By the files the writer would write: a link, even one to a file not yet written,
+            // makes two names one.
+            const fs::path first = written_file(outputs[i]);
+            const fs::path second = written_file(outputs[j]);
             const bool one_name = first.parent_path() == second.parent_path()
                 && case_blind_name(first.filename()) == case_blind_name(second.filename());
             if (one_name || same_file(outputs[i], outputs[j]))

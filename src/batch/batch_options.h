@@ -63,8 +63,8 @@ public:
 };
 
 // Throws OutputsClash when two outputs (the SVG, --bitmap, --working) name one file: by name
-// with the links of their folders followed, by names that differ only in case, or as one
-// existing file: one of them would be lost.
+// with their links followed (a link to a file not yet written too), by names that differ only in
+// case, or as one existing file: one of them would be lost.
 void refuse_shared_outputs(const std::vector<std::filesystem::path>& outputs);
 
 // Throws OutputIsInput when an output names the same file as an input, links followed.

@@ -6,6 +6,7 @@
 #include "files/image_file.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
+#include "files/same_file.h"
 #include "pipeline/photo_pipeline.h"
 #include "platform/quiet_stderr.h"
 #include "platform/usable_cores.h"
@@ -25,7 +26,9 @@ namespace {
 constexpr int EXIT_INPUT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int PROGRESS_WIDTH = 30;
-constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to standard output\n";
+constexpr int STANDARD_OUTPUT = 1;
+constexpr int STANDARD_ERROR = 2;
+constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to standard output";
 
 std::string failure_line(const std::filesystem::path& input, const std::string& reason)
 {
@@ -39,21 +42,62 @@ std::string progress_bar(std::size_t done, std::size_t total)
         + std::to_string(done) + "/" + std::to_string(total);
 }
 
-// Standard output carries one report line per traced input; a report that cannot be written
-// (a full disk, a closed pipe) makes the run a failure.
-bool report(const std::string& line)
+// Where the report lines go: standard output, unless an output is written there
+// ("plumvera-trace photo.jpg /dev/stdout > out.svg" would end the document with a report line);
+// then standard error, unless an output is written there too; then nowhere.
+enum class ReportStream { standard_output, standard_error, none };
+
+ReportStream report_stream(const std::vector<std::filesystem::path>& outputs)
 {
-    std::cout << terminal_text(line) << std::endl;
-    return static_cast<bool>(std::cout);
+    const auto written_to = [&outputs](int stream) {
+        return std::any_of(outputs.begin(), outputs.end(),
+            [stream](const auto& output) { return same_file_as_stream(output, stream); });
+    };
+    if (!written_to(STANDARD_OUTPUT))
+        return ReportStream::standard_output;
+    if (!written_to(STANDARD_ERROR))
+        return ReportStream::standard_error;
+    return ReportStream::none;
 }
 
-int trace_one(const BatchOptions& options, const JobSettings& settings, QuietStderr& stderr_out)
+// One report line per traced input; a report that cannot be written (a full disk, a closed pipe)
+// makes the run a failure.
+class Reporter
+{
+public:
+    Reporter(ReportStream stream, QuietStderr& stderr_out)
+        : stream_(stream)
+        , stderr_out_(stderr_out)
+    { }
+
+    bool report(const std::string& line)
+    {
+        switch (stream_) {
+        case ReportStream::standard_output:
+            std::cout << terminal_text(line) << std::endl;
+            return static_cast<bool>(std::cout);
+        case ReportStream::standard_error:
+            stderr_out_.write(terminal_text(line) + "\n");
+            return true;
+        case ReportStream::none:
+            return true;
+        }
+        return true;
+    }
+
+private:
+    ReportStream stream_;
+    QuietStderr& stderr_out_;
+};
+
+int trace_one(const BatchOptions& options, const JobSettings& settings, Reporter& reporter,
+    QuietStderr& stderr_out)
 {
     const JobOutputs outputs { options.output, options.bitmap_file, options.working_file };
     try {
-        if (report(report_line(run_job(options.inputs.front(), settings, outputs))))
+        if (reporter.report(report_line(run_job(options.inputs.front(), settings, outputs))))
             return EXIT_SUCCESS;
-        stderr_out.write(REPORT_LOST);
+        stderr_out.write(std::string(REPORT_LOST) + "\n");
     } catch (const std::exception& e) {
         stderr_out.write(failure_line(options.inputs.front(), e.what()));
     }
@@ -65,8 +109,9 @@ int trace_one(const BatchOptions& options, const JobSettings& settings, QuietStd
 class FolderProgress
 {
 public:
-    FolderProgress(std::size_t total, QuietStderr& stderr_out)
+    FolderProgress(std::size_t total, Reporter& reporter, QuietStderr& stderr_out)
         : total_(total)
+        , reporter_(reporter)
         , stderr_out_(stderr_out)
         , bar_(stderr_out.is_terminal())
     { }
@@ -81,7 +126,7 @@ public:
             stderr_out_.write(CLEAR_LINE);
         bool reported = true;
         if (!report_line.empty())
-            reported = report(report_line);
+            reported = reporter_.report(report_line);
         if (!failure_line.empty())
             stderr_out_.write(failure_line);
         if (bar_)
@@ -99,13 +144,14 @@ private:
     static constexpr char CLEAR_LINE[] = "\r\033[K";
     std::size_t total_;
     std::size_t done_ = 0;
+    Reporter& reporter_;
     QuietStderr& stderr_out_;
     bool bar_;
     std::mutex mutex_;
 };
 
 int trace_folder(const BatchOptions& options, const std::vector<std::filesystem::path>& outputs,
-    const JobSettings& settings, QuietStderr& stderr_out)
+    const JobSettings& settings, Reporter& reporter, QuietStderr& stderr_out)
 {
     try {
         make_folders(*options.output_folder);
@@ -119,10 +165,14 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
     std::atomic<std::size_t> next { 0 };
     std::atomic<bool> failed { false };
     std::atomic<bool> report_lost { false };
-    FolderProgress progress(total, stderr_out);
+    std::atomic<std::size_t> begun { 0 };
+    FolderProgress progress(total, reporter, stderr_out);
 
+    // Once the report is lost (a closed pipe: "-d out *.jpg | head -1") no further input is
+    // begun, as nothing could tell how it went; those begun are finished.
     auto worker = [&] {
-        for (std::size_t i = next++; i < total; i = next++) {
+        for (std::size_t i = next++; i < total && !report_lost; i = next++) {
+            ++begun;
             const auto& input = options.inputs[i];
             std::string line;
             std::string failure;
@@ -146,8 +196,13 @@ int trace_folder(const BatchOptions& options, const std::vector<std::filesystem:
     for (std::size_t i = 0; i < jobs; ++i)
         workers.emplace_back(worker);
     workers.clear();
-    if (report_lost)
-        stderr_out.write(REPORT_LOST);
+    if (report_lost) {
+        const std::size_t left = total - begun;
+        stderr_out.write(std::string(REPORT_LOST)
+            + (left == 0 ? std::string()
+                         : ": " + std::to_string(left) + " of the inputs were not traced")
+            + "\n");
+    }
     return failed || report_lost ? EXIT_INPUT_FAILED : EXIT_SUCCESS;
 }
 
@@ -176,8 +231,10 @@ int main(int argc, char** argv)
         std::cout << "plumvera-trace " << VERSION << "\n";
         return std::cout.flush() ? EXIT_SUCCESS : EXIT_INPUT_FAILED;
     }
+    ReportStream stream = ReportStream::standard_output;
     try {
         const std::vector<std::filesystem::path> outputs = outputs_of(options, folder_targets);
+        stream = report_stream(outputs);
         refuse_shared_outputs(outputs);
         refuse_outputs_on_inputs(options.inputs, outputs);
         // The documents only: --bitmap and --working name their pictures themselves.
@@ -194,8 +251,9 @@ int main(int argc, char** argv)
     // Set up before any worker starts.
     prepare_process_for_pictures();
     QuietStderr stderr_out;
+    Reporter reporter(stream, stderr_out);
     const JobSettings& settings = options.job;
     if (options.output_folder)
-        return trace_folder(options, folder_targets, settings, stderr_out);
-    return trace_one(options, settings, stderr_out);
+        return trace_folder(options, folder_targets, settings, reporter, stderr_out);
+    return trace_one(options, settings, reporter, stderr_out);
 }

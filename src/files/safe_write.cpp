@@ -67,7 +67,8 @@ int register_unfinished(const Folder& folder, const fs::path& name)
 }
 
 // Gives what make creates (a new file, or a name for the unnamed one) a name in the folder that
-// no file has, registered for removal on interruption: 0, or the error number.
+// no file has, registered for removal on interruption: 0, or the error number. Called under a
+// NamingTime, so that an interruption finds the name registered once it exists.
 template <typename Make>
 int under_temporary_name(const Folder& folder, fs::path& temporary, int& slot, Make&& make)
 {
@@ -119,6 +120,9 @@ StagedFile::StagedFile(const fs::path& target, std::string_view bytes)
     }
     if (found.write_protected)
         fail(WriteProblem::write_protected, "the file is write-protected");
+    if (found.kept_for_its_owner)
+        fail(WriteProblem::permission_denied,
+            "it belongs to another user, in a folder where only a file's owner may replace it");
     if (found.on_read_only_disk)
         fail(WriteProblem::read_only_file_system, std::strerror(EROFS));
     stage_replacement(found, bytes);
@@ -134,14 +138,17 @@ void StagedFile::stage_direct(int fd, std::string_view bytes)
 void StagedFile::stage_replacement(const Target& found, std::string_view bytes)
 {
     const Folder& folder = *folder_;
+    target_existed_ = found.exists;
     int fd = open_unnamed(folder);
     int why = fd < 0 ? errno : 0;
-    if (fd < 0 && makes_no_unnamed_files(why))
+    if (fd < 0 && makes_no_unnamed_files(why)) {
+        const unfinished_files::NamingTime naming;
         why = under_temporary_name(
             folder, temporary_, temporary_slot_, [&fd, &folder](const fs::path& name) {
                 fd = open_new(folder, name);
                 return fd >= 0 ? 0 : errno;
             });
+    }
     if (fd < 0) {
         if (found.exists && folder_refuses_new_files(why)) {
             stage_in_place(bytes);
@@ -185,6 +192,7 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
     , temporary_slot_(std::exchange(other.temporary_slot_, -1))
     , fd_(std::exchange(other.fd_, -1))
     , content_(std::move(other.content_))
+    , target_existed_(other.target_existed_)
     , committed_(std::exchange(other.committed_, true))
 { }
 
@@ -258,27 +266,37 @@ void StagedFile::rewrite_in_place()
 
 void StagedFile::rename_into_place()
 {
-    if (fd_ >= 0) {
-        // The complete content gets a name only now, and at once the target's.
-        const int unnamed = fd_;
-        const Folder& folder = *folder_;
-        if (const int why = under_temporary_name(
-                folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
-                    return name_unnamed(unnamed, folder, name);
-                })) {
-            forget_temporary();
-            fail(problem_of(why), std::strerror(why));
+    const Folder& folder = *folder_;
+    {
+        // The temporary name is made, renamed over the target and forgotten at one go, so that it
+        // lives no longer than the two calls, and an interruption finds it registered or gone.
+        const unfinished_files::NamingTime naming;
+        if (fd_ >= 0) {
+            // A new file takes the target's name at once, so that nothing but the complete file
+            // ever has a name; one that exists is replaced by way of a name of its own, as no
+            // call links a file over another.
+            const int unnamed = fd_;
+            int why = target_existed_ ? EEXIST : name_unnamed(unnamed, folder, name_);
+            if (why == EEXIST)
+                why = under_temporary_name(
+                    folder, temporary_, temporary_slot_, [unnamed, &folder](const fs::path& name) {
+                        return name_unnamed(unnamed, folder, name);
+                    });
+            if (why != 0) {
+                forget_temporary();
+                fail(problem_of(why), std::strerror(why));
+            }
         }
-        close_file(fd_);
-        fd_ = -1;
+        if (!temporary_.empty()) {
+            if (const int why = rename_within(folder, temporary_, name_)) {
+                forget_temporary();
+                fail(problem_of(why), std::strerror(why));
+            }
+            temporary_.clear();
+        }
+        forget_temporary(); // closes the unnamed file
     }
-    if (const int why = rename_within(*folder_, temporary_, name_)) {
-        forget_temporary();
-        fail(problem_of(why), std::strerror(why));
-    }
-    temporary_.clear();
-    forget_temporary();
-    flush_folder(*folder_);
+    flush_folder(folder);
 }
 
 void commit_together(std::vector<StagedFile>& files)
@@ -293,6 +311,19 @@ void commit_together(std::vector<StagedFile>& files)
 void make_folders(const fs::path& folder)
 {
     write_system::make_folders(folder);
+}
+
+fs::path written_file(const fs::path& target)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(target, error);
+    if (error)
+        return target.lexically_normal();
+    try {
+        return followed(absolute).lexically_normal();
+    } catch (const WriteError&) {
+        return absolute.lexically_normal(); // refused again, and said why, when it is written
+    }
 }
 
 void write_file_safely(const fs::path& target, std::string_view bytes)

@@ -1,6 +1,7 @@
 #include "files/same_file.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -19,6 +20,17 @@ struct FileId
     DWORD low = 0;
 };
 
+// The volume and index of an open file; false for a console or a pipe, which have none.
+bool handle_id(HANDLE handle, FileId& id)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (GetFileInformationByHandle(handle, &information) == 0)
+        return false;
+    id = { information.dwVolumeSerialNumber, information.nFileIndexHigh,
+        information.nFileIndexLow };
+    return true;
+}
+
 // The volume and index of the file a path names; false when it names none.
 bool file_id(const std::filesystem::path& file, FileId& id)
 {
@@ -27,11 +39,8 @@ bool file_id(const std::filesystem::path& file, FileId& id)
             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION information {};
-    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    const bool known = handle_id(handle, id);
     CloseHandle(handle);
-    id = { information.dwVolumeSerialNumber, information.nFileIndexHigh,
-        information.nFileIndexLow };
     return known;
 }
 
@@ -45,6 +54,15 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
         && first.high == second.high && first.low == second.low;
 }
 
+bool same_file_as_stream(const std::filesystem::path& file, int stream)
+{
+    FileId named;
+    FileId written;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(stream));
+    return handle != INVALID_HANDLE_VALUE && handle_id(handle, written) && file_id(file, named)
+        && named.volume == written.volume && named.high == written.high && named.low == written.low;
+}
+
 #else
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -53,6 +71,14 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
     struct stat second;
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool same_file_as_stream(const std::filesystem::path& file, int stream)
+{
+    struct stat named;
+    struct stat written;
+    return ::stat(file.c_str(), &named) == 0 && ::fstat(stream, &written) == 0
+        && named.st_dev == written.st_dev && named.st_ino == written.st_ino;
 }
 
 #endif

@@ -1,7 +1,7 @@
 #include "unfinished_files.h"
 
-#include <array>
-#include <atomic>
+#include <map>
+#include <mutex>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,84 +14,90 @@ namespace plumvera::unfinished_files {
 
 namespace {
 
-using Char = std::filesystem::path::value_type;
-
-enum State : int { FREE, FILLING, READY };
-
-struct Slot
+struct Unfinished
 {
-    std::atomic<int> state { FREE };
 #ifndef _WIN32
     int folder = AT_FDCWD; // the folder the name is in, held open
 #endif
-    std::array<Char, 4096> name {};
+    std::filesystem::path name;
 };
 
-// As many as a batch run writes at once, with room to spare.
-std::array<Slot, 64> slots;
+// Taken shared by every NamingTime, and for good by the removal.
+std::shared_mutex naming;
 
-} // namespace
+std::mutex registry_lock;
+std::map<int, Unfinished> registry;
+int last_number = 0;
 
-namespace {
-
-int add_in(
-#ifndef _WIN32
-    int folder,
-#endif
-    const std::filesystem::path& file) noexcept
+int add_entry(Unfinished entry) noexcept
 {
-    const auto& name = file.native();
-    if (name.size() >= std::tuple_size_v<decltype(Slot::name)>)
+    try {
+        const std::lock_guard lock(registry_lock);
+        const int number = ++last_number;
+        registry.emplace(number, std::move(entry));
+        return number;
+    } catch (...) {
         return -1;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        int expected = FREE;
-        if (!slots[i].state.compare_exchange_strong(expected, FILLING))
-            continue;
-#ifndef _WIN32
-        slots[i].folder = folder;
-#endif
-        std::copy(name.begin(), name.end(), slots[i].name.begin());
-        slots[i].name[name.size()] = Char(0);
-        slots[i].state.store(READY);
-        return static_cast<int>(i);
     }
-    return -1;
 }
 
 } // namespace
 
+NamingTime::NamingTime()
+    : lock_(naming)
+{ }
+
 int add(const std::filesystem::path& file) noexcept
 {
-#ifdef _WIN32
-    return add_in(file);
-#else
-    return add_in(AT_FDCWD, file);
-#endif
+    try {
+        Unfinished entry;
+        entry.name = file;
+        return add_entry(std::move(entry));
+    } catch (...) {
+        return -1;
+    }
 }
 
 #ifndef _WIN32
 int add(int folder, const std::filesystem::path& name) noexcept
 {
-    return add_in(folder, name);
+    try {
+        Unfinished entry;
+        entry.folder = folder;
+        entry.name = name;
+        return add_entry(std::move(entry));
+    } catch (...) {
+        return -1;
+    }
 }
 #endif
 
-void remove(int slot) noexcept
+void remove(int registered) noexcept
 {
-    if (slot >= 0 && slot < static_cast<int>(slots.size()))
-        slots[static_cast<std::size_t>(slot)].state.store(FREE);
+    if (registered < 0)
+        return;
+    try {
+        const std::lock_guard lock(registry_lock);
+        registry.erase(registered);
+    } catch (...) {
+        // The name stays registered: removing it again on an interruption finds nothing.
+    }
 }
 
-void remove_all() noexcept
+void remove_all_for_good() noexcept
 {
-    for (Slot& slot : slots) {
-        if (slot.state.load() != READY)
-            continue;
+    try {
+        naming.lock(); // never unlocked: the process ends next
+        const std::lock_guard lock(registry_lock);
+        for (const auto& [number, unfinished] : registry) {
 #ifdef _WIN32
-        DeleteFileW(slot.name.data());
+            DeleteFileW(unfinished.name.c_str());
 #else
-        ::unlinkat(slot.folder, slot.name.data(), 0);
+            ::unlinkat(unfinished.folder, unfinished.name.c_str(), 0);
 #endif
+        }
+    } catch (...) {
+        // A lock that cannot be taken: nothing is left to do but end.
     }
 }
 

@@ -40,9 +40,10 @@ inline constexpr int MOST_LINKS = 40;
 fs::path followed(
     const fs::path& named, const std::function<bool(const fs::path& link)>& stop_at = {});
 
-// The system's own rule (fs.protected_symlinks) on POSIX: in a sticky folder that everyone may
-// write to, such as /tmp, a link is followed only by its owner or when the folder's owner made
-// it. Windows keeps no such folders.
+// The system's own rule (fs.protected_symlinks) on POSIX, carried to every folder below: in a
+// sticky folder that everyone may write to, such as /tmp, and anywhere under it (another user's
+// own folder in /tmp), a link is followed only by its owner or when the shared folder's owner
+// made it. Windows keeps no such folders.
 bool may_follow(const fs::path& link);
 
 // A folder the writer works in. On POSIX it is held open: found by walking its path one part at a
@@ -82,6 +83,9 @@ struct Target
     bool regular = false; // replaced whole; anything else that exists is written directly
     bool write_protected = false;
     bool on_read_only_disk = false; // a writable file on a disk mounted read-only
+    // Another user's, in a sticky folder (such as /tmp) where only a file's owner, the folder's
+    // owner or root may rename over it.
+    bool kept_for_its_owner = false;
 #ifndef _WIN32
     uid_t owner = 0;
     gid_t group = 0;

@@ -31,10 +31,17 @@ void describe(Target& target, const struct stat& status)
     target.owner = status.st_uid;
     target.group = status.st_gid;
     target.mode = status.st_mode;
-    // Without a write bit a file is write-protected, for root too, who passes every access check.
-    // A file the disk keeps from being written is not protected itself: the disk is said.
     if (!target.regular)
         return;
+    // The sticky bit lets only a file's owner, the folder's owner and root rename over it or
+    // remove it, whatever the file's own permissions say.
+    struct stat folder;
+    const uid_t user = ::geteuid();
+    if (::fstat(target.folder.fd(), &folder) == 0 && (folder.st_mode & S_ISVTX) && user != 0
+        && status.st_uid != user && folder.st_uid != user)
+        target.kept_for_its_owner = true;
+    // Without a write bit a file is write-protected, for root too, who passes every access check.
+    // A file the disk keeps from being written is not protected itself: the disk is said.
     if ((status.st_mode & 0222) == 0) {
         target.write_protected = true;
         return;
@@ -64,15 +71,41 @@ std::optional<int> stream_number(const fs::path& link)
     return std::nullopt;
 }
 
+// As deep as a path of the longest length can go.
+constexpr int MOST_FOLDERS_UP = 2048;
+
 // The rule of may_follow for a link held open, in the folder held open: in a sticky folder that
-// everyone may write to, only its owner's links and the folder's owner's are followed.
-bool may_follow_in(const struct stat& folder, const struct stat& link)
+// everyone may write to, and in every folder under one, only this user's links and the shared
+// folder's owner's are followed. The folders above are found by "..", as they are, whatever path
+// led here; where one cannot be looked at, the link is not followed.
+bool may_follow_from(int folder_fd, const struct stat& link)
 {
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat folder;
+    if (::fstat(folder_fd, &folder) != 0)
+        return false;
+    FileDescriptor held;
+    int at = folder_fd;
+    for (int depth = 0; depth < MOST_FOLDERS_UP; ++depth) {
+        const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+        if (shared && link.st_uid != folder.st_uid)
+            return false;
+        FileDescriptor parent(::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above;
+        if (parent.get() < 0 || ::fstat(parent.get(), &above) != 0)
+            return false;
+        if (above.st_dev == folder.st_dev && above.st_ino == folder.st_ino)
+            return true; // the root
+        folder = above;
+        held = std::move(parent);
+        at = held.get();
+    }
+    return false;
 }
 
-constexpr char PLANTED_LINK[] = "it leads through a link that another user made in a shared folder";
+constexpr char PLANTED_LINK[]
+    = "it leads through a link that another user made in or under a shared folder";
 
 int open_folder_path(const char* path)
 {
@@ -102,10 +135,7 @@ bool open_part(const Folder& in, const fs::path& part, const fs::path& named, Pa
         fail_with(named, errno);
     if (!S_ISLNK(found.status.st_mode))
         return true;
-    struct stat folder;
-    if (::fstat(in.fd(), &folder) != 0)
-        fail_with(named, errno);
-    if (!may_follow_in(folder, found.status))
+    if (!may_follow_from(in.fd(), found.status))
         fail(named, WriteProblem::permission_denied, PLANTED_LINK);
     // The link's own text, read from the link held open: the one the rule was checked on.
     std::string text(4096, '\0');
@@ -184,13 +214,13 @@ int Folder::fd() const
 
 bool may_follow(const fs::path& link)
 {
-    struct stat status;
-    struct stat folder;
     const fs::path parent = link.parent_path();
-    if (::lstat(link.c_str(), &status) != 0
-        || ::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0)
-        return true;
-    return may_follow_in(folder, status);
+    const FileDescriptor folder(open_folder_path(parent.empty() ? "." : parent.c_str()));
+    struct stat status;
+    if (folder.get() < 0
+        || ::fstatat(folder.get(), link.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return true; // nothing to follow: what is missing is said where it is looked for
+    return may_follow_from(folder.get(), status);
 }
 
 std::optional<int> open_own_stream(const fs::path& named)

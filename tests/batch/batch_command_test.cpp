@@ -31,8 +31,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using namespace plumvera;
@@ -433,6 +438,34 @@ TEST_F(BatchCommand, WriteProtectedOutputIsRefusedAndKept)
     EXPECT_EQ(entries_in(folder_.path()), 2);
 }
 
+#ifndef _WIN32
+// In a sticky folder only a file's owner may replace it, whatever its permissions say: "nobody"
+// saving a working image and root's writable document there is refused before either is
+// replaced, and told why, not with the system's bare "Operation not permitted".
+TEST_F(BatchCommand, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnyOutputIsReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file takes root to make";
+    const std::string input = photo("firma.png");
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(at("shared"));
+    ASSERT_EQ(::chmod(at("shared").c_str(), 01777), 0);
+    write_text(at("shared/doc.svg"), "<svg>root's</svg>");
+    ASSERT_EQ(::chmod(at("shared/doc.svg").c_str(), 0666), 0);
+    const CommandResult result = run_program("setpriv",
+        { "--reuid=nobody", "--regid=nogroup", "--clear-groups", PLUMVERA_TRACE_EXE, "--working",
+            at("shared/w.png"), input, at("shared/doc.svg") });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(line_count(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("doc.svg: cannot be written: it belongs to another user"),
+        std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(at("shared/w.png")));
+    EXPECT_EQ(read_text(at("shared/doc.svg")), "<svg>root's</svg>");
+    EXPECT_EQ(entries_in(at("shared")), 1);
+}
+#endif
+
 // The shell's memory limit and a terminal made by script(1) exist on Unix only.
 #ifndef _WIN32
 TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
@@ -478,10 +511,12 @@ TEST_F(BatchCommand, TargetsThatAreNotPlainFilesAreWrittenDirectlyOrRefused)
 {
     const std::string input = photo("firma.png");
     // The terminal or a pipe behind /dev/stdout: the document arrives there.
+    // The report line then goes to standard error, never into the document.
     const CommandResult shown = run({ input, "/dev/stdout" });
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
     EXPECT_EQ(shown.out.rfind("<svg width=\"1000\"", 0), 0u) << shown.out.substr(0, 80);
-    EXPECT_NE(shown.out.find("</svg>brightness="), std::string::npos);
+    EXPECT_TRUE(shown.out.ends_with("</svg>")) << shown.out.substr(shown.out.size() - 80);
+    EXPECT_TRUE(std::regex_match(shown.err, REPORT)) << shown.err;
 
     // Standard error, by either name, though the decoders' own messages are kept off it.
     for (const char* name : { "/dev/stderr", "/proc/self/fd/2" }) {
@@ -489,7 +524,9 @@ TEST_F(BatchCommand, TargetsThatAreNotPlainFilesAreWrittenDirectlyOrRefused)
         const CommandResult errors = run({ "--bitmap", "/dev/stdout", input, name });
         EXPECT_EQ(errors.exit_code, 0) << errors.err;
         EXPECT_EQ(errors.err.rfind("<svg width=\"1000\"", 0), 0u) << errors.err.substr(0, 80);
+        EXPECT_TRUE(errors.err.ends_with("</svg>")) << "the report was dropped into it";
         EXPECT_EQ(errors.out.rfind("\x89PNG", 0), 0u);
+        EXPECT_EQ(errors.out.find("brightness="), std::string::npos);
     }
 
     const CommandResult discarded = run({ input, "/dev/null" });
@@ -534,6 +571,61 @@ TEST_F(BatchCommand, AReportThatCannotBeWrittenIsAFailure)
     }
 }
 
+// A report to a pipe whose reader has gone ("plumvera-trace -d out *.jpg | head -1"): the command
+// is not killed by the broken pipe but says so in one line and fails; in the folder form it
+// begins no further input, and leaves no temporary file.
+TEST_F(BatchCommand, AReportToAClosedPipeIsAFailureSaidInOneLine)
+{
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 6; ++i)
+        inputs.push_back(photo("foto" + std::to_string(i) + ".png", 320, 200, i));
+    struct Case
+    {
+        const char* form;
+        std::vector<std::string> arguments;
+    };
+    std::vector<std::string> folder_form = { "--jobs", "1", "-d", at("out") };
+    folder_form.insert(folder_form.end(), inputs.begin(), inputs.end());
+    const Case cases[] = {
+        { "single", { inputs[0], at("one.svg") } },
+        { "folder", folder_form },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        ::close(pipe_ends[0]); // no reader: the first write meets a closed pipe
+        const std::string err_file = at("err.txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || ::dup2(pipe_ends[1], 1) < 0 || ::dup2(err, 2) < 0)
+                ::_exit(100);
+            std::signal(SIGPIPE, SIG_DFL); // as a shell starts it
+            std::vector<char*> argv { const_cast<char*>(PLUMVERA_TRACE_EXE) };
+            for (const auto& argument : c.arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(PLUMVERA_TRACE_EXE, argv.data());
+            ::_exit(101);
+        }
+        ::close(pipe_ends[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = read_text(err_file);
+        EXPECT_EQ(line_count(err), 1) << err;
+        EXPECT_NE(err.find("the report cannot be written to standard output"), std::string::npos)
+            << err;
+    }
+    EXPECT_TRUE(read_text(at("one.svg")).ends_with("</svg>"));
+    // One photo at a time: the first report is lost, and the photos after it are not begun.
+    EXPECT_EQ(entries_in(at("out")), 1);
+    EXPECT_TRUE(read_text(at("out/foto0.svg")).ends_with("</svg>"));
+}
+
 TEST_F(BatchCommand, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(at("pipe.png").c_str(), 0600), 0);
@@ -562,34 +654,67 @@ TEST_F(BatchCommand, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting)
     EXPECT_TRUE(std::filesystem::exists(at("out/firma.svg")));
 }
 
+// Stopped part-way, as Ctrl+C, a shutdown, a closed terminal or a reader gone away would stop it:
+// once its first report line, printed when the first document is written, has come through a
+// pipe. Whatever the signal and however many photos are under way, only whole documents are
+// left, and no temporary file; killed outright too, on a disk that makes files without a name.
 TEST_F(BatchCommand, InterruptedFolderRunLeavesOnlyWholeDocuments)
 {
+    constexpr int PHOTOS = 16;
     std::vector<std::string> inputs;
-    for (int i = 0; i < 24; ++i)
-        inputs.push_back(photo("foto" + std::to_string(i) + ".png", 1600, 1000, i));
-    std::string command
-        = "exec " + quoted(PLUMVERA_TRACE_EXE) + " --jobs 2 -d " + quoted(at("out"));
-    for (const auto& input : inputs)
-        command.append(" ").append(quoted(input));
-    // Started, then stopped part-way, as Ctrl+C or a shutdown would stop it: once its first
-    // report line, printed when the first document is written, comes through a pipe kept open
-    // until the command has ended (so that it never meets a closed pipe).
-    const std::string report = at("report");
-    const std::string script = "mkfifo " + quoted(report) + "; (" + command + " > " + quoted(report)
-        + " 2> /dev/null) & child=$!; exec 3< " + quoted(report)
-        + "; read -r -t 300 first <&3; kill -TERM $child; wait $child; echo $? > "
-        + quoted(at("status.txt"));
-    std::system(("bash -c " + quoted(script)).c_str());
-    EXPECT_EQ(read_text(at("status.txt")), "143\n"); // ended by the signal
-    int whole = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(at("out"))) {
-        EXPECT_EQ(entry.path().extension(), ".svg") << entry.path();
-        const std::string text = read_text(entry.path());
-        EXPECT_TRUE(text.ends_with("</svg>")) << entry.path();
-        ++whole;
+    for (int i = 0; i < PHOTOS; ++i)
+        inputs.push_back(photo("foto" + std::to_string(i) + ".png", 800, 500, i));
+    const int probe = ::open(folder_.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    const bool unnamed_files = probe >= 0;
+    if (probe >= 0)
+        ::close(probe);
+    struct Case
+    {
+        const char* signal; // PIPE: the reader closes its end
+        int jobs;
+        int status; // when the signal comes before the run has ended
+    };
+    std::vector<Case> cases = { { "TERM", 1, 143 }, { "TERM", 2, 143 }, { "TERM", 64, 143 },
+        { "INT", 2, 130 }, { "HUP", 2, 129 }, { "PIPE", 1, 1 }, { "PIPE", 2, 1 } };
+    if (unnamed_files)
+        cases.insert(cases.end(), { { "KILL", 2, 137 }, { "KILL", 64, 137 } });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " with --jobs " + std::to_string(c.jobs));
+        const std::string out = at("out-" + std::string(c.signal) + std::to_string(c.jobs));
+        std::string command = "exec " + quoted(PLUMVERA_TRACE_EXE) + " --jobs "
+            + std::to_string(c.jobs) + " -d " + quoted(out);
+        for (const auto& input : inputs)
+            command.append(" ").append(quoted(input));
+        const std::string report = out + ".report";
+        // Job control, so that the command in the background does not ignore SIGINT; the rest
+        // of the report is read after the signal, so that no run meets a closed pipe unless
+        // meant to.
+        const std::string stop = std::string(c.signal) == "PIPE"
+            ? "exec 3<&-; "
+            : "kill -" + std::string(c.signal) + " $child; cat <&3 > /dev/null; ";
+        const std::string script = "set -m; mkfifo " + quoted(report) + "; (" + command + " > "
+            + quoted(report) + " 2> /dev/null) & child=$!; exec 3< " + quoted(report)
+            + "; read -r -t 300 first <&3; " + stop + "wait $child; echo $? > "
+            + quoted(out + ".status");
+        std::system(("bash -c " + quoted(script)).c_str());
+        const std::string status = read_text(out + ".status");
+        // Many photos under way may all end before the signal comes.
+        if (c.jobs == 1) {
+            EXPECT_EQ(status, std::to_string(c.status) + "\n");
+        } else {
+            EXPECT_TRUE(status == std::to_string(c.status) + "\n" || status == "0\n") << status;
+        }
+        int whole = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            EXPECT_EQ(entry.path().extension(), ".svg") << entry.path();
+            EXPECT_TRUE(read_text(entry.path()).ends_with("</svg>")) << entry.path();
+            ++whole;
+        }
+        EXPECT_GE(whole, 1);
+        if (c.jobs == 1) {
+            EXPECT_LT(whole, PHOTOS);
+        }
     }
-    EXPECT_GE(whole, 1);
-    EXPECT_LT(whole, 24);
 }
 #endif
 
@@ -640,8 +765,20 @@ TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
     cases.push_back(
         { "--working", at("sub/x.png"), "--bitmap", at("alias/x.png"), input, at("out.svg") });
 #endif
+#ifndef _WIN32
+    // A link to a file not yet written: the bitmap would land on the working image.
+    std::filesystem::create_symlink("x.png", at("to-x.png"));
+    cases.push_back({ "--working", at("x.png"), "--bitmap", at("to-x.png"), input, at("out.svg") });
+    std::filesystem::create_symlink("sub/x.png", at("to-sub-x.png"));
+    cases.push_back(
+        { "--working", at("alias/x.png"), "--bitmap", at("to-sub-x.png"), input, at("out.svg") });
+    // In the folder form: out/y.svg a link to out/x.svg, which is not written yet.
+    std::filesystem::create_directory(at("out"));
+    std::filesystem::create_symlink("x.svg", at("out/y.svg"));
+    cases.push_back({ "-d", at("out"), photo("x.jpg"), photo("y.jpg") });
+#endif
     for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments[1]);
+        SCOPED_TRACE(arguments[1] + " " + arguments[3]);
         const CommandResult result = run(arguments);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(line_count(result.err), 1) << result.err;
@@ -649,6 +786,7 @@ TEST_F(BatchCommand, OneFileNamedForTwoOutputsIsRefusedBeforeAnyWork)
         EXPECT_FALSE(std::filesystem::exists(at("x.png")));
         EXPECT_FALSE(std::filesystem::exists(at("sub/x.png")));
         EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+        EXPECT_FALSE(std::filesystem::exists(at("out/x.svg")));
     }
 }
 
@@ -664,6 +802,16 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
     write_text(at("dibuix.svg"), "\x89PNG\r\n\x1a\n a picture under a document's name");
     write_text(at("ahir.svg"), "\xEF\xBB\xBF\n  <?xml version=\"1.0\"?><svg/>");
     write_text(at("buit.svg"), "");
+    // A comment or a DOCTYPE says nothing of what follows: the root element tells an SVG.
+    write_text(at("page.html"), "<!DOCTYPE html>\n<html><body>the team's page</body></html>\n");
+    write_text(at("nota.svg"), "<!-- a note -->\nnot a document at all\n");
+    write_text(at("pagina.svg"),
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"/>");
+    write_text(at("dades.svg"), "<?xml version=\"1.0\"?>\n<svgdata>figures</svgdata>\n");
+    write_text(at("inkscape.svg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Created with an editor -->\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [\n"
+        "  <!ENTITY ns \"a > b\">\n]>\n<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"/>\n");
     struct Case
     {
         std::string target;
@@ -677,7 +825,10 @@ TEST_F(BatchCommand, DocumentIsNeverWrittenOverAFileThatIsNotOne)
             .written = false,
             .refusal = "it exists and is not a picture this program wrote" },
         { .target = "notes.txt", .written = false }, { .target = "dibuix.svg", .written = false },
+        { .target = "page.html", .written = false }, { .target = "nota.svg", .written = false },
+        { .target = "pagina.svg", .written = false }, { .target = "dades.svg", .written = false },
         { .target = "ahir.svg", .written = true }, { .target = "buit.svg", .written = true },
+        { .target = "inkscape.svg", .written = true },
         { .target = "sortida", .written = true }, // a new name, without .svg
     };
     for (const Case& c : cases) {

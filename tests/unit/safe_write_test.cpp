@@ -1,3 +1,4 @@
+#include "files/document_target.h"
 #include "files/interruptions.h"
 #include "files/safe_write.h"
 
@@ -19,6 +20,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -60,6 +62,37 @@ TEST(SafeWrite, FailureNamesTheFileAndLeavesNothingBehind)
     }
     EXPECT_THROW(write_file_safely(folder.path(), "text"), WriteError);
     EXPECT_EQ(entries_in(folder.path()), 0);
+}
+
+// A document replaces only an SVG document, told by its root element: what may stand before it
+// (a prolog, comments, a DOCTYPE) says nothing by itself, as an HTML page has the same.
+TEST(DocumentTarget, TellsAnSvgByItsRootElement)
+{
+    struct Case
+    {
+        std::string_view first_bytes;
+        bool svg;
+    };
+    const Case cases[] = {
+        { "<svg width=\"1000\">", true },
+        { "\xEF\xBB\xBF\r\n  <svg/>", true },
+        { "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<svg\n xmlns=\"x\">", true },
+        { "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"a>b\" [ <!ENTITY e \"]>\"> ]><svg>",
+            true },
+        { "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\">", true },
+        { "<!DOCTYPE html>\n<html><body></body></html>", false },
+        { "<!-- a note -->\nplain text", false },
+        { "<!-- a comment never closed <svg>", false },
+        { "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"/>", false },
+        { "<svgdata/>", false },
+        { "<svg", false }, // cut before its name ends: not known to be one
+        { "text <svg>", false },
+        { "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first_bytes));
+        EXPECT_EQ(holds_an_svg_document(c.first_bytes), c.svg);
+    }
 }
 
 #ifndef _WIN32
@@ -226,25 +259,43 @@ TEST(SafeWrite, ProcessKilledWhileWritingLeavesNothingBehind)
 }
 
 // Where a folder takes no unnamed file (a USB stick's FAT), the temporary file has a name; an
-// interrupted process removes the names it registered, then ends as the signal asks.
+// interrupted process removes the names it registered, then ends as the signal asks, whichever
+// thread the signal reaches.
 TEST(SafeWrite, InterruptedProcessRemovesItsTemporaryFiles)
 {
-    TempDir folder;
-    const auto temporary = folder / ".plumvera-test.tmp";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        remove_unfinished_files_when_interrupted();
-        write_text(temporary, "half of a document");
-        unfinished_files::add(temporary);
-        ::raise(SIGTERM);
-        ::_exit(0); // not reached
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        for (const bool thread_started_before : { false, true }) {
+            SCOPED_TRACE(std::to_string(signal) + (thread_started_before ? " to a thread" : ""));
+            TempDir folder;
+            const auto temporary = folder / ".plumvera-test.tmp";
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // A thread started before the watcher takes the signal unblocked, as a library's
+                // own thread would.
+                std::optional<std::jthread> earlier;
+                if (thread_started_before)
+                    earlier.emplace([] {
+                        for (;;)
+                            ::pause();
+                    });
+                remove_unfinished_files_when_interrupted();
+                write_text(temporary, "half of a document");
+                unfinished_files::add(temporary);
+                if (thread_started_before)
+                    ::pthread_kill(earlier->native_handle(), signal);
+                else
+                    ::kill(::getpid(), signal);
+                for (;;)
+                    ::pause(); // until the signal ends the process
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_FALSE(fs::exists(temporary));
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_FALSE(fs::exists(temporary));
 }
 
 TEST(SafeWrite, DevicesAreWrittenDirectlyAndStayDevices)
@@ -347,6 +398,25 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_FALSE(fs::exists(private_folder / "fresh.svg"));
     EXPECT_EQ(entries_in(shared), 5);
 
+    // Anywhere under the shared folder too: in the other user's own folder there, at any depth,
+    // where the system's rule does not reach.
+    const auto theirs = shared / "theirs";
+    fs::create_directories(theirs / "deeper");
+    for (const fs::path& made : { theirs, theirs / "deeper" })
+        ASSERT_EQ(::chown(made.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    for (const fs::path& link : { theirs / "evil.svg", theirs / "deeper" / "evil.svg" }) {
+        SCOPED_TRACE(link);
+        fs::create_symlink(secret, link);
+        ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        try {
+            write_file_safely(link, "overwritten");
+            ADD_FAILURE() << "the link in their own folder was followed";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.problem(), WriteProblem::permission_denied) << e.what();
+        }
+    }
+    EXPECT_EQ(read_text(secret), "root's own settings");
+
     // Folders made on the way (the batch command's -d) are made only past the links the rule
     // lets through: nothing is made in root's folder through the planted link.
     try {
@@ -363,6 +433,60 @@ TEST(SafeWrite, LinkAnotherUserPlantedInASharedFolderIsRefused)
     EXPECT_TRUE(fs::is_symlink(shared / "root's"));
     make_folders(shared / "root's" / "made" / "deeper");
     EXPECT_TRUE(fs::is_directory(private_folder / "made" / "deeper"));
+}
+
+// In a sticky folder only a file's owner may rename over it, whatever the file's permissions: a
+// save of two files, the second another user's writable file there, is refused before the first
+// is replaced, and says why. The other user is root, the saving one "nobody", in a forked child.
+TEST(SafeWrite, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnyIsReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file takes root to make";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path working = shared / "w.png";
+    const fs::path document = shared / "doc.svg";
+    write_text(working, "their working image");
+    write_text(document, "<svg>root's</svg>");
+    ASSERT_EQ(::chown(working.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(document.c_str(), 0666), 0);
+    enum Outcome { REFUSED = 10, CANNOT_SET_UP, NOT_REFUSED, WRONG_CAUSE };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(CANNOT_SET_UP);
+        try {
+            std::vector<StagedFile> job;
+            job.emplace_back(working, "new working image");
+            job.emplace_back(document, "<svg>new</svg>");
+            commit_together(job);
+            ::_exit(NOT_REFUSED);
+        } catch (const WriteError& e) {
+            const std::string message = e.what();
+            ::_exit(e.problem() == WriteProblem::permission_denied
+                        && message.find("doc.svg") != std::string::npos
+                        && message.find("another user") != std::string::npos
+                    ? REFUSED
+                    : WRONG_CAUSE);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), REFUSED);
+    EXPECT_EQ(read_text(working), "their working image");
+    EXPECT_EQ(read_text(document), "<svg>root's</svg>");
+    EXPECT_EQ(entries_in(shared), 2);
+
+    // Root may still replace another user's file there.
+    write_file_safely(working, "root's working image");
+    EXPECT_EQ(read_text(working), "root's working image");
 }
 
 #ifdef __linux__

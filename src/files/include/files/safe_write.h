@@ -57,8 +57,11 @@ private:
 //   once, from open folders, and every later step works from the folder found, so a folder
 //   swapped for a link meanwhile changes nothing;
 // - the content goes to a temporary file beside the target, which on Linux has no name until it
-//   is complete, flushed, then renamed over the target, and the folder is flushed too, so a
-//   power cut cannot lose the new name and an interrupted run leaves nothing;
+//   is complete and flushed: then it takes the target's name, or, over an existing target, a
+//   name of its own for the instant of the rename over it; the folder is flushed too, so a power
+//   cut cannot lose the new name, and an interrupted run leaves nothing;
+// - a file that another user owns in a sticky folder such as /tmp, where only a file's owner may
+//   replace it, is refused before anything is written, not when it is to be replaced;
 // - where the folder allows no new file but the target may be rewritten, the target is
 //   rewritten in place at commit, room for its new content reserved when it is staged;
 // - an existing target keeps its permissions and, when root writes it, its owner and group;
@@ -106,6 +109,7 @@ private:
     // place with room for its new content reserved.
     int fd_ = -1;
     std::string content_; // for direct and in-place writes, written at commit
+    bool target_existed_ = false;
     bool committed_ = false;
 };
 
@@ -118,6 +122,11 @@ void commit_together(std::vector<StagedFile>& files);
 // Makes a folder and any missing folders on its way, as the writer finds folders: a link another
 // user planted in a shared folder is refused before anything is made. Throws WriteError.
 void make_folders(const std::filesystem::path& folder);
+
+// The file a write to the path makes or replaces, as a full name without links: each link on the
+// way followed as the writer follows it, one that names nothing yet too, so that two outputs a
+// link makes one are seen as one before either is written.
+std::filesystem::path written_file(const std::filesystem::path& target);
 
 // Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
 // folder that takes no new file, where the target is rewritten in place).
