@@ -220,6 +220,55 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
     return checked_rgb(bytes, stored_orientation(bytes));
 }
 
+// A gray picture of 8 or 16 bits as 8-bit levels, as OpenCV's own colour decoding makes them (the
+// high byte of 16), written over the decoded levels where they are 8-bit already; none for
+// others.
+std::optional<cv::Mat> eight_bit_gray(cv::Mat decoded)
+{
+    if (decoded.channels() != 1)
+        return std::nullopt;
+    if (decoded.depth() == CV_8U)
+        return decoded;
+    if (decoded.depth() != CV_16U)
+        return std::nullopt;
+    cv::Mat gray(decoded.size(), CV_8UC1);
+    cv::parallel_for_(
+        cv::Range(0, decoded.rows),
+        [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const auto* in = decoded.ptr<std::uint16_t>(y);
+                auto* out = gray.ptr<std::uint8_t>(y);
+                for (int x = 0; x < decoded.cols; ++x)
+                    out[x] = static_cast<std::uint8_t>(in[x] >> 8);
+            }
+        },
+        row_bands(decoded.rows));
+    return gray;
+}
+
+// The gray levels of a picture OpenCV decodes: a gray one stays one gray picture, its
+// transparent level laid on white paper, never made colour and gray again; others are the gray
+// of their colours.
+cv::Mat decode_gray_with_codecs(std::span<const std::uint8_t> bytes, int orientation)
+{
+    if (!webp_alpha_unflagged(bytes)) {
+        cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
+        cv::Mat transparent;
+        if (decoded.channels() == 1)
+            if (const std::optional<int> level = png_gray_transparent_level(bytes))
+                transparent = decoded == *level;
+        if (auto gray = eight_bit_gray(decoded)) {
+            decoded.release();
+            if (!transparent.empty())
+                gray->setTo(cv::Scalar::all(255), transparent);
+            return upright(std::move(*gray), orientation);
+        }
+    }
+    cv::Mat gray;
+    cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
+    return gray;
+}
+
 // The gray levels: a photo's stored luma where the JPEG holds one, without decoding its colours;
 // otherwise the gray of the colour picture.
 cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
@@ -228,9 +277,12 @@ cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
     const int orientation = stored_orientation(bytes);
     if (auto gray = decoded_jpeg([&] { return decode_jpeg_gray(bytes); }))
         return upright(std::move(*gray), orientation);
-    cv::Mat gray;
-    cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
-    return gray;
+    if (picture_format(bytes) == PictureFormat::pnm) {
+        cv::Mat gray;
+        cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
+        return gray;
+    }
+    return decode_gray_with_codecs(bytes, orientation);
 }
 
 } // namespace
