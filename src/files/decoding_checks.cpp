@@ -25,8 +25,9 @@ std::string dimensions_text(cv::Size size)
 // Each scan sends the decoder over the blocks of its components, whatever few bytes it holds:
 // an arithmetic-coded scan can code a blank page's blocks in almost nothing. On a picture checked
 // for bombs, the blocks of all its scans together are held to this many for each byte of the
-// file. A progressive phone photo passes over well under one block a byte, a blank progressive
-// CMYK page over about 30; a dozen copies of a blank page's scan reach hundreds.
+// scans themselves (their headers and coded data; other segments can be padded at will). A
+// progressive phone photo passes over well under one block a byte, a blank progressive CMYK page
+// over a few dozen; a blank page's scan repeated reaches thousands.
 constexpr long long MOST_JPEG_BLOCK_VISITS_PER_BYTE = 64;
 
 // A scan of several passes is decoded into the coefficients of every block of the frame, kept
@@ -134,18 +135,26 @@ long long most_pixels_per_byte_of(std::span<const std::uint8_t> bytes, PictureFo
     return most_pixels_per_byte(format);
 }
 
-// The bytes that can hold a picture: the whole file, but for a TIFF only what its strips or tiles
-// cover, so that padding it with zeros makes no bomb look like a picture.
+// The bytes that can hold a picture, so that padding a file makes no bomb look like a picture:
+// a TIFF's strips or tiles without the zeros after their data, a PNG's image data chunks, a
+// WebP's stream; the whole file for other formats (a JPEG's scans are held to their bytes
+// below).
 long long picture_bytes(std::span<const std::uint8_t> bytes, PictureFormat format)
 {
-    const auto file = static_cast<long long>(bytes.size());
+    std::optional<std::uint64_t> held;
     if (format == PictureFormat::tiff)
-        if (const auto tiff = tiff_content(bytes); tiff && tiff->stored_bytes)
-            return std::min(file, static_cast<long long>(*tiff->stored_bytes));
-    return file;
+        if (const auto tiff = tiff_content(bytes))
+            held = tiff->stored_bytes;
+    if (format == PictureFormat::png)
+        held = png_image_data_bytes(bytes);
+    if (format == PictureFormat::webp)
+        held = webp_image_data_bytes(bytes);
+    const auto file = static_cast<long long>(bytes.size());
+    return held ? std::max(1LL, std::min(file, static_cast<long long>(*held))) : file;
 }
 
-// Sample formats the decoders do not take: 32-bit integers and 64-bit floating point.
+// TIFF samples the decoders do not take, told as such rather than as damage: integers of more
+// than 16 bits, and 64-bit floating point but in gray.
 void refuse_unsupported_samples(std::span<const std::uint8_t> bytes)
 {
     const auto tiff = tiff_content(bytes);
@@ -153,7 +162,9 @@ void refuse_unsupported_samples(std::span<const std::uint8_t> bytes)
         return;
     constexpr long long FLOATING_POINT = 3;
     const bool floating = tiff->sample_format == FLOATING_POINT;
-    const bool supported = floating ? tiff->bits_per_sample == 32 : tiff->bits_per_sample <= 16;
+    const bool supported = floating ? tiff->bits_per_sample <= 32
+            || (tiff->bits_per_sample == 64 && tiff->samples_per_pixel == 1)
+                                    : tiff->bits_per_sample <= 16;
     if (!supported)
         throw ImageError(ImageProblem::not_a_picture,
             "not a supported picture: TIFF samples of " + std::to_string(tiff->bits_per_sample)
@@ -186,8 +197,9 @@ long long most_pixels_per_byte(PictureFormat format)
         // Fax coding spends about a bit on a blank row: 8 pixels a byte per pixel of width.
         return 65'536;
     case PictureFormat::webp:
-        // Lossless WebP can code a blank page in almost nothing; real pages hold ink.
-        return 32'768;
+        // Lossless WebP can code a blank page in almost nothing; real pages hold ink, and reach
+        // a fifth of this. A blank page of 200 megapixels at four times it costs 10 s and 1.4 GB.
+        return 8'192;
     case PictureFormat::pnm:
         // Raw: 8 one-bit pixels a byte at most.
         return 64;
@@ -242,11 +254,14 @@ PictureFormat check_before_decoding(std::span<const std::uint8_t> bytes)
                 claim
                     + " of picture, far fewer than any picture needs: refused as a decompression "
                       "bomb");
-        if (jpeg && jpeg->block_visits / held > MOST_JPEG_BLOCK_VISITS_PER_BYTE)
+        if (jpeg
+            && jpeg->block_visits / std::max(1LL, jpeg->scan_bytes)
+                > MOST_JPEG_BLOCK_VISITS_PER_BYTE)
             throw ImageError(ImageProblem::damaged,
-                claim + " and " + std::to_string(jpeg->scans)
-                    + " scans, far more passes over its blocks than its bytes can code: refused as "
-                      "a decompression bomb");
+                "the file's " + std::to_string(jpeg->scans) + " scans pass "
+                    + std::to_string(jpeg->block_visits) + " times over the blocks of "
+                    + dimensions_text(*size) + " in only " + std::to_string(jpeg->scan_bytes)
+                    + " bytes, far fewer than any picture needs: refused as a decompression bomb");
     }
     const auto memory = decoding_memory(bytes, *format, pixels, jpeg ? &*jpeg : nullptr);
     if (memory && *memory > DECODING_MEMORY_BUDGET)

@@ -452,6 +452,7 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
         }
         if (code == SOS && frame)
             layout.block_visits += scan_blocks(*frame, bytes, pos, length);
+        const std::size_t segment = pos;
         pos += length;
         if (code == SOS) {
             ++layout.scans;
@@ -471,6 +472,7 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
                     break;
                 ++pos;
             }
+            layout.scan_bytes += static_cast<long long>(pos - segment);
             if (pos + 1 >= n)
                 return layout;
         }
@@ -588,6 +590,53 @@ bool webp_alpha_unflagged(Bytes bytes)
         at += CHUNK_HEADER + length + length % 2; // chunks are padded to an even length
     }
     return false;
+}
+
+std::optional<std::uint64_t> png_image_data_bytes(Bytes bytes)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t LENGTH_AND_TYPE = 8;
+    constexpr std::size_t CHECKSUM = 4;
+    if (!png_size(bytes))
+        return std::nullopt;
+    std::uint64_t data = 0;
+    std::size_t at = SIGNATURE;
+    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+        const std::size_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
+            return std::nullopt;
+        if (starts_with(bytes, "IDAT"sv, at + 4))
+            data += length;
+        if (starts_with(bytes, "IEND"sv, at + 4))
+            break;
+        at += LENGTH_AND_TYPE + length + CHECKSUM;
+    }
+    return data;
+}
+
+std::optional<std::uint64_t> webp_image_data_bytes(Bytes bytes)
+{
+    constexpr std::size_t FIRST_CHUNK = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    if (!webp_size(bytes))
+        return std::nullopt;
+    // The decoder reads no further than the file header's length says.
+    const std::uint64_t declared = static_cast<std::uint64_t>(little_endian(bytes, 4, 4)) + 8;
+    const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), declared);
+    if (!starts_with(bytes, "VP8X"sv, FIRST_CHUNK))
+        return end - std::min<std::uint64_t>(end, FIRST_CHUNK);
+    // An extended file: the picture's chunks and its alpha; the others hold no pixel.
+    std::uint64_t data = 0;
+    for (std::uint64_t at = FIRST_CHUNK; at + CHUNK_HEADER <= end;) {
+        const std::uint64_t length = little_endian(bytes, at + 4, 4);
+        if (length > end - at - CHUNK_HEADER)
+            break;
+        if (starts_with(bytes, "VP8 "sv, at) || starts_with(bytes, "VP8L"sv, at)
+            || starts_with(bytes, "ALPH"sv, at) || starts_with(bytes, "ANMF"sv, at))
+            data += length;
+        at += CHUNK_HEADER + length + length % 2;
+    }
+    return data;
 }
 
 bool webp_is_lossless(Bytes bytes)

@@ -35,6 +35,12 @@ std::optional<int> png_gray_transparent_level(std::span<const std::uint8_t> byte
 // decoder uses the chunk, readers that trust the header drop it.
 bool webp_alpha_unflagged(std::span<const std::uint8_t> bytes);
 
+// The bytes of a PNG's image data chunks, and of a WebP's picture (its stream, with its alpha),
+// within the length its header declares: what can hold pixels, whatever else pads the file. None
+// when the file is not one, or its chunks run past its end.
+std::optional<std::uint64_t> png_image_data_bytes(std::span<const std::uint8_t> bytes);
+std::optional<std::uint64_t> webp_image_data_bytes(std::span<const std::uint8_t> bytes);
+
 // True when a WebP's picture is a lossless stream, with its chunk header or without.
 bool webp_is_lossless(std::span<const std::uint8_t> bytes);
 
@@ -81,6 +87,7 @@ struct JpegLayout
     // The blocks the decoder passes over, summed over the scans: a scan of one component passes
     // over its blocks, one of several over every block of the frame.
     long long block_visits = 0;
+    long long scan_bytes = 0; // the scans' headers and coded data
 };
 
 // None when the bytes do not start like a JPEG stream.
