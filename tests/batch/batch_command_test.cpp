@@ -438,8 +438,9 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
 #ifdef PLUMVERA_SANITIZED
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
 #endif
-    // 16000 x 16000 compresses to a small file but needs 768 MB once decoded.
-    cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC1, cv::Scalar(200)));
+    // 16000 x 16000 in colour compresses to a small file but needs 768 MB once decoded (a gray
+    // one is decoded as 256 MB of gray).
+    cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC3, cv::Scalar(200, 180, 160)));
     write_text(at("big.svg"), "<svg>kept</svg>");
     const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " "
         + quoted(at("big.png")) + " " + quoted(at("big.svg")) + " 2> " + quoted(at("err.txt"));
