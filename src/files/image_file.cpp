@@ -220,15 +220,20 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
     return checked_rgb(bytes, stored_orientation(bytes));
 }
 
-// A gray picture of 8 or 16 bits as 8-bit levels, as OpenCV's own colour decoding makes them (the
-// high byte of 16), written over the decoded levels where they are 8-bit already; none for
-// others.
+// A gray picture as 8-bit levels, as the colour reading makes them: 16 bits by their high byte,
+// as OpenCV's own colour decoding takes them, floating point from 0 to 1 scaled as to_rgba
+// scales it; the decoded levels themselves where they are 8-bit already. None for colour.
 std::optional<cv::Mat> eight_bit_gray(cv::Mat decoded)
 {
     if (decoded.channels() != 1)
         return std::nullopt;
     if (decoded.depth() == CV_8U)
         return decoded;
+    if (decoded.depth() == CV_32F || decoded.depth() == CV_64F) {
+        cv::Mat gray;
+        decoded.convertTo(gray, CV_8U, 255.0);
+        return gray;
+    }
     if (decoded.depth() != CV_16U)
         return std::nullopt;
     cv::Mat gray(decoded.size(), CV_8UC1);

@@ -496,6 +496,17 @@ TEST(ReadImage, GrayPicturesAreReadGrayAsTheirColoursWouldGiveThem)
         EXPECT_EQ(cv::norm(gray, to_gray(decode_rgb_image(*file)), cv::NORM_INF), 0);
         EXPECT_EQ(gray.at<std::uint8_t>(0, 3), 0x80);
     }
+    // Floating point from 0 to 1, out-of-range levels held to it.
+    cv::Mat floating(2, 3, CV_32FC1);
+    const float shades[] = { 0.0F, 0.25F, 0.5F, 1.0F, -1.0F, 2.0F };
+    std::copy(std::begin(shades), std::end(shades), floating.ptr<float>());
+    std::vector<std::uint8_t> float_tiff;
+    ASSERT_TRUE(cv::imencode(".tif", floating, float_tiff));
+    const cv::Mat gray = decode_gray_image(float_tiff);
+    EXPECT_EQ(cv::norm(gray, to_gray(decode_rgb_image(float_tiff)), cv::NORM_INF), 0);
+    const std::uint8_t expected[] = { 0, 64, 128, 255, 0, 255 };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(gray.ptr<std::uint8_t>()[i], expected[i]) << i;
 }
 
 // The bomb rule's limits leave real pictures a wide margin: a grainy blank scan, a signature on a
