@@ -166,7 +166,15 @@ cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
 // Everything but a JPEG or PNM goes through OpenCV with its own channels and depth, so that
 // transparency can be laid on white paper: an alpha channel, and a gray PNG's transparent level,
 // which OpenCV's reader leaves out.
-cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+// What OpenCV decodes, with its own channels and depth, and the pixels a gray PNG's transparent
+// level marks.
+struct CodecsPicture
+{
+    cv::Mat decoded;
+    cv::Mat transparent;
+};
+
+CodecsPicture decode_unchanged_with_codecs(std::span<const std::uint8_t> bytes)
 {
     if (webp_alpha_unflagged(bytes)) {
         // Read as libwebp reads it: with the alpha its chunk holds. A WebP is small beside its
@@ -175,17 +183,27 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
         constexpr std::size_t WEBP_FLAGS = 20;
         constexpr std::uint8_t ALPHA_FLAG = 0x10;
         mended[WEBP_FLAGS] |= ALPHA_FLAG;
-        return decode_rgb_with_codecs(mended);
+        return decode_unchanged_with_codecs(mended);
     }
-    cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
-    cv::Mat transparent;
-    if (decoded.channels() == 1)
+    CodecsPicture picture { decode_with_codecs(bytes, codecs::UNCHANGED), {} };
+    if (picture.decoded.channels() == 1)
         if (const std::optional<int> level = png_gray_transparent_level(bytes))
-            transparent = decoded == *level;
-    cv::Mat rgb = rgb_of_decoded(bytes, std::move(decoded));
-    if (!transparent.empty())
-        rgb.setTo(cv::Scalar::all(255), transparent);
+            picture.transparent = picture.decoded == *level;
+    return picture;
+}
+
+// The colours of what OpenCV decoded, the transparent level laid on white paper.
+cv::Mat rgb_of_codecs_picture(std::span<const std::uint8_t> bytes, CodecsPicture picture)
+{
+    cv::Mat rgb = rgb_of_decoded(bytes, std::move(picture.decoded));
+    if (!picture.transparent.empty())
+        rgb.setTo(cv::Scalar::all(255), picture.transparent);
     return rgb;
+}
+
+cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+{
+    return rgb_of_codecs_picture(bytes, decode_unchanged_with_codecs(bytes));
 }
 
 // Runs the direct JPEG reader; none when it leaves the file to OpenCV.
@@ -256,22 +274,17 @@ std::optional<cv::Mat> eight_bit_gray(cv::Mat decoded)
 // of their colours.
 cv::Mat decode_gray_with_codecs(std::span<const std::uint8_t> bytes, int orientation)
 {
-    if (!webp_alpha_unflagged(bytes)) {
-        cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
-        cv::Mat transparent;
-        if (decoded.channels() == 1)
-            if (const std::optional<int> level = png_gray_transparent_level(bytes))
-                transparent = decoded == *level;
-        if (auto gray = eight_bit_gray(decoded)) {
-            decoded.release();
-            if (!transparent.empty())
-                gray->setTo(cv::Scalar::all(255), transparent);
-            return upright(std::move(*gray), orientation);
-        }
+    CodecsPicture picture = decode_unchanged_with_codecs(bytes);
+    if (auto gray = eight_bit_gray(picture.decoded)) {
+        picture.decoded.release();
+        if (!picture.transparent.empty())
+            gray->setTo(cv::Scalar::all(255), picture.transparent);
+        return upright(std::move(*gray), orientation);
     }
+    // Made gray before it is turned: the turn then moves one gray picture, not a colour one.
     cv::Mat gray;
-    cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
-    return gray;
+    cv::cvtColor(rgb_of_codecs_picture(bytes, std::move(picture)), gray, cv::COLOR_RGB2GRAY);
+    return upright(std::move(gray), orientation);
 }
 
 // The gray levels: a photo's stored luma where the JPEG holds one, without decoding its colours;

@@ -162,8 +162,12 @@ std::optional<long long> tiff_integer(const TiffLayout& tiff, std::size_t entry)
     return static_cast<long long>(std::min(value, BEYOND_ANY_SIZE));
 }
 
+// More strips or tiles than this are not listed (a 400-megapixel picture in tiles of 16 x 16 has
+// 1.6 million): the list would cost more memory than the check saves.
+constexpr std::uint64_t MOST_LISTED_VALUES = 1 << 21;
+
 // Every value of a directory entry holding integers, in the file's order; none where they lie
-// outside the file.
+// outside the file, or are too many to list.
 std::vector<std::uint64_t> tiff_integers(const TiffLayout& tiff, std::size_t entry)
 {
     const auto type = integer_type(tiff.number(entry + 2, 2));
@@ -173,7 +177,7 @@ std::vector<std::uint64_t> tiff_integers(const TiffLayout& tiff, std::size_t ent
     const std::uint64_t count = tiff.number(entry + 4, tiff.value_size());
     const std::size_t field = entry + 4 + static_cast<std::size_t>(tiff.value_size());
     std::uint64_t at = field;
-    if (count == 0 || count > tiff.bytes.size() / size)
+    if (count == 0 || count > tiff.bytes.size() / size || count > MOST_LISTED_VALUES)
         return {};
     if (count * size > static_cast<std::uint64_t>(tiff.value_size())) {
         at = tiff.number(field, tiff.value_size());
