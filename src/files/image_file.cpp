@@ -150,13 +150,16 @@ cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
         return rgb;
     }
     // Deeper levels without transparency: OpenCV's own conversion to 8-bit colour, as opaque
-    // pictures have always been read. Where that refuses what the unchanged decoding read (a
-    // tiled 16-bit TIFF), the levels are scaled here.
+    // pictures have always been read, the deep picture let go first (a 16-bit RGBA one holds 8
+    // bytes a pixel). Where that refuses what the unchanged decoding read (a tiled 16-bit TIFF,
+    // floating point), it is decoded unchanged again and the levels are scaled here.
+    decoded.release();
     cv::Mat rgb;
     try {
         rgb = decode_with_codecs(bytes, codecs::COLOR);
     } catch (const ImageError&) {
-        cv::cvtColor(to_rgba(std::move(decoded)), rgb, cv::COLOR_RGBA2RGB);
+        cv::cvtColor(
+            to_rgba(decode_with_codecs(bytes, codecs::UNCHANGED)), rgb, cv::COLOR_RGBA2RGB);
         return rgb;
     }
     swap_red_and_blue(rgb);
