@@ -2,6 +2,7 @@
 #include "codecs/codecs_interface.h"
 
 #include "tiff_in_memory.h"
+#include "webp_in_memory.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -123,6 +124,9 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
             }
             return decoded.empty() ? codecs::UNREADABLE : codecs::OK;
         }
+        if (plumvera::codecs::is_webp(bytes, size))
+            return plumvera::codecs::read_webp_in_memory(
+                bytes, size, static_cast<codecs::Mode>(mode), decoded);
         decoded = cv::imdecode(encoded, flags | cv::IMREAD_IGNORE_ORIENTATION);
         if (decoded.empty() && is_tiff(bytes, size)) {
             // OpenCV cannot read some valid TIFFs from memory (uncompressed ones stored in

@@ -150,13 +150,16 @@ cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
         return rgb;
     }
     // Deeper levels without transparency: OpenCV's own conversion to 8-bit colour, as opaque
-    // pictures have always been read. Where that refuses what the unchanged decoding read (a
-    // tiled 16-bit TIFF), the levels are scaled here.
+    // pictures have always been read, the deep picture let go first (a 16-bit RGBA one holds 8
+    // bytes a pixel). Where that refuses what the unchanged decoding read (a tiled 16-bit TIFF,
+    // floating point), it is decoded unchanged again and the levels are scaled here.
+    decoded.release();
     cv::Mat rgb;
     try {
         rgb = decode_with_codecs(bytes, codecs::COLOR);
     } catch (const ImageError&) {
-        cv::cvtColor(to_rgba(std::move(decoded)), rgb, cv::COLOR_RGBA2RGB);
+        cv::cvtColor(
+            to_rgba(decode_with_codecs(bytes, codecs::UNCHANGED)), rgb, cv::COLOR_RGBA2RGB);
         return rgb;
     }
     swap_red_and_blue(rgb);
@@ -166,7 +169,15 @@ cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
 // Everything but a JPEG or PNM goes through OpenCV with its own channels and depth, so that
 // transparency can be laid on white paper: an alpha channel, and a gray PNG's transparent level,
 // which OpenCV's reader leaves out.
-cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+// What OpenCV decodes, with its own channels and depth, and the pixels a gray PNG's transparent
+// level marks.
+struct CodecsPicture
+{
+    cv::Mat decoded;
+    cv::Mat transparent;
+};
+
+CodecsPicture decode_unchanged_with_codecs(std::span<const std::uint8_t> bytes)
 {
     if (webp_alpha_unflagged(bytes)) {
         // Read as libwebp reads it: with the alpha its chunk holds. A WebP is small beside its
@@ -175,17 +186,27 @@ cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
         constexpr std::size_t WEBP_FLAGS = 20;
         constexpr std::uint8_t ALPHA_FLAG = 0x10;
         mended[WEBP_FLAGS] |= ALPHA_FLAG;
-        return decode_rgb_with_codecs(mended);
+        return decode_unchanged_with_codecs(mended);
     }
-    cv::Mat decoded = decode_with_codecs(bytes, codecs::UNCHANGED);
-    cv::Mat transparent;
-    if (decoded.channels() == 1)
+    CodecsPicture picture { decode_with_codecs(bytes, codecs::UNCHANGED), {} };
+    if (picture.decoded.channels() == 1)
         if (const std::optional<int> level = png_gray_transparent_level(bytes))
-            transparent = decoded == *level;
-    cv::Mat rgb = rgb_of_decoded(bytes, std::move(decoded));
-    if (!transparent.empty())
-        rgb.setTo(cv::Scalar::all(255), transparent);
+            picture.transparent = picture.decoded == *level;
+    return picture;
+}
+
+// The colours of what OpenCV decoded, the transparent level laid on white paper.
+cv::Mat rgb_of_codecs_picture(std::span<const std::uint8_t> bytes, CodecsPicture picture)
+{
+    cv::Mat rgb = rgb_of_decoded(bytes, std::move(picture.decoded));
+    if (!picture.transparent.empty())
+        rgb.setTo(cv::Scalar::all(255), picture.transparent);
     return rgb;
+}
+
+cv::Mat decode_rgb_with_codecs(std::span<const std::uint8_t> bytes)
+{
+    return rgb_of_codecs_picture(bytes, decode_unchanged_with_codecs(bytes));
 }
 
 // Runs the direct JPEG reader; none when it leaves the file to OpenCV.
@@ -220,6 +241,55 @@ cv::Mat decode_rgb(std::span<const std::uint8_t> bytes)
     return checked_rgb(bytes, stored_orientation(bytes));
 }
 
+// A gray picture as 8-bit levels, as the colour reading makes them: 16 bits by their high byte,
+// as OpenCV's own colour decoding takes them, floating point from 0 to 1 scaled as to_rgba
+// scales it; the decoded levels themselves where they are 8-bit already. None for colour.
+std::optional<cv::Mat> eight_bit_gray(cv::Mat decoded)
+{
+    if (decoded.channels() != 1)
+        return std::nullopt;
+    if (decoded.depth() == CV_8U)
+        return decoded;
+    if (decoded.depth() == CV_32F || decoded.depth() == CV_64F) {
+        cv::Mat gray;
+        decoded.convertTo(gray, CV_8U, 255.0);
+        return gray;
+    }
+    if (decoded.depth() != CV_16U)
+        return std::nullopt;
+    cv::Mat gray(decoded.size(), CV_8UC1);
+    cv::parallel_for_(
+        cv::Range(0, decoded.rows),
+        [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const auto* in = decoded.ptr<std::uint16_t>(y);
+                auto* out = gray.ptr<std::uint8_t>(y);
+                for (int x = 0; x < decoded.cols; ++x)
+                    out[x] = static_cast<std::uint8_t>(in[x] >> 8);
+            }
+        },
+        row_bands(decoded.rows));
+    return gray;
+}
+
+// The gray levels of a picture OpenCV decodes: a gray one stays one gray picture, its
+// transparent level laid on white paper, never made colour and gray again; others are the gray
+// of their colours.
+cv::Mat decode_gray_with_codecs(std::span<const std::uint8_t> bytes, int orientation)
+{
+    CodecsPicture picture = decode_unchanged_with_codecs(bytes);
+    if (auto gray = eight_bit_gray(picture.decoded)) {
+        picture.decoded.release();
+        if (!picture.transparent.empty())
+            gray->setTo(cv::Scalar::all(255), picture.transparent);
+        return upright(std::move(*gray), orientation);
+    }
+    // Made gray before it is turned: the turn then moves one gray picture, not a colour one.
+    cv::Mat gray;
+    cv::cvtColor(rgb_of_codecs_picture(bytes, std::move(picture)), gray, cv::COLOR_RGB2GRAY);
+    return upright(std::move(gray), orientation);
+}
+
 // The gray levels: a photo's stored luma where the JPEG holds one, without decoding its colours;
 // otherwise the gray of the colour picture.
 cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
@@ -228,9 +298,12 @@ cv::Mat decode_gray(std::span<const std::uint8_t> bytes)
     const int orientation = stored_orientation(bytes);
     if (auto gray = decoded_jpeg([&] { return decode_jpeg_gray(bytes); }))
         return upright(std::move(*gray), orientation);
-    cv::Mat gray;
-    cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
-    return gray;
+    if (picture_format(bytes) == PictureFormat::pnm) {
+        cv::Mat gray;
+        cv::cvtColor(checked_rgb(bytes, orientation), gray, cv::COLOR_RGB2GRAY);
+        return gray;
+    }
+    return decode_gray_with_codecs(bytes, orientation);
 }
 
 } // namespace

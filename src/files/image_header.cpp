@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace plumvera {
 
@@ -56,6 +57,16 @@ std::optional<cv::Size> webp_size(Bytes bytes)
     }
     if (starts_with(bytes, "VP8 "sv, 12) && starts_with(bytes, "\x9d\x01\x2a"sv, 23))
         return size_of(little_endian(bytes, 26, 2) & 0x3FFF, little_endian(bytes, 28, 2) & 0x3FFF);
+    // libwebp also takes a stream with no chunk header at all right after the file header: a
+    // lossless one by its signature byte and version, else a lossy key frame by its start code.
+    constexpr std::size_t STREAM = 12;
+    if (bytes[STREAM] == 0x2F && (bytes[STREAM + 4] >> 5) == 0) {
+        const std::uint32_t packed = little_endian(bytes, STREAM + 1, 4);
+        return size_of((packed & 0x3FFF) + 1LL, ((packed >> 14) & 0x3FFF) + 1LL);
+    }
+    if (starts_with(bytes, "\x9d\x01\x2a"sv, STREAM + 3))
+        return size_of(little_endian(bytes, STREAM + 6, 2) & 0x3FFF,
+            little_endian(bytes, STREAM + 8, 2) & 0x3FFF);
     return std::nullopt;
 }
 
@@ -66,6 +77,11 @@ struct TiffDirectory
     long long width = 0;
     long long height = 0;
     long long compression = 1; // none, when the tag is absent
+    long long bits_per_sample = 1;
+    long long samples_per_pixel = 1;
+    long long sample_format = 1; // unsigned integers
+    std::vector<std::uint64_t> data_offsets; // of the strips, or else of the tiles
+    std::vector<std::uint64_t> data_counts;
 };
 
 // A TIFF file's numbers in its byte order, and its layout: classic (2-byte entry counts, 12-byte
@@ -127,11 +143,14 @@ std::optional<long long> tiff_integer(const TiffLayout& tiff, std::size_t entry)
     if (!type)
         return std::nullopt;
     const auto [size, is_signed] = *type;
-    if (tiff.number(entry + 4, tiff.value_size()) == 0)
+    const std::uint64_t count = tiff.number(entry + 4, tiff.value_size());
+    if (count == 0)
         return std::nullopt; // no values
     const std::size_t field = entry + 4 + static_cast<std::size_t>(tiff.value_size());
     std::size_t at = field;
-    if (size > tiff.value_size()) {
+    // Values that fit are in the entry; more (such as a bit count for each of three samples)
+    // where it points.
+    if (count > static_cast<std::uint64_t>(tiff.value_size() / size)) {
         at = tiff.number(field, tiff.value_size());
         if (at > tiff.bytes.size() || tiff.bytes.size() - at < static_cast<std::size_t>(size))
             return std::nullopt;
@@ -141,6 +160,34 @@ std::optional<long long> tiff_integer(const TiffLayout& tiff, std::size_t entry)
         return std::nullopt;
     constexpr std::uint64_t BEYOND_ANY_SIZE = 1ULL << 40;
     return static_cast<long long>(std::min(value, BEYOND_ANY_SIZE));
+}
+
+// More strips or tiles than this are not listed (a 400-megapixel picture in tiles of 16 x 16 has
+// 1.6 million): the list would cost more memory than the check saves.
+constexpr std::uint64_t MOST_LISTED_VALUES = 1 << 21;
+
+// Every value of a directory entry holding integers, in the file's order; none where they lie
+// outside the file, or are too many to list.
+std::vector<std::uint64_t> tiff_integers(const TiffLayout& tiff, std::size_t entry)
+{
+    const auto type = integer_type(tiff.number(entry + 2, 2));
+    if (!type)
+        return {};
+    const auto size = static_cast<std::uint64_t>(type->first);
+    const std::uint64_t count = tiff.number(entry + 4, tiff.value_size());
+    const std::size_t field = entry + 4 + static_cast<std::size_t>(tiff.value_size());
+    std::uint64_t at = field;
+    if (count == 0 || count > tiff.bytes.size() / size || count > MOST_LISTED_VALUES)
+        return {};
+    if (count * size > static_cast<std::uint64_t>(tiff.value_size())) {
+        at = tiff.number(field, tiff.value_size());
+        if (at > tiff.bytes.size() || tiff.bytes.size() - at < count * size)
+            return {};
+    }
+    std::vector<std::uint64_t> values(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        values[i] = tiff.number(at + i * size, type->first);
+    return values;
 }
 
 std::optional<TiffDirectory> tiff_directory(Bytes bytes)
@@ -166,8 +213,17 @@ std::optional<TiffDirectory> tiff_directory(Bytes bytes)
     constexpr std::uint64_t IMAGE_WIDTH = 256;
     constexpr std::uint64_t IMAGE_LENGTH = 257;
     constexpr std::uint64_t COMPRESSION = 259;
+    constexpr std::uint64_t BITS_PER_SAMPLE = 258;
+    constexpr std::uint64_t SAMPLES_PER_PIXEL = 277;
+    constexpr std::uint64_t SAMPLE_FORMAT = 339;
+    constexpr std::uint64_t STRIP_OFFSETS = 273;
+    constexpr std::uint64_t STRIP_BYTE_COUNTS = 279;
+    constexpr std::uint64_t TILE_OFFSETS = 324;
+    constexpr std::uint64_t TILE_BYTE_COUNTS = 325;
     TiffDirectory found;
-    bool seen_width = false, seen_height = false, seen_compression = false;
+    bool seen_width = false, seen_height = false, seen_compression = false, seen_bits = false,
+         seen_samples = false, seen_format = false;
+    std::vector<std::uint64_t> strip_offsets, strip_counts, tile_offsets, tile_counts;
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + count_size + tiff.entry_size() * i;
         const std::uint64_t tag = tiff.number(entry, 2);
@@ -184,7 +240,25 @@ std::optional<TiffDirectory> tiff_directory(Bytes bytes)
             read(seen_height, found.height);
         else if (tag == COMPRESSION)
             read(seen_compression, found.compression);
+        else if (tag == BITS_PER_SAMPLE)
+            read(seen_bits, found.bits_per_sample);
+        else if (tag == SAMPLES_PER_PIXEL)
+            read(seen_samples, found.samples_per_pixel);
+        else if (tag == SAMPLE_FORMAT)
+            read(seen_format, found.sample_format);
+        else if (tag == STRIP_OFFSETS && strip_offsets.empty())
+            strip_offsets = tiff_integers(tiff, entry);
+        else if (tag == STRIP_BYTE_COUNTS && strip_counts.empty())
+            strip_counts = tiff_integers(tiff, entry);
+        else if (tag == TILE_OFFSETS && tile_offsets.empty())
+            tile_offsets = tiff_integers(tiff, entry);
+        else if (tag == TILE_BYTE_COUNTS && tile_counts.empty())
+            tile_counts = tiff_integers(tiff, entry);
     }
+    // The TIFF library takes tiles when the directory lists them.
+    const bool tiled = !tile_offsets.empty();
+    found.data_offsets = std::move(tiled ? tile_offsets : strip_offsets);
+    found.data_counts = std::move(tiled ? tile_counts : strip_counts);
     return found;
 }
 
@@ -194,6 +268,41 @@ std::optional<cv::Size> tiff_size(Bytes bytes)
     if (!directory)
         return std::nullopt;
     return size_of(directory->width, directory->height);
+}
+
+// The bytes of the file a TIFF's strips or tiles cover, each counted once, and of compressed data
+// without the zero bytes a strip or tile ends in: a fax coder spends about a bit on a blank row,
+// and zeros padded after its data, inside the strip or after it, code nothing.
+std::optional<std::uint64_t> tiff_stored_bytes(Bytes bytes, const TiffDirectory& directory)
+{
+    const std::size_t parts = std::min(directory.data_offsets.size(), directory.data_counts.size());
+    if (parts == 0)
+        return std::nullopt;
+    constexpr long long UNCOMPRESSED = 1;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(parts);
+    for (std::size_t i = 0; i < parts; ++i) {
+        const std::uint64_t start = directory.data_offsets[i];
+        if (start >= bytes.size())
+            continue;
+        std::uint64_t end
+            = start + std::min<std::uint64_t>(directory.data_counts[i], bytes.size() - start);
+        if (directory.compression != UNCOMPRESSED)
+            while (end > start && bytes[end - 1] == 0)
+                --end;
+        if (end > start)
+            ranges.emplace_back(start, end);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t covered = 0;
+    std::uint64_t reached = 0;
+    for (const auto& [start, end] : ranges) {
+        if (end <= reached)
+            continue;
+        covered += end - std::max(start, reached);
+        reached = end;
+    }
+    return covered;
 }
 
 // PBM, PGM and PPM: "P1" to "P6", then width and height as decimal text, with blanks and
@@ -236,6 +345,76 @@ bool is_frame_marker(std::uint8_t code)
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
+// A frame's components: their identifiers and sampling factors, and the blocks each one and each
+// of its minimum coded units hold.
+struct JpegFrame
+{
+    struct Component
+    {
+        int id, horizontal, vertical;
+    };
+    std::vector<Component> components;
+    long long width = 0, height = 0;
+    int most_horizontal = 1, most_vertical = 1;
+
+    static long long blocks(long long pixels) { return (pixels + 7) / 8; }
+    // A scan of one component passes over that component's blocks alone.
+    long long blocks_of(const Component& c) const
+    {
+        return blocks((width * c.horizontal + most_horizontal - 1) / most_horizontal)
+            * blocks((height * c.vertical + most_vertical - 1) / most_vertical);
+    }
+    // A scan of several passes over whole units, each holding every component's blocks.
+    long long units() const
+    {
+        return blocks((width + most_horizontal - 1) / most_horizontal)
+            * blocks((height + most_vertical - 1) / most_vertical);
+    }
+};
+
+std::optional<JpegFrame> jpeg_frame(Bytes bytes, std::size_t at, std::size_t length)
+{
+    if (length < 8)
+        return std::nullopt;
+    JpegFrame frame;
+    frame.height = big_endian(bytes, at + 3, 2);
+    frame.width = big_endian(bytes, at + 5, 2);
+    const std::size_t count = bytes[at + 7];
+    if (length < 8 + 3 * count)
+        return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t sampling = bytes[at + 9 + 3 * i];
+        const int horizontal = std::max(1, sampling >> 4);
+        const int vertical = std::max(1, sampling & 0x0F);
+        frame.components.push_back({ bytes[at + 8 + 3 * i], horizontal, vertical });
+        frame.most_horizontal = std::max(frame.most_horizontal, horizontal);
+        frame.most_vertical = std::max(frame.most_vertical, vertical);
+    }
+    return frame;
+}
+
+// The blocks a scan's header sends the decoder over.
+long long scan_blocks(const JpegFrame& frame, Bytes bytes, std::size_t at, std::size_t length)
+{
+    if (length < 3)
+        return 0;
+    const std::size_t count = bytes[at + 2];
+    if (length < 3 + 2 * count)
+        return 0;
+    long long blocks = 0;
+    long long unit_blocks = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int id = bytes[at + 3 + 2 * i];
+        for (const auto& component : frame.components)
+            if (component.id == id) {
+                blocks += frame.blocks_of(component);
+                unit_blocks += static_cast<long long>(component.horizontal) * component.vertical;
+                break;
+            }
+    }
+    return count > 1 ? frame.units() * unit_blocks : blocks;
+}
+
 } // namespace
 
 std::optional<JpegLayout> jpeg_layout(Bytes bytes)
@@ -244,6 +423,7 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
     if (n < 2 || bytes[0] != MARKER || bytes[1] != SOI)
         return std::nullopt;
     JpegLayout layout;
+    std::optional<JpegFrame> frame;
     std::size_t pos = 2;
     while (pos < n) {
         // Markers may be preceded by any number of fill bytes 0xFF.
@@ -267,8 +447,16 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
         const std::size_t length = big_endian(bytes, pos, 2);
         if (length < 2 || pos + length > n)
             return layout;
-        if (is_frame_marker(code) && !layout.frame && length >= 7)
+        if (is_frame_marker(code) && !layout.frame && length >= 7) {
             layout.frame = size_of(big_endian(bytes, pos + 5, 2), big_endian(bytes, pos + 3, 2));
+            frame = jpeg_frame(bytes, pos, length);
+            if (frame)
+                for (const auto& component : frame->components)
+                    layout.frame_blocks += frame->blocks_of(component);
+        }
+        if (code == SOS && frame)
+            layout.block_visits += scan_blocks(*frame, bytes, pos, length);
+        const std::size_t segment = pos;
         pos += length;
         if (code == SOS) {
             ++layout.scans;
@@ -288,6 +476,7 @@ std::optional<JpegLayout> jpeg_layout(Bytes bytes)
                     break;
                 ++pos;
             }
+            layout.scan_bytes += static_cast<long long>(pos - segment);
             if (pos + 1 >= n)
                 return layout;
         }
@@ -407,6 +596,74 @@ bool webp_alpha_unflagged(Bytes bytes)
     return false;
 }
 
+std::optional<std::uint64_t> png_image_data_bytes(Bytes bytes)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t LENGTH_AND_TYPE = 8;
+    constexpr std::size_t CHECKSUM = 4;
+    if (!png_size(bytes))
+        return std::nullopt;
+    std::uint64_t data = 0;
+    std::size_t at = SIGNATURE;
+    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+        const std::size_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
+            return std::nullopt;
+        if (starts_with(bytes, "IDAT"sv, at + 4))
+            data += length;
+        if (starts_with(bytes, "IEND"sv, at + 4))
+            break;
+        at += LENGTH_AND_TYPE + length + CHECKSUM;
+    }
+    return data;
+}
+
+std::optional<std::uint64_t> webp_image_data_bytes(Bytes bytes)
+{
+    constexpr std::size_t FIRST_CHUNK = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    if (!webp_size(bytes))
+        return std::nullopt;
+    // The decoder reads no further than the file header's length says.
+    const std::uint64_t declared = static_cast<std::uint64_t>(little_endian(bytes, 4, 4)) + 8;
+    const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), declared);
+    if (!starts_with(bytes, "VP8X"sv, FIRST_CHUNK))
+        return end - std::min<std::uint64_t>(end, FIRST_CHUNK);
+    // An extended file: the picture's chunks and its alpha; the others hold no pixel.
+    std::uint64_t data = 0;
+    for (std::uint64_t at = FIRST_CHUNK; at + CHUNK_HEADER <= end;) {
+        const std::uint64_t length = little_endian(bytes, at + 4, 4);
+        if (length > end - at - CHUNK_HEADER)
+            break;
+        if (starts_with(bytes, "VP8 "sv, at) || starts_with(bytes, "VP8L"sv, at)
+            || starts_with(bytes, "ALPH"sv, at) || starts_with(bytes, "ANMF"sv, at))
+            data += length;
+        at += CHUNK_HEADER + length + length % 2;
+    }
+    return data;
+}
+
+bool webp_is_lossless(Bytes bytes)
+{
+    constexpr std::size_t FIRST_CHUNK = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    if (!webp_size(bytes))
+        return false;
+    if (!starts_with(bytes, "VP8X"sv, FIRST_CHUNK))
+        return starts_with(bytes, "VP8L"sv, FIRST_CHUNK) || bytes[FIRST_CHUNK] == 0x2F;
+    for (std::size_t at = FIRST_CHUNK; bytes.size() - at >= CHUNK_HEADER;) {
+        if (starts_with(bytes, "VP8L"sv, at))
+            return true;
+        if (starts_with(bytes, "VP8 "sv, at))
+            return false;
+        const std::size_t length = little_endian(bytes, at + 4, 4);
+        if (length > bytes.size() - at - CHUNK_HEADER)
+            return false;
+        at += CHUNK_HEADER + length + length % 2;
+    }
+    return false;
+}
+
 bool tiff_compression_is_known(Bytes bytes)
 {
     const auto directory = tiff_directory(bytes);
@@ -417,6 +674,60 @@ bool tiff_compression_is_known(Bytes bytes)
     constexpr long long KNOWN[] = { 1, 2, 3, 4, 5, 6, 7, 8, 32771, 32773, 32766, 32809, 32946,
         34661, 34676, 34677, 34887, 34925, 50000, 50001 };
     return std::find(std::begin(KNOWN), std::end(KNOWN), directory->compression) != std::end(KNOWN);
+}
+
+std::optional<TiffContent> tiff_content(Bytes bytes)
+{
+    const auto directory = tiff_directory(bytes);
+    if (!directory)
+        return std::nullopt;
+    return TiffContent { directory->bits_per_sample, directory->samples_per_pixel,
+        directory->sample_format, tiff_stored_bytes(bytes, *directory) };
+}
+
+std::optional<PngHeader> png_header(Bytes bytes)
+{
+    const auto size = png_size(bytes);
+    if (!size || bytes.size() < 26)
+        return std::nullopt;
+    return PngHeader { *size, bytes[24], bytes[25] };
+}
+
+std::optional<std::vector<std::uint8_t>> png_without_ancillary_chunks(Bytes bytes)
+{
+    constexpr std::size_t SIGNATURE = 8;
+    constexpr std::size_t LENGTH_AND_TYPE = 8;
+    constexpr std::size_t CHECKSUM = 4;
+    // Ancillary chunks have a small first letter; the transparency chunk is the one the decoder
+    // uses.
+    const auto dropped = [&](std::size_t at) {
+        return (bytes[at + 4] & 0x20) != 0 && !starts_with(bytes, "tRNS"sv, at + 4);
+    };
+    bool any = false;
+    std::size_t at = SIGNATURE;
+    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+        const std::size_t length = big_endian(bytes, at, 4);
+        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
+            return std::nullopt;
+        any = any || dropped(at);
+        if (starts_with(bytes, "IEND"sv, at + 4))
+            break;
+        at += LENGTH_AND_TYPE + length + CHECKSUM;
+    }
+    if (!any)
+        return std::nullopt;
+    std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + SIGNATURE);
+    kept.reserve(bytes.size());
+    for (at = SIGNATURE; bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM;) {
+        const std::size_t whole = LENGTH_AND_TYPE + big_endian(bytes, at, 4) + CHECKSUM;
+        if (!dropped(at))
+            kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + whole));
+        if (starts_with(bytes, "IEND"sv, at + 4))
+            break;
+        at += whole;
+    }
+    return kept;
 }
 
 } // namespace plumvera

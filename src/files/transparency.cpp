@@ -2,7 +2,9 @@
 
 #include "processing/row_bands.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace plumvera {
 
@@ -53,17 +55,48 @@ template <typename Level> void lay_on_white(const cv::Mat& bgra, cv::Mat& rgb, d
         row_bands(bgra.rows));
 }
 
+// The lowest and highest alpha, read in place: a copy of the channel would cost a quarter of
+// the picture again.
+template <typename Level> std::pair<double, double> alpha_range(const cv::Mat& bgra)
+{
+    double lowest = static_cast<double>(bgra.ptr<Level>(0)[ALPHA]);
+    double highest = lowest;
+    for (int y = 0; y < bgra.rows; ++y) {
+        const Level* in = bgra.ptr<Level>(y);
+        for (int x = 0; x < bgra.cols; ++x, in += 4) {
+            const auto alpha = static_cast<double>(in[ALPHA]);
+            lowest = std::min(lowest, alpha);
+            highest = std::max(highest, alpha);
+        }
+    }
+    return { lowest, highest };
+}
+
 } // namespace
 
 bool has_transparency(const cv::Mat& bgra)
 {
     CV_Assert(bgra.channels() == 4);
-    cv::Mat alpha;
-    cv::extractChannel(bgra, alpha, ALPHA);
-    double lowest = 0;
-    double highest = 0;
-    cv::minMaxLoc(alpha, &lowest, &highest);
-    return lowest < full_level(bgra.depth()) && highest > 0;
+    if (bgra.empty())
+        return false;
+    std::pair<double, double> range;
+    switch (bgra.depth()) {
+    case CV_8U:
+        range = alpha_range<std::uint8_t>(bgra);
+        break;
+    case CV_16U:
+        range = alpha_range<std::uint16_t>(bgra);
+        break;
+    case CV_32F:
+        range = alpha_range<float>(bgra);
+        break;
+    case CV_64F:
+        range = alpha_range<double>(bgra);
+        break;
+    default:
+        CV_Error(cv::Error::StsUnsupportedFormat, "unsupported depth of a transparent picture");
+    }
+    return range.first < full_level(bgra.depth()) && range.second > 0;
 }
 
 cv::Mat on_white_paper(const cv::Mat& bgra)

@@ -473,8 +473,9 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
 #ifdef PLUMVERA_SANITIZED
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
 #endif
-    // 16000 x 16000 compresses to a small file but needs 768 MB once decoded.
-    cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC1, cv::Scalar(200)));
+    // 16000 x 16000 in colour compresses to a small file but needs 768 MB once decoded (a gray
+    // one is decoded as 256 MB of gray).
+    cv::imwrite(at("big.png"), cv::Mat(16000, 16000, CV_8UC3, cv::Scalar(200, 180, 160)));
     write_text(at("big.svg"), "<svg>kept</svg>");
     const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " "
         + quoted(at("big.png")) + " " + quoted(at("big.svg")) + " 2> " + quoted(at("err.txt"));
@@ -980,9 +981,25 @@ TEST_F(BatchCommand, HostileImagesAreRefusedWithinSmallBounds)
     EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
 }
 
+#if !defined(_WIN32) && !defined(PLUMVERA_SANITIZED)
+// Memory running out while decoding is said as such, for a WebP too, whose decoder fails after
+// the picture itself was had: a lossless stream of 144 megapixels is decoded whole (576 MB)
+// beside its picture (432 MB), in a child given 800 MB.
+TEST_F(BatchCommand, MemoryRunningOutWhileDecodingIsSaidSo)
+{
+    write_text(at("white.webp"), plumvera::testing::white_lossless_webp(12000, 12000, 20000));
+    const CommandResult result = run_bounded(at("white.webp"), at("out.svg"), 800);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(line_count(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("not enough memory"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(at("out.svg")));
+}
+#endif
+
 // Small files that once cost minutes or gigabytes (a line of pixels, a one-bit checkerboard,
-// cheque hatching, a blank CMYK JPEG) end traced or refused with one line, in a child given
-// 600 MB of memory and 30 seconds; each takes at most a few seconds and 350 MB.
+// cheque hatching, a blank CMYK JPEG, a PNG of a thousand text chunks) end traced or refused with
+// one line, in a child given 600 MB of memory and 30 seconds; each takes at most a few seconds and
+// 350 MB.
 TEST_F(BatchCommand, CostlyFilesEndWithinSmallBounds)
 {
     for (const auto& c : plumvera::testing::costly_files()) {

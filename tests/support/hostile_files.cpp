@@ -158,6 +158,151 @@ std::string jpeg_without_tables(const std::string& jpeg)
     return out;
 }
 
+// A lossless WebP stream of the given size whose five codes each hold one symbol: every pixel is
+// white and costs no bit at all. Bits are packed from the lowest up.
+std::string white_lossless_stream(std::uint32_t width, std::uint32_t height)
+{
+    std::string stream;
+    std::uint64_t pending = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int bits) {
+        pending |= static_cast<std::uint64_t>(value) << count;
+        count += bits;
+        while (count >= 8) {
+            stream += static_cast<char>(pending & 0xFF);
+            pending >>= 8;
+            count -= 8;
+        }
+    };
+    put(0x2F, 8); // the signature
+    put(width - 1, 14);
+    put(height - 1, 14);
+    put(0, 1); // no alpha
+    put(0, 3); // version 0
+    put(0, 1); // no transform
+    put(0, 1); // no colour cache
+    put(0, 1); // no meta codes
+    for (int code = 0; code < 4; ++code) { // green, red, blue, alpha: one 8-bit symbol, 255
+        put(1, 1); // a simple code
+        put(0, 1); // of one symbol
+        put(1, 1); // of 8 bits
+        put(255, 8);
+    }
+    put(1, 1); // the distances: one 1-bit symbol, 0
+    put(0, 1);
+    put(0, 1);
+    put(0, 1);
+    put(0, 8); // the last bits, and room to spare
+    return stream + std::string(24, '\0');
+}
+
+// A WebP of that stream right after the file header, without the chunk header that names it,
+// as libwebp also reads it.
+std::string headerless_lossless_webp(std::uint32_t width, std::uint32_t height)
+{
+    const std::string stream = white_lossless_stream(width, height);
+    return "RIFF" + little(static_cast<std::uint32_t>(4 + stream.size()), 4) + "WEBP" + stream;
+}
+
+} // namespace
+
+std::string white_lossless_webp(std::uint32_t width, std::uint32_t height, std::size_t padding)
+{
+    const std::string stream = white_lossless_stream(width, height) + std::string(padding, '\0');
+    return "RIFF" + little(static_cast<std::uint32_t>(12 + stream.size()), 4) + "WEBP" + "VP8L"
+        + little(static_cast<std::uint32_t>(stream.size()), 4) + stream;
+}
+
+namespace {
+
+// A fax page coded by the CCITT group 4 rules, every row blank: each row one bit (the same as the
+// row above), then the end of the page, two codes of 12 bits.
+std::string blank_group_4_rows(std::uint32_t height)
+{
+    std::string bits(height, '1');
+    bits += "000000000001000000000001";
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+    std::string bytes;
+    for (std::size_t at = 0; at < bits.size(); at += 8)
+        bytes += static_cast<char>(std::stoi(bits.substr(at, 8), nullptr, 2));
+    return bytes;
+}
+
+// A blank fax page of the given size, its strip followed by zero bytes: inside the strip's byte
+// count, or after it.
+std::string fax_tiff(
+    std::uint32_t width, std::uint32_t height, std::size_t padding, bool padding_in_strip)
+{
+    constexpr std::uint16_t GROUP_4 = 4, WHITE_IS_ZERO = 0;
+    const std::string rows = blank_group_4_rows(height);
+    const std::string data = rows + std::string(padding, '\0');
+    const auto counted = static_cast<std::uint32_t>(padding_in_strip ? data.size() : rows.size());
+    return tiff({ { WIDTH, LONG, width }, { LENGTH, LONG, height }, { BITS, SHORT, 1 },
+                    { COMPRESSION, SHORT, GROUP_4 }, { PHOTOMETRIC, SHORT, WHITE_IS_ZERO },
+                    { STRIP_OFFSETS, LONG, DATA_START }, { SAMPLES, SHORT, 1 },
+                    { ROWS_PER_STRIP, LONG, height }, { STRIP_BYTES, LONG, counted } },
+        data);
+}
+
+// A progressive arithmetic-coded CMYK JPEG of the given size whose one DC scan, holding no data,
+// is repeated: every copy another pass over all four components' blocks. Padding segments make
+// the file as large as its pixels pass the pixels-per-byte rule.
+std::string repeated_arithmetic_scans(int width, int height, int scans, std::size_t padding)
+{
+    const std::string quantization
+        = "\xff\xdb" + big(67, 2) + std::string(1, '\0') + std::string(64, '\x01');
+    std::string frame = "\xff\xca" + big(8 + 3 * 4, 2) + "\x08"
+        + big(static_cast<std::uint32_t>(height), 2) + big(static_cast<std::uint32_t>(width), 2)
+        + "\x04";
+    std::string scan = "\xff\xda" + big(6 + 2 * 4, 2) + "\x04";
+    for (char id = 1; id <= 4; ++id) {
+        frame += std::string(1, id) + "\x11" + std::string(1, '\0');
+        scan += std::string(1, id) + std::string(1, '\0');
+    }
+    scan += std::string(3, '\0'); // the DC coefficient, first pass
+    std::string jpeg = "\xff\xd8";
+    constexpr std::size_t LARGEST_SEGMENT = 65533;
+    for (std::size_t left = padding; left > 0;) {
+        const std::size_t part = std::min(left, LARGEST_SEGMENT);
+        jpeg += "\xff\xe9" + big(static_cast<std::uint32_t>(part + 2), 2) + std::string(part, '\0');
+        left -= part;
+    }
+    jpeg += quantization + frame;
+    for (int i = 0; i < scans; ++i)
+        jpeg += scan;
+    return jpeg + "\xff\xd9";
+}
+
+// A TIFF of 4 x 4 pixels, all zero, gray of 32-bit integers or colour of 64-bit floating point:
+// valid, but of samples no decoder here takes. (One number of bits stands for every sample, as
+// the TIFF library reads a count of one.)
+std::string deep_tiff(std::uint32_t bits, std::uint16_t sample_format, std::uint32_t samples)
+{
+    constexpr std::uint16_t SAMPLE_FORMAT = 339, GRAY = 1, RGB = 2;
+    const std::string data(4 * 4 * samples * bits / 8, '\0');
+    return tiff({ { WIDTH, SHORT, 4 }, { LENGTH, SHORT, 4 }, { BITS, SHORT, bits },
+                    { COMPRESSION, SHORT, 1 }, { PHOTOMETRIC, SHORT, samples == 1 ? GRAY : RGB },
+                    { STRIP_OFFSETS, LONG, DATA_START }, { SAMPLES, SHORT, samples },
+                    { ROWS_PER_STRIP, LONG, 4 },
+                    { STRIP_BYTES, LONG, static_cast<std::uint32_t>(data.size()) },
+                    { SAMPLE_FORMAT, SHORT, sample_format } },
+        data);
+}
+
+// An RGBA TIFF of 32-bit floating point samples of the given size, whose strip claims the whole
+// picture but holds a few kilobytes: each pixel 16 bytes once decoded.
+std::string float_rgba_tiff(std::uint32_t side)
+{
+    constexpr std::uint16_t SAMPLE_FORMAT = 339, FLOATING_POINT = 3, RGB = 2, UNASSOCIATED = 2;
+    return tiff(
+        { { WIDTH, LONG, side }, { LENGTH, LONG, side }, { BITS, SHORT, 32 },
+            { COMPRESSION, SHORT, 1 }, { PHOTOMETRIC, SHORT, RGB },
+            { STRIP_OFFSETS, LONG, DATA_START }, { SAMPLES, SHORT, 4 },
+            { ROWS_PER_STRIP, LONG, side }, { STRIP_BYTES, LONG, 0xFFFFFFF0 },
+            { EXTRA_SAMPLES, SHORT, UNASSOCIATED }, { SAMPLE_FORMAT, SHORT, FLOATING_POINT } },
+        std::string(8192, '\x11'));
+}
+
 } // namespace
 
 std::string png_chunk(const std::string& type, const std::string& data)
@@ -235,6 +380,21 @@ std::vector<HostileFile> hostile_files(const std::filesystem::path& fixtures)
         { "lzw.tif", gray_tiff(64, 64, 5, garbage), "damaged" },
         { "deflate.tif", gray_tiff(64, 64, 8, garbage), "damaged" },
         { "unknown.tif", gray_tiff(64, 64, 12345, std::string(4096, '\0')), "compressed" },
+        { "headerless.webp", headerless_lossless_webp(16384, 16384), "decompression bomb" },
+        { "fax-padded.tif", fax_tiff(20000, 20000, 16384, true), "decompression bomb" },
+        { "fax-after.tif", fax_tiff(20000, 20000, 16384, false), "decompression bomb" },
+        { "arithmetic-scans.jpg", repeated_arithmetic_scans(10000, 10000, 100, 100'000),
+            "decompression bomb" },
+        { "int32.tif", deep_tiff(32, 1, 1), "not supported" },
+        { "float64.tif", deep_tiff(64, 3, 3), "not supported" },
+        { "float-rgba.tif", float_rgba_tiff(12000), "to decode" },
+        { "rgba16.png",
+            PNG_SIGNATURE
+                + png_chunk(
+                    "IHDR", big(16000, 4) + big(16000, 4) + std::string("\x10\x06\0\0\0", 5))
+                + png_chunk("IDAT", std::string(1'100'000, '\0')) + png_chunk("IEND", ""),
+            "to decode" },
+        { "wide.png", png_header_claiming(1'000'001, 1), "a side over 1000000" },
     };
 }
 
@@ -279,6 +439,8 @@ std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures)
             40, 30 },
         { "comment.pgm", "P5#scanned\n4 2\n255\n" + std::string(8, '\x40'), 4, 2 },
         { "scans.jpg", jpeg_with_scans(progressive_jpeg, 20 - 10), 16, 8 },
+        { "fax.tif", fax_tiff(64, 61, 100, true), 64, 61 },
+        { "headerless.webp", headerless_lossless_webp(300, 200), 300, 200 },
     };
 }
 
@@ -512,7 +674,30 @@ std::vector<CostlyFile> costly_files()
         for (int x = 0; x < hatching.cols; ++x)
             hatching.at<std::uint8_t>(y, x) = (x + y) % 8 < 3 ? 0 : 255;
     const std::uint8_t paper[4] = { 255, 255, 255, 255 };
+    // A 64 x 64 PNG carrying 998 compressed text chunks, each inflating to 7.9 MB: the zlib
+    // stream of a blank picture's rows, taken from its image data.
+    std::vector<std::uint8_t> blank;
+    cv::imencode(".png", cv::Mat(1000, 7900, CV_8UC1, cv::Scalar(0)), blank,
+        { cv::IMWRITE_PNG_COMPRESSION, 9 });
+    const std::string blank_png(blank.begin(), blank.end());
+    std::string deflated;
+    for (std::size_t at = 8; at + 12 <= blank_png.size();) {
+        const std::size_t length = (static_cast<std::uint8_t>(blank_png[at]) << 24)
+            | (static_cast<std::uint8_t>(blank_png[at + 1]) << 16)
+            | (static_cast<std::uint8_t>(blank_png[at + 2]) << 8)
+            | static_cast<std::uint8_t>(blank_png[at + 3]);
+        if (blank_png.compare(at + 4, 4, "IDAT") == 0)
+            deflated += blank_png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    const std::string text = png_chunk("zTXt", "Comment" + std::string(2, '\0') + deflated);
+    std::string texts;
+    for (int i = 0; i < 998; ++i)
+        texts += text;
+    std::string text_png = png(cv::Mat(64, 64, CV_8UC1, cv::Scalar(255)), false);
+    text_png.insert(8 + 25, texts); // after the header chunk
     return {
+        { "text.png", text_png },
         { "line.png", png(line, false) },
         { "checkerboard-8000.png", png(checkerboard(8000), true) },
         { "checkerboard-4000.png", png(checkerboard(4000), true) },

@@ -22,6 +22,10 @@ std::string png_header_claiming(std::uint32_t width, std::uint32_t height);
 // A lossless WebP of 34 bytes whose header claims the given size (at most 16384 each way).
 std::string webp_header_claiming(std::uint32_t width, std::uint32_t height);
 
+// A lossless WebP of the given size, all white, its stream followed by zero bytes: its pixels
+// cost no bit, and the padding makes it as large as a picture of its size may be.
+std::string white_lossless_webp(std::uint32_t width, std::uint32_t height, std::size_t padding);
+
 // A JPEG with extra copies of its last scan (header and data) before its end marker: each one
 // another pass over the whole picture for the decoder.
 std::string jpeg_with_scans(const std::string& jpeg, int extra);
@@ -35,7 +39,9 @@ struct HostileFile
 };
 
 // One file of each kind that made the reader spend gigabytes or seconds, or trace what is not
-// there: chunks and tags claiming more than the file holds, bombs of every format, formats the
+// there: chunks and tags claiming more than the file holds, bombs of every format (a lossless
+// WebP stream without its chunk header, fax pages padded with zeros, an arithmetic-coded JPEG of
+// one scan repeated), pictures whose decoding would take gigabytes, formats and samples the
 // program does not offer, JPEGs cut short on the reader's every route, TIFF data that cannot be
 // decoded. Some are made from the fixtures in the given folder.
 std::vector<HostileFile> hostile_files(const std::filesystem::path& fixtures);
@@ -50,12 +56,14 @@ struct UnusualFile
 
 // Files that are valid, if rare: an uncompressed gray TIFF in 16 x 16 tiles, TIFFs whose size is
 // in BYTE or SSHORT tags or whose width tag is given twice, a PNM with a comment right after its
-// magic number, a progressive JPEG of 20 scans.
+// magic number, a progressive JPEG of 20 scans, a blank group 4 fax page, a lossless WebP stream
+// without its chunk header.
 std::vector<UnusualFile> unusual_files(const std::filesystem::path& fixtures);
 
 // A small file that costs much to read or trace: a line of pixels 100 000 long, a one-bit
 // checkerboard of 8000 x 8000 and 4000 x 4000, diagonal hatching as on cheques of 4000 x 4000, a
-// blank progressive CMYK JPEG of 6000 x 6000.
+// blank progressive CMYK JPEG of 6000 x 6000, a 64 x 64 PNG of 998 compressed text chunks of
+// 7.9 MB each.
 struct CostlyFile
 {
     std::string name;

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -366,12 +367,146 @@ TEST(UnusualFiles, OpenAtTheirSize)
         EXPECT_EQ(read_rgb_image(file).size(), cv::Size(unusual.width, unusual.height));
         EXPECT_EQ(read_gray_image(file).size(), cv::Size(unusual.width, unusual.height));
     }
+    // The blank fax page and the lossless stream without its chunk header come out white.
+    for (const char* white : { "fax.tif", "headerless.webp" }) {
+        SCOPED_TRACE(white);
+        EXPECT_EQ(cv::countNonZero(read_gray_image(folder / white) != 255), 0);
+    }
     // Each tile lands where it belongs, with its own level.
     const cv::Mat tiled = read_gray_image(folder / "tiled.tif");
     EXPECT_EQ(tiled.at<std::uint8_t>(0, 0), 0);
     EXPECT_EQ(tiled.at<std::uint8_t>(0, 20), 60);
     EXPECT_EQ(tiled.at<std::uint8_t>(20, 0), 120);
     EXPECT_EQ(tiled.at<std::uint8_t>(31, 31), 180);
+}
+
+plumvera::testing::HostileFile hostile(const std::string& name)
+{
+    for (auto& file : plumvera::testing::hostile_files(FIXTURES))
+        if (file.name == name)
+            return file;
+    throw std::runtime_error("no hostile file " + name);
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
+
+// The checks read each file as its decoder would: a WebP stream with no chunk header, a fax
+// page's strip without the zeros padded inside or after it, a JPEG's scans by the blocks they
+// pass over and their own bytes, whatever pads the file around them.
+TEST(ImageHeader, ReadsWhatTheDecoderReadsWhateverPadsTheFile)
+{
+    EXPECT_EQ(declared_size(bytes_of(hostile("headerless.webp").bytes)), cv::Size(16384, 16384));
+    EXPECT_TRUE(webp_is_lossless(bytes_of(hostile("headerless.webp").bytes)));
+    for (const char* fax : { "fax-padded.tif", "fax-after.tif" }) {
+        SCOPED_TRACE(fax);
+        const auto content = tiff_content(bytes_of(hostile(fax).bytes));
+        ASSERT_TRUE(content.has_value());
+        ASSERT_TRUE(content->stored_bytes.has_value());
+        // 20000 rows of a bit each and the end of the page, not the 16 KB of zeros.
+        EXPECT_EQ(*content->stored_bytes, 20000 / 8 + 3);
+        EXPECT_EQ(content->bits_per_sample, 1);
+    }
+    const auto scans = jpeg_layout(bytes_of(hostile("arithmetic-scans.jpg").bytes));
+    ASSERT_TRUE(scans.has_value());
+    constexpr long long BLOCKS = 4 * 1250 * 1250; // four components of 10000 x 10000
+    EXPECT_EQ(scans->frame_blocks, BLOCKS);
+    EXPECT_EQ(scans->block_visits, 100 * BLOCKS);
+    EXPECT_EQ(scans->scan_bytes, 100 * 14); // headers alone, whatever the 100 KB of padding
+    EXPECT_EQ(png_image_data_bytes(bytes_of(hostile("rgba16.png").bytes)), 1'100'000u);
+}
+
+// Each refusal is of its own kind, which the window words: samples no decoder takes are not a
+// picture it supports, a picture whose decoding would take gigabytes or is wider than the PNG
+// library takes is too large, a bomb is damaged.
+TEST(HostileFiles, RefusedAsTheirKindOfProblem)
+{
+    const std::pair<const char*, ImageProblem> cases[] = {
+        { "int32.tif", ImageProblem::not_a_picture },
+        { "float64.tif", ImageProblem::not_a_picture },
+        { "float-rgba.tif", ImageProblem::too_large },
+        { "rgba16.png", ImageProblem::too_large },
+        { "wide.png", ImageProblem::too_large },
+        { "headerless.webp", ImageProblem::damaged },
+        { "fax-padded.tif", ImageProblem::damaged },
+        { "arithmetic-scans.jpg", ImageProblem::damaged },
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            decode_gray_image(bytes_of(hostile(name).bytes));
+            ADD_FAILURE() << "opened";
+        } catch (const ImageError& e) {
+            EXPECT_EQ(e.problem(), problem) << e.what();
+        }
+    }
+    // A gray TIFF of 64-bit floating point is one the decoder takes.
+    cv::Mat levels(8, 8, CV_64FC1, cv::Scalar(1.0));
+    levels(cv::Rect(0, 0, 4, 4)).setTo(0.0);
+    std::vector<std::uint8_t> tiff;
+    ASSERT_TRUE(cv::imencode(".tif", levels, tiff));
+    const cv::Mat gray = decode_gray_image(tiff);
+    EXPECT_EQ(gray.at<std::uint8_t>(0, 0), 0);
+    EXPECT_EQ(gray.at<std::uint8_t>(7, 7), 255);
+}
+
+// A PNG's text and other ancillary chunks are dropped before decoding, its transparency kept: a
+// thousand compressed text chunks cost nothing, and the pixels are those of the file without
+// them.
+TEST(PngChunks, AncillaryOnesAreDroppedBeforeDecodingButTheTransparency)
+{
+    const std::string plain = read_text(FIXTURES / "palette_alpha.png");
+    constexpr std::size_t AFTER_HEADER = 8 + 25;
+    std::string with_text = plain;
+    with_text.insert(AFTER_HEADER,
+        plumvera::testing::png_chunk("tEXt", std::string("Title\0signature", 15))
+            + plumvera::testing::png_chunk("iTXt", std::string("XML\0\0\0\0\0<x/>", 13)));
+    const auto kept = png_without_ancillary_chunks(bytes_of(with_text));
+    ASSERT_TRUE(kept.has_value());
+    const std::string kept_text(kept->begin(), kept->end());
+    EXPECT_EQ(kept_text.find("tEXt"), std::string::npos);
+    EXPECT_EQ(kept_text.find("iTXt"), std::string::npos);
+    EXPECT_NE(kept_text.find("tRNS"), std::string::npos);
+    EXPECT_NE(kept_text.find("IDAT"), std::string::npos);
+    EXPECT_EQ(cv::norm(decode_rgb_image(bytes_of(with_text)), decode_rgb_image(bytes_of(plain)),
+                  cv::NORM_INF),
+        0);
+    // Nothing to drop, nothing copied.
+    EXPECT_FALSE(png_without_ancillary_chunks(bytes_of(kept_text)).has_value());
+}
+
+// A gray picture is read as one gray picture, turned as its tag asks, exactly the gray of its
+// colour reading: 16-bit levels by their high byte, as OpenCV's colour decoding takes them.
+TEST(ReadImage, GrayPicturesAreReadGrayAsTheirColoursWouldGiveThem)
+{
+    cv::Mat deep(3, 5, CV_16UC1);
+    const std::uint16_t levels[] = { 0x0000, 0x00FF, 0x7F80, 0x80FF, 0xFFFF };
+    for (int y = 0; y < deep.rows; ++y)
+        for (int x = 0; x < deep.cols; ++x)
+            deep.at<std::uint16_t>(y, x) = levels[(x + y) % 5];
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(cv::imencode(".png", deep, png));
+    std::vector<std::uint8_t> tiff;
+    ASSERT_TRUE(cv::imencode(".tif", deep, tiff));
+    for (const auto* file : { &png, &tiff }) {
+        const cv::Mat gray = decode_gray_image(*file);
+        ASSERT_EQ(gray.type(), CV_8UC1);
+        EXPECT_EQ(cv::norm(gray, to_gray(decode_rgb_image(*file)), cv::NORM_INF), 0);
+        EXPECT_EQ(gray.at<std::uint8_t>(0, 3), 0x80);
+    }
+    // Floating point from 0 to 1, out-of-range levels held to it.
+    cv::Mat floating(2, 3, CV_32FC1);
+    const float shades[] = { 0.0F, 0.25F, 0.5F, 1.0F, -1.0F, 2.0F };
+    std::copy(std::begin(shades), std::end(shades), floating.ptr<float>());
+    std::vector<std::uint8_t> float_tiff;
+    ASSERT_TRUE(cv::imencode(".tif", floating, float_tiff));
+    const cv::Mat gray = decode_gray_image(float_tiff);
+    EXPECT_EQ(cv::norm(gray, to_gray(decode_rgb_image(float_tiff)), cv::NORM_INF), 0);
+    const std::uint8_t expected[] = { 0, 64, 128, 255, 0, 255 };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(gray.ptr<std::uint8_t>()[i], expected[i]) << i;
 }
 
 // The bomb rule's limits leave real pictures a wide margin: a grainy blank scan, a signature on a
@@ -426,6 +561,13 @@ TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
                       << ": " << pixels_per_byte << " pixels a byte\n";
             EXPECT_LT(pixels_per_byte * 4, most_pixels_per_byte(*format))
                 << encoding.extension << " " << picture->cols;
+            // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
+            if (const auto jpeg = jpeg_layout(bytes)) {
+                const double visits_per_byte = static_cast<double>(jpeg->block_visits)
+                    / static_cast<double>(jpeg->scan_bytes);
+                std::cout << "  " << visits_per_byte << " passes over a block a byte\n";
+                EXPECT_LT(visits_per_byte * 4, 64);
+            }
         }
     }
 }
