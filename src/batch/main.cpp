@@ -26,6 +26,7 @@ namespace {
 constexpr int EXIT_INPUT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int PROGRESS_WIDTH = 30;
+constexpr char TRY_HELP[] = "Try 'plumvera-trace --help'.\n";
 constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to standard output\n";
 
 std::string failure_line(const std::filesystem::path& input, const std::string& reason)
@@ -163,7 +164,8 @@ int main(int argc, char** argv)
         if (options.output_folder && !options.help && !options.version)
             folder_targets = folder_outputs(options);
     } catch (const UsageError& e) {
-        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n" << USAGE;
+        // The one line that says what is wrong, not buried under the whole help.
+        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n" << TRY_HELP;
         return EXIT_USAGE;
     } catch (const OutputsClash& e) {
         std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n";

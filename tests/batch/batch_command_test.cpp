@@ -323,8 +323,11 @@ TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)
         const CommandResult result = run(arguments);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
+        // Its one line, then where the help is: two lines, not the whole help.
         EXPECT_EQ(result.err.rfind("plumvera-trace: ", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find("usage: plumvera-trace"), std::string::npos);
+        const std::size_t first_end = result.err.find('\n');
+        ASSERT_NE(first_end, std::string::npos) << result.err;
+        EXPECT_EQ(result.err.substr(first_end + 1), "Try 'plumvera-trace --help'.\n") << result.err;
         EXPECT_EQ(entries_in(folder_.path()), 1);
     }
 }
