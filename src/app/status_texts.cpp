@@ -2,11 +2,23 @@
 
 #include "widgets/look.h"
 
+#include <QStringList>
+
 namespace {
 
 QString not_enough_memory()
 {
     return QStringLiteral("no hi ha prou memòria");
+}
+
+// "PNG, JPEG, ... i HEIF": the formats that open, from the build's table of formats.
+QString formats_that_open()
+{
+    QStringList names;
+    for (const std::string& name : plumvera::picture_format_names())
+        names << QString::fromStdString(name);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" i ") + last;
 }
 
 QString trace_failure_reason(plumvera::TraceProblem problem)
@@ -33,6 +45,12 @@ Status opened(const QString& file_name)
 Status open_failed(plumvera::ImageProblem problem)
 {
     return { QStringLiteral("No s'ha pogut obrir: ") + open_failure_reason(problem),
+        STATUS_ERROR_COLOUR };
+}
+
+Status drop_not_one_file()
+{
+    return { QStringLiteral("No s'ha pogut obrir: deixeu anar un sol fitxer d'imatge"),
         STATUS_ERROR_COLOUR };
 }
 
@@ -104,7 +122,9 @@ QString open_failure_reason(plumvera::ImageProblem problem)
     case ImageProblem::damaged:
         return QStringLiteral("la imatge està malmesa o incompleta");
     case ImageProblem::not_a_picture:
-        return QStringLiteral("no és una imatge que es pugui llegir");
+        // What does open, so that a GIF, a PDF or a text file is not a dead end.
+        return QStringLiteral("no és una imatge que es pugui llegir; s'obren ")
+            + formats_that_open();
     case ImageProblem::no_memory:
         return not_enough_memory();
     case ImageProblem::other:

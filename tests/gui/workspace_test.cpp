@@ -557,7 +557,14 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         const char* reason;
     };
     for (const auto [name, reason] :
-        { Case { .name = "broken.jpg", .reason = "no és una imatge que es pugui llegir" },
+        { Case {
+              .name = "broken.jpg",
+              .reason = "no és una imatge que es pugui llegir; s'obren PNG, JPEG, BMP, TIFF, WebP, "
+                        "PNM"
+#ifdef PLUMVERA_TEST_HEIC
+                        ", HEIC i HEIF"
+#endif
+          },
             Case { .name = "cut.png", .reason = "la imatge està malmesa o incompleta" } }) {
         SCOPED_TRACE(name);
         StderrCapture errors;
