@@ -139,7 +139,11 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(dialogs.open_requests[0].title, "Selecciona la foto de signatura");
     EXPECT_EQ(dialogs.open_requests[0].filters,
         QStringList(
-            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm)",
+            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm"
+#ifdef PLUMVERA_TEST_HEIC
+              " *.heic *.heif *.hif"
+#endif
+              ")",
                 "Tots els arxius (*.*)" }));
     EXPECT_EQ(probe().status_line()->text(), "  fosca.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));

@@ -14,12 +14,39 @@
 #include <string>
 #include <vector>
 
-#ifdef PLUMVERA_TEST_HEIC
-
 using namespace plumvera;
-using plumvera::testing::heic_of_upright;
 
 namespace {
+
+#ifdef PLUMVERA_READS_HEIC
+// The fixture, made with libheif's encoder (tests/fixtures/make_fixtures.sh), opens wherever the
+// build reads HEIC, the Windows build under Wine too: the 4 x 2 pattern, stored 2 x 4 with the
+// file's rotation and an EXIF orientation asking for the same quarter turn, comes back upright,
+// turned once, exactly.
+TEST(HeicReader, TheRotatedFixtureOpensUpright)
+{
+    const std::filesystem::path file = std::filesystem::path(PLUMVERA_FIXTURES) / "rotated.heic";
+    const cv::Vec3b pattern[2][4] = {
+        { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } },
+        { { 0, 0, 0 }, { 128, 128, 128 }, { 10, 200, 90 }, { 250, 180, 20 } },
+    };
+    const cv::Mat rgb = read_rgb_image(file);
+    ASSERT_EQ(rgb.size(), cv::Size(4, 2));
+    const cv::Mat gray = read_gray_image(file);
+    ASSERT_EQ(gray.size(), cv::Size(4, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(rgb.at<cv::Vec3b>(y, x), pattern[y][x]) << x << "," << y;
+            const cv::Mat one(1, 1, CV_8UC3, cv::Scalar(pattern[y][x]));
+            cv::Mat one_gray;
+            cv::cvtColor(one, one_gray, cv::COLOR_RGB2GRAY);
+            EXPECT_EQ(gray.at<uchar>(y, x), one_gray.at<uchar>(0, 0)) << x << "," << y;
+        }
+}
+#endif
+
+#ifdef PLUMVERA_TEST_HEIC
+using plumvera::testing::heic_of_upright;
 
 // A picture that every turn and mirror changes: a gradient each way and a corner mark.
 cv::Mat asymmetric_picture(int width, int height)
@@ -139,6 +166,6 @@ TEST(HeicReader, PhotosStayWellBelowTheBombLimit)
         static_cast<double>(most_pixels_per_byte(PictureFormat::heif)));
 }
 
-} // namespace
-
 #endif
+
+} // namespace
