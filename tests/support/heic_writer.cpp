@@ -136,3 +136,13 @@ std::vector<std::size_t> heic_size_places(const std::vector<std::uint8_t>& heic)
 }
 
 } // namespace plumvera::testing
+
+#ifdef PLUMVERA_SANITIZED
+// x265, the encoder libheif writes HEIC with, keeps a few blocks of each encoder until the process
+// ends, however the encoder is released; they are the test tool's, not the program's. Every test
+// program that writes HEIC links this file.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+#endif
