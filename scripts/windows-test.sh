@@ -80,7 +80,7 @@ echo "windows test: both programs carry their version information"
 
 package="$(ls -t "$build"/Plumvera-*-win64.zip | head -n 1)"
 bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/samples/signatura.jpg" \
-  "$build/window-test"
+  "$build/window-test" "$out/iphone.heic"
 setup="$(ls -t "$build"/Plumvera-*-win64-setup.exe | head -n 1)"
 bash "$here/tests/window/wine_installer_test.sh" "$setup" "$package" "$linux_trace" \
   "$here/samples/signatura.jpg" "$build/installer-test" "$build/picture-extensions.txt"
