@@ -20,7 +20,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libopencv-dev libjpeg-dev libtiff-dev libwebp-dev
+  libopencv-dev libjpeg-dev libtiff-dev libwebp-dev libheif-dev
   qt6-base-dev qt6-translations-l10n fonts-liberation
   libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix

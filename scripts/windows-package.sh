@@ -24,12 +24,14 @@ for folder in /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/li
   runtime_dirs="$runtime_dirs;$folder"
 done
 
+# Libraries found through pkg-config (libheif) come from the prefix, never from this machine.
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 cmake "${fresh[@]}" -S "$here" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/mingw-toolchain.cmake" \
   -DPLUMVERA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DPLUMVERA_EMBED_RESOURCES=ON -DBUILD_TESTING=ON \
-  -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
+  -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_HEIF=ON -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;PLUMVERA_WINDOWS_PREFIX=$prefix;PLUMVERA_WINE_PREFIX=$PLUMVERA_WINE_PREFIX;bash;$here/scripts/windows/wine-run.sh"
 echo "$prefix" >"$build/sdk-prefix.txt"
 cmake --build "$build" --parallel "$jobs"

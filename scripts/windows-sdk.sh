@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, from Debian's own source packages at pinned versions, a MinGW-w64 prefix holding what
-# the Windows build of Plumvera needs: zlib, libpng, libjpeg-turbo, libwebp, libtiff, OpenCV
+# the Windows build of Plumvera needs: zlib, libpng, libjpeg-turbo, libwebp, libtiff, libde265
+# and libheif (HEIC photos, decoding only), OpenCV
 # (core, imgproc, imgcodecs), a minimal Qt (Core, Gui, Widgets, the Windows platform plugin) and
 # GoogleTest. The prefix lives in a cache folder outside the checkout, named after the versions
 # and flags, so a second run finds it and does nothing.
@@ -21,6 +22,8 @@ sources=(
   libjpeg-turbo=1:2.1.5-2
   libwebp=1.2.4-0.2+deb12u1
   tiff=4.5.0-6+deb12u4
+  libde265=1.0.11-1+deb12u4
+  libheif=1.15.1-1+deb12u3
   opencv=4.6.0+dfsg-12
   qt6-base=6.4.2+dfsg-10
   googletest=1.12.1-0.2
@@ -205,6 +208,16 @@ build_libraries() {
   build_library tiff bin/libtiff.dll LICENSE.md -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF \
     -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF \
     -Dwebp=OFF -Dlibdeflate=OFF
+  # HEIC photos: libheif with the HEVC decoder libde265 alone (no encoders, no AV1, no plugins
+  # loaded at run time), both from the prefix's own pkg-config files, never the machine's.
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" build_library libde265 bin/libde265.dll COPYING \
+    -DBUILD_SHARED_LIBS=ON -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" build_library libheif bin/libheif.dll COPYING \
+    -DBUILD_SHARED_LIBS=ON -DWITH_LIBDE265=ON -DWITH_X265=OFF -DWITH_AOM_DECODER=OFF \
+    -DWITH_AOM_ENCODER=OFF -DWITH_DAV1D=OFF -DWITH_RAV1E=OFF -DWITH_SvtEnc=OFF \
+    -DWITH_JPEG_DECODER=OFF -DWITH_JPEG_ENCODER=OFF -DWITH_OpenJPEG_DECODER=OFF \
+    -DWITH_OpenJPEG_ENCODER=OFF -DWITH_EXAMPLES=OFF -DWITH_GDK_PIXBUF=OFF -DWITH_FUZZERS=OFF \
+    -DENABLE_PLUGIN_LOADING=OFF -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Doxygen=ON
   build_library googletest lib/libgtest.a LICENSE -DBUILD_GMOCK=OFF -Dgtest_force_shared_crt=ON
 }
 

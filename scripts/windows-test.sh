@@ -48,6 +48,14 @@ for photo in signatura.jpg telèfon.jpg подпись.jpg; do
     || fail "$photo: the Windows bitmap differs from the Linux one"
 done
 
+# An iPhone photo: the phone sample as a HEIC stored sideways with its turn in the file, written
+# by the Linux build's libheif encoder, traces to the Linux build's document.
+"$linux_build/tests/plumvera-write-heic" "$out/telèfon.jpg" 6 "$out/iphone.heic"
+"$linux_trace" "$out/iphone.heic" "$out/iphone-linux.svg" >/dev/null
+(cd "$out" && wine_run "$trace_exe" iphone.heic iphone-windows.svg >/dev/null)
+tr -d '\r' < "$out/iphone-windows.svg" | cmp -s - "$out/iphone-linux.svg" \
+  || fail "iphone.heic: the Windows document differs from the Linux one"
+
 # Saving over an existing file replaces it; a file with the read-only attribute is kept.
 (cd "$out" && wine_run "$trace_exe" --size 10x10 signatura.jpg signatura-windows.svg >/dev/null)
 grep -q 'width="10" height="10"' "$out/signatura-windows.svg" || fail "an existing file was not replaced"
@@ -72,7 +80,7 @@ echo "windows test: both programs carry their version information"
 
 package="$(ls -t "$build"/Plumvera-*-win64.zip | head -n 1)"
 bash "$here/tests/window/wine_window_test.sh" "$package" "$linux_trace" "$here/samples/signatura.jpg" \
-  "$build/window-test"
+  "$build/window-test" "$out/iphone.heic"
 setup="$(ls -t "$build"/Plumvera-*-win64-setup.exe | head -n 1)"
 bash "$here/tests/window/wine_installer_test.sh" "$setup" "$package" "$linux_trace" \
   "$here/samples/signatura.jpg" "$build/installer-test" "$build/picture-extensions.txt"

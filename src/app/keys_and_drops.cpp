@@ -3,7 +3,7 @@
 
 #include "app/control_bar.h"
 #include "app/qt_path.h"
-#include "files/image_file.h"
+#include "app/status_texts.h"
 #include "preview/left_pane.h"
 #include "widgets/handler_guard.h"
 
@@ -20,13 +20,21 @@
 
 namespace {
 
-// The photo among what is dragged: one local file with an image's name; none otherwise.
-std::optional<QString> dragged_photo(const QMimeData* data)
+// Anything dragged with a name (files, folders, web addresses) is taken, so that a drop never
+// goes unanswered: what does not open says why on the status line.
+bool has_names(const QMimeData* data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1)
+    return data && data->hasUrls() && !data->urls().isEmpty();
+}
+
+// The one local file among what is dragged, whatever its name: it opens, or is refused, as the
+// dialog's choice is. None for several files or for what is not a local file.
+std::optional<QString> dragged_file(const QMimeData* data)
+{
+    if (!has_names(data) || data->urls().size() != 1)
         return std::nullopt;
     const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile() || !plumvera::has_image_extension(to_path(url.toLocalFile())))
+    if (!url.isLocalFile())
         return std::nullopt;
     return url.toLocalFile();
 }
@@ -95,15 +103,19 @@ void App::drop_selection()
 
 void App::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (dragged_photo(event->mimeData()))
+    if (has_names(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void App::dropEvent(QDropEvent* event)
 {
-    const auto photo = dragged_photo(event->mimeData());
-    if (!photo)
-        return;
-    event->acceptProposedAction();
-    open_file(*photo);
+    guarded("drop", [&] {
+        if (!has_names(event->mimeData()))
+            return;
+        event->acceptProposedAction();
+        if (const auto file = dragged_file(event->mimeData()))
+            open_file(*file);
+        else
+            show_status(status::drop_not_one_file());
+    });
 }

@@ -3,6 +3,8 @@
 #include "processing/ink_raster.h"
 #include "widgets/look.h"
 
+#include <QStringList>
+
 namespace {
 
 QString not_enough_memory()
@@ -13,6 +15,16 @@ QString not_enough_memory()
 QString unexpected_error()
 {
     return QStringLiteral("s'ha produït un error inesperat");
+}
+
+// "PNG, JPEG, ... i HEIF": the formats that open, from the build's table of formats.
+QString formats_that_open()
+{
+    QStringList names;
+    for (const std::string& name : plumvera::picture_format_names())
+        names << QString::fromStdString(name);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" i ") + last;
 }
 
 QString trace_failure_reason(plumvera::TraceProblem problem)
@@ -56,6 +68,12 @@ Status opened(const QString& file_name)
 Status open_failed(plumvera::ImageProblem problem)
 {
     return { QStringLiteral("No s'ha pogut obrir: ") + open_failure_reason(problem),
+        STATUS_ERROR_COLOUR };
+}
+
+Status drop_not_one_file()
+{
+    return { QStringLiteral("No s'ha pogut obrir: deixeu anar un sol fitxer d'imatge"),
         STATUS_ERROR_COLOUR };
 }
 
@@ -144,7 +162,9 @@ QString open_failure_reason(plumvera::ImageProblem problem)
     case ImageProblem::damaged:
         return QStringLiteral("la imatge està malmesa o incompleta");
     case ImageProblem::not_a_picture:
-        return QStringLiteral("no és una imatge que es pugui llegir");
+        // What does open, so that a GIF, a PDF or a text file is not a dead end.
+        return QStringLiteral("no és una imatge que es pugui llegir; s'obren ")
+            + formats_that_open();
     case ImageProblem::no_memory:
         return not_enough_memory();
     case ImageProblem::other:

@@ -22,6 +22,8 @@ namespace status {
 // Open.
 Status opened(const QString& file_name);
 Status open_failed(plumvera::ImageProblem problem);
+// A drop of several files, or of what is no file on this computer (a web address).
+Status drop_not_one_file();
 // Vectorize.
 Status tracing();
 Status traced();

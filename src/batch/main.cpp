@@ -29,6 +29,7 @@ constexpr int PROGRESS_WIDTH = 30;
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 constexpr char REPORT_LOST[] = "plumvera-trace: the report cannot be written to standard output";
+constexpr char TRY_HELP[] = "Try 'plumvera-trace --help'.\n";
 
 std::string failure_line(const std::filesystem::path& input, const std::string& reason)
 {
@@ -217,7 +218,8 @@ int main(int argc, char** argv)
         if (options.output_folder && !options.help && !options.version)
             folder_targets = folder_outputs(options);
     } catch (const UsageError& e) {
-        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n" << USAGE;
+        // The one line that says what is wrong, not buried under the whole help.
+        std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n" << TRY_HELP;
         return EXIT_USAGE;
     } catch (const OutputsClash& e) {
         std::cerr << "plumvera-trace: " << terminal_text(e.what()) << "\n";

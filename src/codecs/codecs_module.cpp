@@ -3,6 +3,9 @@
 
 #include "tiff_in_memory.h"
 #include "webp_in_memory.h"
+#ifdef PLUMVERA_HEIF
+#include "heif_in_memory.h"
+#endif
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -110,6 +113,11 @@ PLUMVERA_CODECS_EXPORT int plumvera_codecs_decode(
             1, static_cast<int>(size), CV_8UC1, const_cast<unsigned char*>(bytes));
         cv::Mat& decoded = *static_cast<cv::Mat*>(image);
         const int flags = mode == codecs::UNCHANGED ? cv::IMREAD_UNCHANGED : cv::IMREAD_COLOR;
+#ifdef PLUMVERA_HEIF
+        if (plumvera::codecs::is_heif_file(bytes, size))
+            return static_cast<codecs::Status>(plumvera::codecs::decode_heif(
+                bytes, size, static_cast<codecs::Mode>(mode), decoded));
+#endif
         watch_tiff_errors();
         tiff_data_failed = false;
         if (is_tiff(bytes, size) && plumvera::codecs::tiff_has_alpha(bytes, size)) {

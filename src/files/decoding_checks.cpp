@@ -203,6 +203,10 @@ long long most_pixels_per_byte(PictureFormat format)
     case PictureFormat::pnm:
         // Raw: 8 one-bit pixels a byte at most.
         return 64;
+    case PictureFormat::heif:
+        // HEVC's arithmetic coding spends a fraction of a bit on a flat block; an encoder's blank
+        // page reaches about 4 000 pixels a byte, a phone photo a few.
+        return 32'768;
     }
     return 0;
 }

@@ -45,16 +45,9 @@ std::vector<std::string> picture_extensions()
     return { std::begin(PICTURE_EXTENSIONS), std::end(PICTURE_EXTENSIONS) };
 }
 
-bool has_image_extension(const fs::path& file)
+std::vector<std::string> picture_format_names()
 {
-    std::string extension = path_text(file.extension());
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    for (const char* known : PICTURE_EXTENSIONS)
-        if (extension == known)
-            return true;
-    return false;
+    return { std::begin(PICTURE_FORMAT_NAME_LIST), std::end(PICTURE_FORMAT_NAME_LIST) };
 }
 
 namespace {

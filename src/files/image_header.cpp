@@ -1,6 +1,8 @@
 #include "files/image_header.h"
 
 #include "byte_reading.h"
+#include "heif_header.h"
+#include "picture_extensions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -505,6 +507,8 @@ std::optional<PictureFormat> picture_format(Bytes bytes)
         return PictureFormat::webp;
     if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6')
         return PictureFormat::pnm;
+    if (HEIF_OPENS && is_heif(bytes))
+        return PictureFormat::heif;
     return std::nullopt;
 }
 
@@ -528,6 +532,8 @@ std::optional<cv::Size> declared_size(Bytes bytes)
         return tiff_size(bytes);
     case PictureFormat::pnm:
         return pnm_size(bytes);
+    case PictureFormat::heif:
+        return heif_declared_size(bytes);
     }
     return std::nullopt;
 }

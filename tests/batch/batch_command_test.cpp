@@ -9,6 +9,7 @@
 #include "processing/working_image.h"
 
 #include "file_util.h"
+#include "heic_writer.h"
 #include "hostile_files.h"
 #include "lit_photos.h"
 #include "office_user.h"
@@ -330,8 +331,11 @@ TEST_F(BatchCommand, UsageErrorsExitWith2AndWriteNothing)
         const CommandResult result = run(arguments);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
+        // Its one line, then where the help is: two lines, not the whole help.
         EXPECT_EQ(result.err.rfind("plumvera-trace: ", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find("usage: plumvera-trace"), std::string::npos);
+        const std::size_t first_end = result.err.find('\n');
+        ASSERT_NE(first_end, std::string::npos) << result.err;
+        EXPECT_EQ(result.err.substr(first_end + 1), "Try 'plumvera-trace --help'.\n") << result.err;
         EXPECT_EQ(entries_in(folder_.path()), 1);
     }
 }
@@ -1079,6 +1083,52 @@ TEST_F(BatchCommand, FlattenAsTheWindowDoesOrAsAsked)
     const CommandResult wrong = run({ "--flatten", "sometimes", even, at("x.svg") });
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_NE(wrong.err.find("--flatten takes auto, on or off"), std::string::npos) << wrong.err;
+}
+
+#ifdef PLUMVERA_TEST_HEIC
+// An iPhone photo stored sideways with its turn in the file traces as the upright picture saved
+// as PNG does: the same offsets, the same document, byte for byte, alone and with -d.
+TEST_F(BatchCommand, HeicPhotosTraceAsThePngOfTheSamePictureDoes)
+{
+    const cv::Mat upright = plumvera::testing::signature_photo(320, 200, 3);
+    const std::vector<std::uint8_t> heic = plumvera::testing::heic_of_upright(upright, 6);
+    write_text(at("iphone.HEIC"), std::string(heic.begin(), heic.end()));
+    cv::Mat bgr;
+    cv::cvtColor(upright, bgr, cv::COLOR_RGB2BGR);
+    ASSERT_TRUE(cv::imwrite(at("same.png"), bgr));
+
+    const CommandResult from_heic = run({ at("iphone.HEIC"), at("iphone.svg") });
+    ASSERT_EQ(from_heic.exit_code, 0) << from_heic.err;
+    const CommandResult from_png = run({ at("same.png"), at("same.svg") });
+    ASSERT_EQ(from_png.exit_code, 0) << from_png.err;
+    EXPECT_TRUE(std::regex_match(from_heic.out, REPORT)) << from_heic.out;
+    EXPECT_EQ(from_heic.out, from_png.out);
+    EXPECT_EQ(read_text(at("iphone.svg")), read_text(at("same.svg")));
+
+    const CommandResult folder = run({ "-d", at("out"), at("iphone.HEIC") });
+    ASSERT_EQ(folder.exit_code, 0) << folder.err;
+    EXPECT_EQ(read_text(at("out/iphone.svg")), read_text(at("same.svg")));
+}
+#endif
+
+// A format that does not open is named as such, with the formats that do.
+TEST_F(BatchCommand, AFormatThatDoesNotOpenNamesThoseThatDo)
+{
+    write_text(at("animation.gif"), std::string("GIF89a\x01\x00\x01\x00", 10) + "rest");
+    write_text(at("document.pdf"), "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
+    write_text(at("scan.jp2"), std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) + "rest");
+    for (const char* name : { "animation.gif", "document.pdf", "scan.jp2" }) {
+        SCOPED_TRACE(name);
+        const CommandResult result = run({ at(name), at("out.svg") });
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("not a supported picture (PNG, JPEG, BMP, TIFF, WebP, PNM"),
+            std::string::npos)
+            << result.err;
+#ifdef PLUMVERA_TEST_HEIC
+        EXPECT_NE(result.err.find("HEIC or HEIF files open)"), std::string::npos) << result.err;
+#endif
+        EXPECT_EQ(line_count(result.err), 1) << result.err;
+    }
 }
 
 TEST_F(BatchCommand, HelpAndVersion)

@@ -1,6 +1,7 @@
 // What people expect of a desktop program: sharp pictures on scaled screens, shortcuts, dropped
 // photos, a busy pointer, dialogs that propose a name and a folder, a dashed outline.
 #include "gui_fixture.h"
+#include "heic_writer.h"
 #include "hostile_files.h"
 #include "stderr_capture.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,16 +141,44 @@ TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
     EXPECT_TRUE(std::filesystem::exists(folder / "una.svg"));
 }
 
-TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
+// What "no és una imatge que es pugui llegir" goes on with: the formats that open.
+const QString WHAT_OPENS = QStringLiteral("; s'obren PNG, JPEG, BMP, TIFF, WebP, PNM")
+#ifdef PLUMVERA_TEST_HEIC
+    + QStringLiteral(", HEIC i HEIF");
+#else
+    ;
+#endif
+
+// A drop is never left unanswered: a photo opens, anything else says why on the status line.
+TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseSaysWhy)
 {
     const QString photo_file = photo("una.png");
     write_text(folder / "notes.txt", "not a photo");
-    StderrCapture errors;
-    EXPECT_FALSE(drop({ path("notes.txt") }));
-    EXPECT_FALSE(drop({ photo_file, photo("dues.jpg") })); // one photo at a time
+    std::optional<StderrCapture> refusals(std::in_place);
+    EXPECT_TRUE(drop({ path("notes.txt") }));
+    EXPECT_EQ(probe().status_line()->text(),
+        QStringLiteral("  No s'ha pogut obrir: no és una imatge que es pugui llegir") + WHAT_OPENS);
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
+    const QString not_one_file
+        = QStringLiteral("  No s'ha pogut obrir: deixeu anar un sol fitxer d'imatge");
+    EXPECT_TRUE(drop({ photo_file, photo("dues.jpg") })); // one photo at a time
+    EXPECT_EQ(probe().status_line()->text(), not_one_file);
+    probe().status_line()->clear();
+    {
+        // A picture dragged from a web page: an address, no file here.
+        QMimeData data;
+        data.setUrls({ QUrl(QStringLiteral("https://example.org/firma.png")) });
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(app.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(app.get(), &dropped);
+        EXPECT_EQ(probe().status_line()->text(), not_one_file);
+    }
     EXPECT_TRUE(probe().tone_source().gray.empty());
-    EXPECT_EQ(probe().status_line()->text(), "");
+    refusals.reset();
 
+    StderrCapture errors;
     EXPECT_TRUE(drop({ photo_file }));
     EXPECT_EQ(probe().status_line()->text(), "  una.png");
     EXPECT_TRUE(probe().vectorize_button()->isEnabled());
@@ -158,6 +188,44 @@ TEST_F(Desktop, ADroppedPhotoOpensAndAnythingElseIsIgnored)
     EXPECT_EQ(errors.text(), "");
     EXPECT_TRUE(dialogs.open_requests.empty()); // no dialog on the way
 }
+
+#ifdef PLUMVERA_TEST_HEIC
+// An iPhone photo, stored sideways with its turn in the file, opens upright whichever way it
+// comes, as the same picture saved as PNG opens.
+TEST_F(Desktop, AnIphonePhotoOpensUprightWhicheverWayItCame)
+{
+    const cv::Mat upright = plumvera::testing::signature_photo(300, 200, 5);
+    const std::vector<std::uint8_t> heic = plumvera::testing::heic_of_upright(upright, 6);
+    write_text(folder / "IMG_0042.HEIC", std::string(heic.begin(), heic.end()));
+    cv::Mat bgr;
+    cv::cvtColor(upright, bgr, cv::COLOR_RGB2BGR);
+    ASSERT_TRUE(cv::imwrite((folder / "same.png").string(), bgr));
+    open(path("same.png"));
+    const cv::Mat expected = probe().working_image().clone();
+    const QString offsets = probe().brightness_value()->text();
+
+    enum Route { DIALOG, DROP, ARGUMENT };
+    for (const Route route : { DIALOG, DROP, ARGUMENT }) {
+        SCOPED_TRACE(route);
+        open(path("same.png"));
+        if (route == DIALOG)
+            open(path("IMG_0042.HEIC"));
+        else if (route == DROP)
+            EXPECT_TRUE(drop({ path("IMG_0042.HEIC") }));
+        else
+            EXPECT_TRUE(app->open_file(path("IMG_0042.HEIC")));
+        EXPECT_EQ(probe().status_line()->text(), "  IMG_0042.HEIC");
+        ASSERT_EQ(probe().working_image().size(), expected.size());
+        EXPECT_EQ(cv::norm(probe().working_image(), expected, cv::NORM_INF), 0);
+        EXPECT_EQ(probe().brightness_value()->text(), offsets);
+    }
+    // The open dialog offers HEIC and HEIF by their names.
+    ASSERT_FALSE(dialogs.open_requests.empty());
+    const QString images = dialogs.open_requests.back().filters.front();
+    for (const char* pattern : { "*.heic", "*.heif", "*.hif" })
+        EXPECT_TRUE(images.contains(QString::fromLatin1(pattern))) << images.toStdString();
+}
+#endif
 
 // Standard error is invisible to a user started from the desktop: a photo that cannot be opened
 // says why on the status line, whichever way it came, and changes nothing else.
@@ -178,6 +246,9 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
         return std::string(bytes.begin(), bytes.end());
     }();
     write_text(folder / "text.png", "these are notes, not a picture");
+    write_text(folder / "animation.gif", std::string("GIF89a\x01\x00\x01\x00", 10) + "rest");
+    write_text(folder / "document.pdf", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
+    write_text(folder / "scan.jp2", std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) + "rest");
     write_text(folder / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
     write_text(folder / "empty.png", "");
     write_text(folder / "huge.bmp", plumvera::testing::bmp_header_claiming(100000, 100000));
@@ -188,6 +259,9 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
     };
     const Case cases[] = {
         { .file = "text.png", .reason = "no és una imatge que es pugui llegir" },
+        { .file = "animation.gif", .reason = "no és una imatge que es pugui llegir" },
+        { .file = "document.pdf", .reason = "no és una imatge que es pugui llegir" },
+        { .file = "scan.jp2", .reason = "no és una imatge que es pugui llegir" },
         { .file = "cut.jpg", .reason = "la imatge està malmesa o incompleta" },
         { .file = "empty.png", .reason = "el fitxer és buit" },
         { .file = "huge.bmp", .reason = "la imatge és massa gran" },
@@ -204,8 +278,11 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
                 drop({ path(c.file) });
             else
                 EXPECT_FALSE(app->open_file(path(c.file))); // as "plumvera PHOTO" does
+            const QString reason = QString::fromUtf8(c.reason);
             EXPECT_EQ(probe().status_line()->text(),
-                QStringLiteral("  No s'ha pogut obrir: ") + QString::fromUtf8(c.reason));
+                QStringLiteral("  No s'ha pogut obrir: ") + reason
+                    + (reason.startsWith(QStringLiteral("no és una imatge")) ? WHAT_OPENS
+                                                                             : QString()));
             EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(probe().tone_source().gray.data, orig.data);
             EXPECT_EQ(probe().working_image().data, mono.data);

@@ -139,7 +139,11 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(dialogs.open_requests[0].title, "Selecciona la foto de signatura");
     EXPECT_EQ(dialogs.open_requests[0].filters,
         QStringList(
-            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm)",
+            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm"
+#ifdef PLUMVERA_TEST_HEIC
+              " *.heic *.heif *.hif"
+#endif
+              ")",
                 "Tots els arxius (*.*)" }));
     EXPECT_EQ(probe().status_line()->text(), "  fosca.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
@@ -562,7 +566,14 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         const char* reason;
     };
     for (const auto [name, reason] :
-        { Case { .name = "broken.jpg", .reason = "no és una imatge que es pugui llegir" },
+        { Case {
+              .name = "broken.jpg",
+              .reason = "no és una imatge que es pugui llegir; s'obren PNG, JPEG, BMP, TIFF, WebP, "
+                        "PNM"
+#ifdef PLUMVERA_TEST_HEIC
+                        ", HEIC i HEIF"
+#endif
+          },
             Case { .name = "cut.png", .reason = "la imatge està malmesa o incompleta" } }) {
         SCOPED_TRACE(name);
         StderrCapture errors;

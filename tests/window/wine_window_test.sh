@@ -4,8 +4,9 @@
 # path, check the title and the icon, open a photo through the file dialog, drag a selection,
 # vectorize, type a size and save through the dialog; then open a photo with an accented name
 # from the command line ("Open with"), vectorize and save with the keyboard, and compare that
-# document with the Linux build's. A screenshot of the screen is taken after each step.
-#   wine_window_test.sh PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER
+# document with the Linux build's; with an iPhone photo (HEIC) given, the same for it. A
+# screenshot of the screen is taken after each step.
+#   wine_window_test.sh PACKAGE.zip LINUX_PLUMVERA_TRACE PHOTO OUTPUT_FOLDER [IPHONE.heic]
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/window_steps.sh"
@@ -15,6 +16,7 @@ package="$(realpath "$1")"
 linux_trace="$(realpath "$2")"
 photo="$(realpath "$3")"
 out="$4"
+iphone="${5:+$(realpath "$5")}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 fail() { echo "wine window test: $*" >&2; exit 1; }
@@ -139,3 +141,26 @@ tr -d '\r' <"$keyboard_svg" | cmp -s - "$out/linux.svg" \
   || fail "the document saved under Windows differs from the Linux build's"
 cp "$keyboard_svg" "$out/"
 echo "wine window test: '$accented.svg' saved from the keyboard matches the Linux build; screenshots in $out"
+
+[ -n "$iphone" ] || exit 0
+# An iPhone photo, stored sideways with its turn in the file, opened as "Open with" opens it.
+cp "$iphone" "$photos/IMG_0001.HEIC"
+start_program "$(windows_path "$photos/IMG_0001.HEIC")"
+xdotool windowfocus --sync "$window"
+shot 13-iphone-photo-opened
+xdotool key ctrl+Return
+xdotool key ctrl+s
+dialog="$(window_named "Desa el fitxer SVG")"
+[ -n "$dialog" ] || fail "Ctrl+S showed no save dialog for the HEIC photo"
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
+window_gone "Desa el fitxer SVG"
+wait_for_file "$photos/IMG_0001.svg"
+shot 14-iphone-photo-saved
+close_program
+height="$(head -n 1 "$photos/IMG_0001.svg" | sed 's/.* height="\([0-9]*\)".*/\1/')"
+"$linux_trace" --size "1000x$height" "$iphone" "$out/iphone-linux.svg" >/dev/null
+tr -d '\r' <"$photos/IMG_0001.svg" | cmp -s - "$out/iphone-linux.svg" \
+  || fail "the HEIC photo's document saved under Windows differs from the Linux build's"
+cp "$photos/IMG_0001.svg" "$out/"
+echo "wine window test: an iPhone photo (HEIC) opened from the command line matches the Linux build"

@@ -52,9 +52,9 @@ ImageProblem problem_of_failure(const std::exception_ptr& failure);
 // a device, a pipe), over 2 GB, or unreadable.
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
 
-// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, ...) to 8-bit RGB as a viewer shows it:
-// the first frame only, turned upright as its orientation tag asks, transparent parts laid on
-// white paper. The size limits hold for the picture as stored. Pictures over 400
+// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, PNM, HEIC, ...) to 8-bit RGB as a viewer
+// shows it: the first frame only, turned upright as its orientation tag asks, transparent parts
+// laid on white paper. The size limits hold for the picture as stored. Pictures over 400
 // megapixels, damaged JPEG data and decompression bombs are refused before any pixel is
 // allocated. Throws ImageError with the reason alone; read_rgb_image adds the file's name.
 cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
@@ -63,11 +63,13 @@ cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
 cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes);
 
 // The extensions of the picture formats the programs open (.png .jpg .jpeg .bmp .tif .tiff .webp
-// .pnm .pbm .pgm .ppm), from the build's table of formats.
+// .pnm .pbm .pgm .ppm, and .heic .heif .hif where the build reads them), from the build's table
+// of formats.
 std::vector<std::string> picture_extensions();
 
-// True for the names the open dialog's image filter offers: a picture extension, in any case.
-bool has_image_extension(const std::filesystem::path& file);
+// The names of those formats (PNG, JPEG, ...), from the same table, for telling the user what
+// opens.
+std::vector<std::string> picture_format_names();
 
 // Reads and decodes an image file to 8-bit RGB.
 cv::Mat read_rgb_image(const std::filesystem::path& file);

@@ -12,14 +12,15 @@ namespace plumvera {
 // What an image file says of itself before any pixel is decoded.
 
 // The formats the program opens, told by their first bytes.
-enum class PictureFormat { png, jpeg, bmp, tiff, webp, pnm };
+enum class PictureFormat { png, jpeg, bmp, tiff, webp, pnm, heif };
 
-// None for any other format (JPEG 2000, GIF, HDR, OpenEXR, Sun raster, PFM, ...) and for bytes
-// that are no picture.
+// None for any other format (JPEG 2000, GIF, HDR, OpenEXR, Sun raster, PFM, AVIF, ...), for bytes
+// that are no picture, and for HEIC and HEIF in a build without their reader.
 std::optional<PictureFormat> picture_format(std::span<const std::uint8_t> bytes);
 
-// The width and height a PNG, JPEG, BMP, TIFF, WebP or PNM (P1-P6) file declares in its header;
-// none for other formats and for headers too short or damaged to say.
+// The width and height a PNG, JPEG, BMP, TIFF, WebP or PNM (P1-P6) file declares in its header,
+// or a HEIF file for its primary picture; none for other formats and for headers too short or
+// damaged to say.
 std::optional<cv::Size> declared_size(std::span<const std::uint8_t> bytes);
 
 // True when a PNG's chunks, each by its declared length, lie inside the file up to the end chunk:
