@@ -35,6 +35,7 @@ ToneOffsets percentile_offsets(const Histogram& histogram);
 // own split between ink and paper (Otsu's threshold, when its two groups are distinct), with
 // contrast 0, provided that turns no more paper into ink than the percentile offsets may. A fine
 // pen's anti-aliased edge around hairlines is not lost ink.
+// On a photo of a sheet lying on a desk all of these look at the sheet alone (ToneSource).
 ToneOffsets propose_offsets(const ToneSource& source);
 
 } // namespace plumvera
