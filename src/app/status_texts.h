@@ -23,6 +23,9 @@ Status open_failed(plumvera::ImageProblem problem);
 // Vectorize.
 Status tracing();
 Status traced();
+// A trace that found no ink (a blank selection, a box on the desk): its empty document is kept,
+// but it is no success.
+Status no_ink_traced();
 Status trace_failed(plumvera::TraceProblem problem);
 // Save.
 Status invalid_size();

@@ -78,8 +78,8 @@ std::string report_line(const JobReport& report)
 {
     return "brightness=" + std::to_string(report.offsets.brightness) + " contrast="
         + std::to_string(report.offsets.contrast) + " width=" + std::to_string(report.size.width)
-        + " height=" + std::to_string(report.size.height)
-        + " subpaths=" + std::to_string(report.subpaths);
+        + " height=" + std::to_string(report.size.height) + " subpaths="
+        + std::to_string(report.subpaths) + (report.subpaths == 0 ? " (no ink traced)" : "");
 }
 
 } // namespace plumvera

@@ -176,6 +176,18 @@ int line_count(const std::string& text)
 const std::regex REPORT(
     R"(brightness=-?\d+ contrast=-?\d+ width=(\d+) height=(\d+) subpaths=(\d+)\n)");
 
+// A picture with no ink is traced into its empty document, and the line says nothing was found.
+TEST_F(BatchCommand, APictureWithNoInkSaysSoOnItsLine)
+{
+    const std::string input = at("blanc.png");
+    cv::imwrite(input, cv::Mat(300, 400, CV_8UC1, cv::Scalar(245)));
+    const CommandResult result = run({ input, at("blanc.svg") });
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+        "brightness=0 contrast=0 width=1000 height=750 subpaths=0 (no ink traced)\n");
+    EXPECT_NE(read_text(at("blanc.svg")).find("viewBox=\"0 0 400 300\""), std::string::npos);
+}
+
 TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
 {
     const std::string input = photo("firma.jpg");
