@@ -3,8 +3,10 @@
 //  2. left out: specks under the tracer's area floor, shapes in the band along the border, and,
 //     once the others' thickness is measured (twice the greatest distance from their inside to
 //     paper), shapes far thicker than the picture's strokes;
-//  3. the signature: from the largest shape left, every shape near the box taken so far;
-//  4. the box grown by a small margin, within the picture.
+//  3. printed lines of text left out: rows of small shapes of one height on a common baseline,
+//     unless a stroke of the signature crosses them;
+//  4. the signature: from the largest shape left, every shape near the box taken so far;
+//  5. the box grown by a small margin, within the picture.
 #include "processing/signature_box.h"
 
 #include "ink_rules.h"
@@ -36,6 +38,21 @@ constexpr double NEAR_IN_SIGNATURE = 0.25;
 constexpr double MARGIN_SHARE = 0.03;
 constexpr int LEAST_MARGIN = 4;
 
+// Printed text: at least this many shapes in a row, their bottoms within a share of their height
+// of each other, their heights within a share of each other, each within some heights of the
+// next; no taller than a share of the tallest shape (the signature's sweep).
+constexpr std::size_t LEAST_LETTERS_IN_ROW = 5;
+constexpr double SAME_BASELINE = 0.2;
+constexpr double SAME_HEIGHT = 0.3;
+constexpr double LETTER_GAP = 3.0;
+constexpr double PRINT_AT_MOST = 0.5;
+// A row's band: capitals and ascenders rise this many letter heights above its baseline, and
+// descenders fall this many below.
+constexpr double CAPITALS_ABOVE = 1.6;
+constexpr double DESCENDERS_BELOW = 0.5;
+// Beyond this many shapes, rows are not looked for: no page of a signature holds so many.
+constexpr std::size_t MOST_SHAPES_FOR_ROWS = 20'000;
+
 struct Shape
 {
     cv::Rect box;
@@ -54,6 +71,82 @@ double apart(const cv::Rect& a, const cv::Rect& b)
 double diagonal(const cv::Rect& box)
 {
     return std::hypot(box.width, box.height);
+}
+
+// The bands of the printed lines of text among the shapes: for each small shape, the shapes of its
+// height on its baseline, chained along the row; a chain of enough of them is a line.
+std::vector<cv::Rect> printed_lines(const std::vector<Shape>& shapes)
+{
+    std::vector<cv::Rect> lines;
+    if (shapes.size() > MOST_SHAPES_FOR_ROWS)
+        return lines;
+    int tallest = 0;
+    for (const Shape& shape : shapes)
+        tallest = std::max(tallest, shape.box.height);
+    std::vector<bool> in_line(shapes.size(), false);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const cv::Rect& letter = shapes[i].box;
+        const double height = letter.height;
+        if (in_line[i] || height > PRINT_AT_MOST * tallest || height < 2)
+            continue;
+        const int baseline = letter.y + letter.height;
+        std::vector<std::size_t> row;
+        for (std::size_t j = 0; j < shapes.size(); ++j) {
+            const cv::Rect& other = shapes[j].box;
+            if (std::abs(other.y + other.height - baseline) <= SAME_BASELINE * height
+                && std::abs(other.height - height) <= SAME_HEIGHT * height)
+                row.push_back(j);
+        }
+        std::sort(row.begin(), row.end(),
+            [&](std::size_t a, std::size_t b) { return shapes[a].box.x < shapes[b].box.x; });
+        // The chain through this letter: neighbours no further apart than a few heights.
+        const auto at = std::find(row.begin(), row.end(), i);
+        auto first = at;
+        auto last = at;
+        const auto gap = [&](std::size_t a, std::size_t b) {
+            return shapes[b].box.x - (shapes[a].box.x + shapes[a].box.width);
+        };
+        while (first != row.begin() && gap(*(first - 1), *first) <= LETTER_GAP * height)
+            --first;
+        while (last + 1 != row.end() && gap(*last, *(last + 1)) <= LETTER_GAP * height)
+            ++last;
+        if (static_cast<std::size_t>(last - first) + 1 < LEAST_LETTERS_IN_ROW)
+            continue;
+        const int left = shapes[*first].box.x;
+        const int right = shapes[*last].box.x + shapes[*last].box.width;
+        const int top = baseline - static_cast<int>(std::ceil(CAPITALS_ABOVE * height));
+        const int bottom = baseline + static_cast<int>(std::ceil(DESCENDERS_BELOW * height));
+        lines.emplace_back(left, top, right - left, bottom - top);
+        for (auto k = first; k <= last; ++k)
+            in_line[*k] = true;
+    }
+    return lines;
+}
+
+// Leaves out the shapes of the printed lines, unless a shape that is not print (a stroke of the
+// signature, taller than the line) crosses the line: then the line is the signature's as well.
+void leave_out_print(std::vector<Shape>& shapes)
+{
+    const std::vector<cv::Rect> lines = printed_lines(shapes);
+    if (lines.empty())
+        return;
+    std::vector<bool> printed(shapes.size(), false);
+    for (const cv::Rect& line : lines) {
+        bool crossed = false;
+        std::vector<std::size_t> inside;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const cv::Rect& box = shapes[i].box;
+            if ((box & line) == box)
+                inside.push_back(i);
+            else if ((box & line).area() > 0 && box.height > line.height)
+                crossed = true;
+        }
+        if (!crossed)
+            for (const std::size_t i : inside)
+                printed[i] = true;
+    }
+    std::size_t i = 0;
+    std::erase_if(shapes, [&](const Shape&) { return printed[i++]; });
 }
 
 } // namespace
@@ -150,7 +243,12 @@ CropBox signature_box(const cv::Mat& bitmap)
     std::erase_if(
         candidates, [&](const Shape& shape) { return shape.thickness > FAR_THICKER * strokes; });
 
-    // 3. The signature: the largest shape, then whatever lies near what is taken.
+    // 3. Printed lines of text.
+    leave_out_print(candidates);
+    if (candidates.empty())
+        return whole;
+
+    // 4. The signature: the largest shape, then whatever lies near what is taken.
     std::sort(candidates.begin(), candidates.end(),
         [](const Shape& a, const Shape& b) { return a.area > b.area; });
     const double picture_diagonal = std::hypot(ink.cols, ink.rows);
@@ -169,7 +267,7 @@ CropBox signature_box(const cv::Mat& bitmap)
             }
     }
 
-    // 4. The margin.
+    // 5. The margin.
     const int margin
         = std::max(LEAST_MARGIN, static_cast<int>(std::lround(MARGIN_SHARE * diagonal(taken))));
     const cv::Rect grown = (taken + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin))
