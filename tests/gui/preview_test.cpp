@@ -70,12 +70,15 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     cv::cvtColor(plumvera::testing::desk_photo(1200, 900, 2), bgr, cv::COLOR_RGB2BGR);
     cv::imwrite((folder / "escriptori.png").string(), bgr);
     open(path("escriptori.png"));
+    // Sliders moved away from the proposal first: the double-click must bring them to the box's.
+    probe().move_slider(probe().brightness_slider(), 30);
     const plumvera::CropBox expected
         = plumvera::signature_box(plumvera::ink_levels_bitmap(probe().working_image()));
     ASSERT_LT(expected.width(), 1200 * 3 / 4) << "the desk photo's signature is not found";
 
     const plumvera::ToneOffsets for_box
         = plumvera::propose_offsets_for_box(probe().tone_source(), expected);
+    ASSERT_NE(for_box.brightness, 30);
 
     const QPoint middle(probe().canvas()->width() / 2, probe().canvas()->height() / 2);
     QTest::mouseDClick(probe().canvas(), Qt::LeftButton, {}, middle);
