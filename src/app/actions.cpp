@@ -12,6 +12,7 @@
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
 #include "processing/output_size.h"
+#include "processing/tone_proposal.h"
 #include "widgets/handler_guard.h"
 #include "widgets/wait_cursor.h"
 
@@ -148,6 +149,20 @@ void App::rebuild_working_image()
     });
 }
 
+void App::propose_offsets_for_signature(const plumvera::CropBox& box)
+{
+    guarded("propose_offsets_for_signature", [&] {
+        if (!workbench_.photo_is_open())
+            return;
+        // The picture rebuilt first: should that fail, the sliders stay where they were.
+        const plumvera::ToneOffsets offsets
+            = plumvera::propose_offsets_for_box(workbench_.tone_source(), box);
+        workbench_.set_offsets(offsets);
+        control_bar_->set_offsets(offsets);
+        left_pane_->show_picture(workbench_.working_image());
+    });
+}
+
 void App::propose_output_size(const std::optional<plumvera::CropBox>& selection)
 {
     guarded("propose_output_size", [&] {
@@ -192,7 +207,7 @@ bool App::trace_what_is_shown()
     }
     right_pane_->show_bitmap(workbench_.traced()->bitmap);
     control_bar_->allow_save(true);
-    show_status(status::traced());
+    show_status(workbench_.traced()->subpaths > 0 ? status::traced() : status::no_ink_traced());
     return true;
 }
 

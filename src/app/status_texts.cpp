@@ -87,6 +87,11 @@ Status traced()
     return { QStringLiteral("SVG generat correctament"), STATUS_SUCCESS_COLOUR };
 }
 
+Status no_ink_traced()
+{
+    return { QStringLiteral("No s'ha trobat cap traç de tinta"), STATUS_ERROR_COLOUR };
+}
+
 Status trace_failed(plumvera::TraceProblem problem)
 {
     if (problem == plumvera::TraceProblem::too_much_ink)

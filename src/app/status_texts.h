@@ -27,6 +27,9 @@ Status drop_not_one_file();
 // Vectorize.
 Status tracing();
 Status traced();
+// A trace that found no ink (a blank selection, a box on the desk): its empty document is kept,
+// but it is no success.
+Status no_ink_traced();
 Status trace_failed(plumvera::TraceProblem problem);
 // Save.
 Status invalid_size();

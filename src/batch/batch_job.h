@@ -51,7 +51,7 @@ struct JobReport
 JobReport run_job(
     const std::filesystem::path& input, const JobSettings& settings, const JobOutputs& outputs);
 
-// "brightness=B contrast=C width=W height=H subpaths=N"
+// "brightness=B contrast=C width=W height=H subpaths=N", with " (no ink traced)" after N = 0
 std::string report_line(const JobReport& report);
 
 } // namespace plumvera

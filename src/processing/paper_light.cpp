@@ -183,6 +183,54 @@ int closing_side(int reduced_long)
     return std::max(3, static_cast<int>(CLOSING_SHARE * reduced_long) | 1);
 }
 
+// The reduced pixels wholly on the sheet: their blocks' corners all on it.
+cv::Mat cells_on_sheet(const Sheet& sheet, cv::Size cells, int factor)
+{
+    std::vector<cv::Point> reduced_outline;
+    for (const cv::Point& corner : sheet.outline)
+        reduced_outline.emplace_back(corner.x / factor, corner.y / factor);
+    cv::Mat on = cv::Mat::zeros(cells, CV_8UC1);
+    cv::fillConvexPoly(on, reduced_outline, cv::Scalar(255));
+    // A block cut by the sheet's edge holds the desk's levels too.
+    cv::erode(on, on, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    return on;
+}
+
+// Off the sheet, each reduced pixel takes the estimate of the nearest on it; the histogram of
+// those on it.
+Histogram estimate_over_sheet(cv::Mat& estimate, const Sheet& sheet, int factor)
+{
+    const cv::Mat on = cells_on_sheet(sheet, estimate.size(), factor);
+    if (cv::countNonZero(on) == 0)
+        return histogram_of(estimate);
+    cv::Mat distance;
+    cv::Mat labels;
+    cv::distanceTransform(
+        ~on, distance, labels, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+    // Each label names one pixel on the sheet: its level, by label.
+    std::vector<std::uint8_t> level_of(static_cast<std::size_t>(estimate.total()) + 1, 0);
+    Histogram histogram {};
+    for (int y = 0; y < estimate.rows; ++y) {
+        const std::uint8_t* row = estimate.ptr<std::uint8_t>(y);
+        const std::uint8_t* inside = on.ptr<std::uint8_t>(y);
+        const int* label = labels.ptr<int>(y);
+        for (int x = 0; x < estimate.cols; ++x)
+            if (inside[x]) {
+                level_of[static_cast<std::size_t>(label[x])] = row[x];
+                ++histogram[row[x]];
+            }
+    }
+    for (int y = 0; y < estimate.rows; ++y) {
+        std::uint8_t* row = estimate.ptr<std::uint8_t>(y);
+        const std::uint8_t* inside = on.ptr<std::uint8_t>(y);
+        const int* label = labels.ptr<int>(y);
+        for (int x = 0; x < estimate.cols; ++x)
+            if (!inside[x])
+                row[x] = level_of[static_cast<std::size_t>(label[x])];
+    }
+    return histogram;
+}
+
 } // namespace
 
 bool can_be_flattened(cv::Size size)
@@ -195,12 +243,25 @@ bool can_be_flattened(cv::Size size)
     return reduced_short >= closing_side(reduced_long);
 }
 
-PaperLight estimate_paper_light(const cv::Mat& gray)
+ReducedPicture reduced_for_paper_light(const cv::Mat& gray)
 {
     CV_Assert(gray.type() == CV_8UC1 && !gray.empty());
+    ReducedPicture reduced;
+    reduced.factor = reduction_factor(gray.size());
+    reduced.levels = reduced.factor > 1 ? average_blocks(gray, reduced.factor) : gray;
+    return reduced;
+}
+
+PaperLight estimate_paper_light(const cv::Mat& gray)
+{
+    return estimate_paper_light(reduced_for_paper_light(gray));
+}
+
+PaperLight estimate_paper_light(const ReducedPicture& reduced_picture, const Sheet& sheet)
+{
     PaperLight light;
-    light.factor = reduction_factor(gray.size());
-    const cv::Mat reduced = light.factor > 1 ? average_blocks(gray, light.factor) : gray;
+    light.factor = reduced_picture.factor;
+    const cv::Mat& reduced = reduced_picture.levels;
 
     // The closing takes away the ink, dark and thinner than its square, and keeps the paper.
     const int side = closing_side(std::max(reduced.cols, reduced.rows));
@@ -214,7 +275,11 @@ PaperLight estimate_paper_light(const cv::Mat& gray)
     const float level = percentile(histogram_of(light.estimate), 95.0f);
     fill_from_paper_around(light.estimate, static_cast<int>(INK_FRACTION * level));
 
-    const Histogram histogram = histogram_of(light.estimate);
+    Histogram histogram {};
+    if (sheet.is_whole_picture())
+        histogram = histogram_of(light.estimate);
+    else
+        histogram = estimate_over_sheet(light.estimate, sheet, light.factor);
     const float p5 = percentile(histogram, 5.0f);
     const float p95 = std::max(percentile(histogram, 95.0f), 1.0f);
     light.unevenness = 1.0f - p5 / p95;
@@ -231,8 +296,9 @@ bool is_unevenly_lit(const PaperLight& light)
 
 // Each level is read before its own is written, and no other; the flattened levels are counted
 // as they are written, while their rows are still at hand.
-Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
+Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light, const Sheet& sheet)
 {
+    const std::vector<SheetSpan> spans = sheet_spans(sheet, gray.size());
     CV_Assert(gray.type() == CV_8UC1 && light.estimate.type() == CV_8UC1);
     Bounds bounds = neighbourhood_bounds(light.estimate);
     bounds.low = cv::max(bounds.low, DARKEST_ESTIMATE);
@@ -283,9 +349,13 @@ Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light)
             for (; row != row_cell.end() && *row == cell_row; ++row) {
                 const int y = static_cast<int>(row - row_cell.begin());
                 std::uint8_t* levels = gray.ptr<std::uint8_t>(y);
-                flatten_row(levels, low.data(), high.data(), low_whole.data(), low_fraction.data(),
-                    high_whole.data(), high_fraction.data(), levels, gray.cols);
-                counts.add_row(levels, gray.cols);
+                const SheetSpan span = spans[static_cast<std::size_t>(y)];
+                const auto from = static_cast<std::size_t>(span.first);
+                const int span_width = span.last - span.first;
+                flatten_row(levels + from, low.data() + from, high.data() + from,
+                    low_whole.data() + from, low_fraction.data() + from, high_whole.data() + from,
+                    high_fraction.data() + from, levels + from, span_width);
+                counts.add_row(levels + from, span_width);
             }
         }
         const std::lock_guard lock(merge);

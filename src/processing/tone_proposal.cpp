@@ -266,10 +266,9 @@ struct InkAtCut
                            // width across, at most 2 for hairlines
 };
 
-InkAtCut ink_at_cut(const ToneSource& source, ToneOffsets offsets, int split)
+InkAtCut ink_at_cut(const cv::Mat& gray, const Histogram& histogram, ToneOffsets offsets, int split)
 {
-    const LevelMap map = tone_map(source.histogram, offsets.brightness, offsets.contrast);
-    const cv::Mat& gray = source.gray;
+    const LevelMap map = tone_map(histogram, offsets.brightness, offsets.contrast);
     // Kept ink in a mask framed by paper, so that neighbours need no bounds.
     cv::Mat kept(gray.rows + 2, gray.cols + 2, CV_8UC1, cv::Scalar(0));
     for (int y = 0; y < gray.rows; ++y) {
@@ -327,10 +326,26 @@ int first_paper_level(const Histogram& histogram, ToneOffsets offsets)
 // Whether what the cut leaves of the split's ink on the paper's side is a fine pen's anti-aliased
 // edge around hairlines (every pixel beside kept ink, the kept strokes at most a hairline wide),
 // which is paper more than ink: cutting at the split would double their width.
-bool hairline_edge(const ToneSource& source, ToneOffsets offsets, int split)
+bool hairline_edge(const cv::Mat& gray, const Histogram& histogram, ToneOffsets offsets, int split)
 {
-    const InkAtCut fared = ink_at_cut(source, offsets, split);
+    const InkAtCut fared = ink_at_cut(gray, histogram, offsets, split);
     return fared.left_apart <= LEAST_INK_APART && fared.kept_width <= WIDEST_HAIRLINE;
+}
+
+// The levels the proposal looks at: the sheet's, the desk around it made paper.
+cv::Mat levels_on_sheet(const ToneSource& source)
+{
+    if (source.sheet.is_whole_picture())
+        return source.gray;
+    cv::Mat levels = source.gray.clone();
+    const std::vector<SheetSpan> spans = sheet_spans(source.sheet, levels.size());
+    for (int y = 0; y < levels.rows; ++y) {
+        std::uint8_t* row = levels.ptr<std::uint8_t>(y);
+        const SheetSpan span = spans[static_cast<std::size_t>(y)];
+        std::fill(row, row + span.first, std::uint8_t { 255 });
+        std::fill(row + span.last, row + levels.cols, std::uint8_t { 255 });
+    }
+    return levels;
 }
 
 } // namespace
@@ -353,14 +368,50 @@ ToneOffsets propose_offsets(const ToneSource& source)
         return proposal;
     // The corners of the outlines of the ink each makes (before the sharpening): how many shapes,
     // holes and turns it has.
-    const auto [corners_at_split, corners_proposed] = corners_of_levels_below(source.gray,
-        first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
+    const cv::Mat on_sheet = levels_on_sheet(source);
+    const auto [corners_at_split, corners_proposed] = corners_of_levels_below(
+        on_sheet, first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
     if (corners_at_split > CORNERS_OF_A_SIGNATURE
         && corners_at_split > MOST_CORNERS_RISE * corners_proposed)
         return proposal;
-    if (hairline_edge(source, proposal, *split))
+    if (hairline_edge(on_sheet, histogram, proposal, *split))
         return proposal;
     return at_split;
+}
+
+namespace {
+
+// The box grown by this share of its width and height on each side: the paper around the ink.
+constexpr double PAPER_AROUND_BOX = 0.5;
+
+} // namespace
+
+ToneOffsets propose_offsets_for_box(const ToneSource& source, const CropBox& box)
+{
+    const cv::Rect picture(0, 0, source.gray.cols, source.gray.rows);
+    const int grow_x = static_cast<int>(PAPER_AROUND_BOX * box.width());
+    const int grow_y = static_cast<int>(PAPER_AROUND_BOX * box.height());
+    const cv::Rect around = cv::Rect(box.x0 - grow_x, box.y0 - grow_y, box.width() + 2 * grow_x,
+                                box.height() + 2 * grow_y)
+        & picture;
+    if (around.empty())
+        return propose_offsets(source);
+    ToneSource near;
+    near.flattened = source.flattened;
+    near.gray = source.gray(around).clone();
+    const std::vector<SheetSpan> spans = sheet_spans(source.sheet, source.gray.size());
+    for (int y = 0; y < near.gray.rows; ++y) {
+        std::uint8_t* row = near.gray.ptr<std::uint8_t>(y);
+        const SheetSpan span = spans[static_cast<std::size_t>(y + around.y)];
+        const int first = std::clamp(span.first - around.x, 0, near.gray.cols);
+        const int last = std::clamp(span.last - around.x, first, near.gray.cols);
+        for (int x = first; x < last; ++x)
+            ++near.histogram[row[x]];
+        // Off the sheet, paper: nothing the later passes count as ink.
+        std::fill(row, row + first, std::uint8_t { 255 });
+        std::fill(row + last, row + near.gray.cols, std::uint8_t { 255 });
+    }
+    return propose_offsets(near);
 }
 
 } // namespace plumvera

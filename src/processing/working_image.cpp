@@ -58,20 +58,39 @@ bool holds_its_levels_alone(const cv::Mat& picture)
 ToneSource tone_source_of_gray(cv::Mat gray, Flattening flattening)
 {
     ToneSource source;
-    if (flattening != Flattening::never && can_be_flattened(gray.size())) {
-        const PaperLight light = estimate_paper_light(gray);
-        if (flattening == Flattening::always || is_unevenly_lit(light)) {
-            // Over the levels themselves when nothing else holds them: one picture in memory.
-            if (!holds_its_levels_alone(gray))
-                gray = gray.clone();
-            source.histogram = flatten_paper_in_place(gray, light);
-            source.flattened = true;
+    if (can_be_flattened(gray.size())) {
+        const ReducedPicture reduced = reduced_for_paper_light(gray);
+        source.sheet = find_sheet(gray, reduced.levels, reduced.factor);
+        if (flattening != Flattening::never) {
+            const PaperLight light = estimate_paper_light(reduced, source.sheet);
+            if (flattening == Flattening::always || is_unevenly_lit(light)) {
+                // Over the levels themselves when nothing else holds them: one picture in memory.
+                if (!holds_its_levels_alone(gray))
+                    gray = gray.clone();
+                source.histogram = flatten_paper_in_place(gray, light, source.sheet);
+                source.flattened = true;
+            }
         }
     }
     if (!source.flattened)
-        source.histogram = histogram_of(gray);
+        source.histogram = histogram_on_sheet(gray, source.sheet);
     source.gray = std::move(gray);
     return source;
+}
+
+Histogram histogram_on_sheet(const cv::Mat& gray, const Sheet& sheet)
+{
+    if (sheet.is_whole_picture())
+        return histogram_of(gray);
+    Histogram histogram {};
+    const std::vector<SheetSpan> spans = sheet_spans(sheet, gray.size());
+    for (int y = 0; y < gray.rows; ++y) {
+        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+        const SheetSpan span = spans[static_cast<std::size_t>(y)];
+        for (int x = span.first; x < span.last; ++x)
+            ++histogram[row[x]];
+    }
+    return histogram;
 }
 
 int truncate_offset(double position)
@@ -334,17 +353,25 @@ void map_and_sharpen_in_place(cv::Mat& gray, const LevelMap& map)
 
 cv::Mat working_image(const ToneSource& source, int brightness, int contrast)
 {
-    return map_and_sharpen(source.gray, tone_map(source.histogram, brightness, contrast));
+    cv::Mat working
+        = map_and_sharpen(source.gray, tone_map(source.histogram, brightness, contrast));
+    lighten_off_sheet(working, source.sheet);
+    return working;
 }
 
 cv::Mat working_image(ToneSource&& source, int brightness, int contrast)
 {
     const LevelMap map = tone_map(source.histogram, brightness, contrast);
     cv::Mat gray = std::move(source.gray);
+    const Sheet sheet = std::move(source.sheet);
     source = {};
-    if (!holds_its_levels_alone(gray))
-        return map_and_sharpen(gray, map);
+    if (!holds_its_levels_alone(gray)) {
+        cv::Mat working = map_and_sharpen(gray, map);
+        lighten_off_sheet(working, sheet);
+        return working;
+    }
     map_and_sharpen_in_place(gray, map);
+    lighten_off_sheet(gray, sheet);
     return gray;
 }
 

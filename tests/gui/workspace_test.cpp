@@ -461,6 +461,20 @@ TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
     EXPECT_EQ(probe().right_images().size(), 1u);
 }
 
+// A trace that finds no ink (a blank page, a box with nothing in it) keeps its empty document,
+// but says so in the error colour: an empty trace reported as success would be a failure the
+// user cannot see.
+TEST_F(Workspace, ATraceWithNoInkSaysSo)
+{
+    cv::imwrite((folder / "blanc.png").string(), cv::Mat(300, 400, CV_8UC3, cv::Scalar::all(245)));
+    open(path("blanc.png"));
+    probe().vectorize();
+    EXPECT_EQ(probe().status_line()->text(), "  No s'ha trobat cap traç de tinta");
+    EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
+    EXPECT_TRUE(probe().save_button()->isEnabled());
+    EXPECT_EQ(probe().traced_document(), "");
+}
+
 TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
 {
     probe().vectorize();

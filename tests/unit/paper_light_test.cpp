@@ -30,6 +30,7 @@ namespace {
 struct Traced
 {
     bool flattened = false;
+    bool sheet_found = false;
     ToneOffsets offsets;
     std::string path_data;
     double overlap = 0; // of the rendered path with the true ink, intersection over union
@@ -38,7 +39,7 @@ struct Traced
 Traced trace_at_defaults(const LitPhoto& photo, Flattening flattening)
 {
     const ToneSource source = make_tone_source(photo.rgb, flattening);
-    Traced traced { source.flattened, propose_offsets(source) };
+    Traced traced { source.flattened, !source.sheet.is_whole_picture(), propose_offsets(source) };
     traced.path_data
         = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast))
               .path_data;
@@ -59,9 +60,14 @@ TEST(Flattening, UnevenlyLitPhotosTraceTheirInk)
         SCOPED_TRACE(photo.name);
         const Traced before = trace_at_defaults(photo, Flattening::never);
         const Traced after = trace_at_defaults(photo, Flattening::automatic);
-        EXPECT_TRUE(after.flattened);
         EXPECT_GE(after.overlap, LEAST_FLATTENED_OVERLAP);
-        EXPECT_GT(after.overlap, before.overlap);
+        if (after.sheet_found) {
+            // The page on a desk: the desk's darkness no longer asks for flattening.
+            EXPECT_GE(after.overlap, before.overlap);
+        } else {
+            EXPECT_TRUE(after.flattened);
+            EXPECT_GT(after.overlap, before.overlap);
+        }
         RecordProperty(photo.name,
             std::to_string(before.overlap) + " -> " + std::to_string(after.overlap) + ", "
                 + std::to_string(before.path_data.size()) + " -> "
@@ -97,7 +103,7 @@ TEST(Flattening, AFlattenedSourceCountsTheLevelsItHolds)
         EXPECT_EQ(cv::norm(copied.gray, own.gray, cv::NORM_INF), 0);
         EXPECT_GT(cv::norm(own.gray, original, cv::NORM_INF), 0);
         for (const ToneSource* source : { &copied, &own })
-            EXPECT_EQ(source->histogram, histogram_of(source->gray));
+            EXPECT_EQ(source->histogram, histogram_on_sheet(source->gray, source->sheet));
     }
 }
 

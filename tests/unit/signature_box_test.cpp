@@ -3,6 +3,7 @@
 #include "processing/signature_box.h"
 
 #include "lit_photos.h"
+#include "sheet_photos.h"
 #include "trace_measures.h"
 
 #include "processing/tone_proposal.h"
@@ -137,3 +138,48 @@ TEST(SignatureBox, FoundInPhotosOfSignedSheets)
 }
 
 } // namespace
+
+// On a scanned form the box holds the signature and leaves out the printed captions beside and
+// above its line ("Signatura de la persona interessada:", "Segell de l'entitat i data: ..."),
+// in both pens; the line it is signed across may stay.
+TEST(SignatureBox, LeavesOutTheFormsPrintedCaptions)
+{
+    for (const plumvera::testing::Pen pen :
+        { plumvera::testing::Pen::black_felt, plumvera::testing::Pen::blue_ballpoint }) {
+        const plumvera::testing::SheetPhoto form = plumvera::testing::scanned_form(pen);
+        SCOPED_TRACE(form.name);
+        const ToneSource source = tone_source_of_gray(to_gray(form.rgb));
+        const ToneOffsets offsets = propose_offsets(source);
+        const CropBox box = signature_box(
+            ink_levels_bitmap(working_image(source, offsets.brightness, offsets.contrast)));
+        const cv::Rect boxed(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        EXPECT_GE(cv::countNonZero(form.signature(boxed)), 0.98 * cv::countNonZero(form.signature));
+        // What print the box holds is the signature line alone: no row of letters.
+        cv::Mat print_in_box = form.print(boxed).clone();
+        cv::Mat rows;
+        cv::reduce(print_in_box, rows, 1, cv::REDUCE_MAX);
+        EXPECT_LE(cv::countNonZero(rows), 6) << "printed rows in the box";
+    }
+}
+
+// A typed letter above the signature and the typed name below it, on a sheet turned on a desk:
+// the box leaves out the slanted lines of type and never reaches the desk.
+TEST(SignatureBox, LeavesOutATurnedLettersTypeAndTheDesk)
+{
+    const std::vector<plumvera::testing::SheetScene> scenes = plumvera::testing::desk_scenes();
+    for (const std::size_t n : { 3u, 4u }) {
+        const plumvera::testing::SheetPhoto photo = plumvera::testing::desk_sheet_photo(scenes[n]);
+        SCOPED_TRACE(photo.name);
+        const ToneSource source = tone_source_of_gray(to_gray(photo.rgb));
+        const ToneOffsets offsets = propose_offsets(source);
+        const CropBox box = signature_box(
+            ink_levels_bitmap(working_image(source, offsets.brightness, offsets.contrast)));
+        const cv::Rect boxed(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        EXPECT_GE(
+            cv::countNonZero(photo.signature(boxed)), 0.98 * cv::countNonZero(photo.signature));
+        EXPECT_EQ(cv::countNonZero(~photo.sheet(boxed)), 0) << "the desk in the box";
+        // The box's sides run along the picture, not the turned sheet: its corners may catch the
+        // ends of the lines nearest the signature, a few letters, no more.
+        EXPECT_LT(cv::countNonZero(photo.print(boxed)), 0.05 * cv::countNonZero(photo.print));
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processing/sheet.h"
 #include "processing/working_image.h"
 
 #include <opencv2/core.hpp>
@@ -23,7 +24,20 @@ struct PaperLight
 // of pixels wide for nothing: it is never flattened, whatever was asked.
 bool can_be_flattened(cv::Size size);
 
+// The picture the paper's light is estimated on, and the sheet found: the gray picture's blocks
+// averaged, factor x factor pixels each (a power of two).
+struct ReducedPicture
+{
+    cv::Mat levels;
+    int factor = 1;
+};
+
 // Only for pictures can_be_flattened allows.
+ReducedPicture reduced_for_paper_light(const cv::Mat& gray);
+// The paper's light over the sheet: off it, each reduced pixel takes the estimate of the
+// sheet's nearest, and the estimate's spread and level are the sheet's alone, so a desk's
+// darkness neither asks for flattening nor bends the paper's light along the sheet's edge.
+PaperLight estimate_paper_light(const ReducedPicture& reduced, const Sheet& sheet = {});
 PaperLight estimate_paper_light(const cv::Mat& gray);
 
 // True for a photo worth flattening: its paper's brightness varies by a tenth or more (a
@@ -36,6 +50,7 @@ bool is_unevenly_lit(const PaperLight& light);
 // shadow, of the page on a desk) a pixel takes, within the estimates around it, its own level as
 // its paper's, so the edge leaves no line of false ink behind. Gives the flattened levels'
 // histogram, counted as they are written instead of in a pass of its own.
-Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light);
+// Off the sheet the levels stay as they are, and are not counted.
+Histogram flatten_paper_in_place(cv::Mat& gray, const PaperLight& light, const Sheet& sheet = {});
 
 } // namespace plumvera
