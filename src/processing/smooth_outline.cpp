@@ -450,6 +450,48 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> cells_; // by cell
 };
 
+// The steps of an outline by the corner where each ends, row by row: those ending in a box are
+// found by a search in each of its rows, so that the work follows the box and the steps in it,
+// not the outline's length.
+class StepsByEnd
+{
+public:
+    explicit StepsByEnd(const std::vector<EdgeStep>& steps)
+    {
+        ends_.reserve(steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            ends_.emplace_back(
+                key_of(steps[i].end.x, steps[i].end.y), static_cast<std::uint32_t>(i));
+        std::sort(ends_.begin(), ends_.end());
+    }
+
+    // Hands visit each step whose end corner lies in the box, until it says false.
+    template <typename Visit> void for_each_within(const cv::Rect& box, Visit&& visit) const
+    {
+        if (box.width <= 0 || box.height <= 0 || box.x + box.width <= 0)
+            return;
+        for (int y = std::max(box.y, 0); y < box.y + box.height; ++y) {
+            auto at = std::lower_bound(ends_.begin(), ends_.end(),
+                std::make_pair(key_of(std::max(box.x, 0), y), std::uint32_t { 0 }));
+            const std::uint64_t past = key_of(box.x + box.width, y);
+            for (; at != ends_.end() && at->first < past; ++at)
+                if (!visit(std::size_t { at->second }))
+                    return;
+            if (at == ends_.end())
+                return;
+        }
+    }
+
+private:
+    // Corners lie within the picture (0..size, both ends included): no coordinate is negative.
+    static std::uint64_t key_of(int x, int y)
+    {
+        return (static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x);
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ends_; // by row, then column
+};
+
 // The boxes of pixels whose place against a polygon may differ from theirs against the polygon
 // before it, with their neighbours: around each side that one has and the other has not.
 std::vector<cv::Rect> changed_boxes(
@@ -509,18 +551,21 @@ public:
     {
         if (kept_exact_.empty())
             kept_exact_.assign(steps_.size(), false);
-        for (std::size_t i = 0; i < steps_.size(); ++i)
-            if (area.contains(steps_[i].end))
-                kept_exact_[i] = true;
+        steps_by_end().for_each_within(area, [&](std::size_t i) {
+            kept_exact_[i] = true;
+            return true;
+        });
     }
 
     // Whether the outline keeps to its pixel edges wherever a step's end corner lies in the area.
-    bool keeps_to_pixel_edges_within(const cv::Rect& area) const
+    bool keeps_to_pixel_edges_within(const cv::Rect& area)
     {
-        for (std::size_t i = 0; i < steps_.size(); ++i)
-            if (area.contains(steps_[i].end) && (kept_exact_.empty() || !kept_exact_[i]))
-                return false;
-        return true;
+        bool keeps = true;
+        steps_by_end().for_each_within(area, [&](std::size_t i) {
+            keeps = !kept_exact_.empty() && kept_exact_[i];
+            return keeps;
+        });
+        return keeps;
     }
 
     const std::vector<cv::Point2d>& points() const { return points_; }
@@ -557,7 +602,16 @@ public:
 
     // The chain all round with no corner fixed, its pieces joined: where corners are fixed later,
     // the arcs between them keep its corners away from them.
-    void set_free_chain(std::vector<ChainCorner> chain) { free_chain_ = std::move(chain); }
+    void set_free_chain(std::vector<ChainCorner> chain)
+    {
+        free_chain_ = std::move(chain);
+        const std::size_t n = points_.size();
+        free_chain_by_step_ = free_chain_;
+        for (ChainCorner& corner : free_chain_by_step_)
+            corner.point %= n;
+        std::sort(free_chain_by_step_.begin(), free_chain_by_step_.end(),
+            [](const ChainCorner& a, const ChainCorner& b) { return a.point < b.point; });
+    }
 
     // The chain all round as a polygon: what the outline is where nothing is fixed.
     std::vector<cv::Point> free_polygon() const
@@ -690,14 +744,26 @@ private:
     void append_arc(std::vector<cv::Point>& polygon, std::size_t from, std::size_t to)
     {
         const std::size_t n = points_.size();
+        // The free chain's corners from the step after REPAIRED_REACH steps past from up to the
+        // one REPAIRED_REACH steps before to, counted on from from, found by a search: an outline
+        // fixed in many places asks for many arcs, each of which costs its own corners only.
         std::vector<ChainCorner> kept;
-        for (const ChainCorner& corner : free_chain_) {
-            const std::size_t point = from + (corner.point + n - from % n) % n;
-            if (point > from + REPAIRED_REACH && point + REPAIRED_REACH < to)
+        const std::size_t first = from + REPAIRED_REACH + 1;
+        if (!free_chain_by_step_.empty() && first + REPAIRED_REACH < to) {
+            const std::size_t last = to - REPAIRED_REACH - 1;
+            const auto start = std::lower_bound(free_chain_by_step_.begin(),
+                free_chain_by_step_.end(), first % n,
+                [](const ChainCorner& corner, std::size_t step) { return corner.point < step; });
+            std::size_t at = static_cast<std::size_t>(start - free_chain_by_step_.begin());
+            for (std::size_t k = 0; k < free_chain_by_step_.size(); ++k, ++at) {
+                const ChainCorner& corner = free_chain_by_step_[at % free_chain_by_step_.size()];
+                const std::size_t point = from + (corner.point + n - from % n) % n;
+                // Past the arc's end, or round the outline to before its start.
+                if (point > last || point < first)
+                    break;
                 kept.push_back({ corner.corner, point });
+            }
         }
-        std::sort(kept.begin(), kept.end(),
-            [](const ChainCorner& a, const ChainCorner& b) { return a.point < b.point; });
         const ChainCorner start { steps_[from].end, from };
         const ChainCorner end { steps_[to % n].end, to };
         if (kept.empty()) {
@@ -770,6 +836,13 @@ private:
 
     std::vector<std::size_t> all_steps() const { return steps_between(0, steps_.size()); }
 
+    const StepsByEnd& steps_by_end()
+    {
+        if (!steps_by_end_)
+            steps_by_end_.emplace(steps_);
+        return *steps_by_end_;
+    }
+
     const StepsByPlace& steps_by_place()
     {
         if (!steps_by_place_)
@@ -802,7 +875,9 @@ private:
     std::vector<cv::Point2d> points_;
     std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
     std::vector<ChainCorner> free_chain_; // set before the outline is smoothed
+    std::vector<ChainCorner> free_chain_by_step_; // its corners by their steps, modulo n
     std::optional<StepsByPlace> steps_by_place_; // made when first asked for
+    std::optional<StepsByEnd> steps_by_end_; // made when first asked for
     struct FirstCheck
     {
         std::vector<cv::Point> polygon;

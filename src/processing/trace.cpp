@@ -91,22 +91,16 @@ struct CleanedInk
     std::vector<InkOutline> outlines;
 };
 
-// Throws TooMuchInk where the bound applies and the outlines along the pixel edges of all the ink,
-// specks and pinholes included, have more corners than MOST_PIXEL_EDGE_CORNERS: counted before any
-// outline is found, so a page of noise is refused at once.
+// Throws TooMuchInk where the bound applies and the ink costs more than refuse_costly_ink()
+// allows: counted before any outline is found, so a page of noise or hairlines is refused at once.
 CleanedInk clean(const cv::Mat& gray, bool bounded)
 {
     FramedInk framed(gray.size());
     CleanedInk cleaned;
     cleaned.ink = framed.ink();
     cv::threshold(gray, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY_INV);
-    if (bounded) {
-        const long long corners = pixel_edge_corner_count(cleaned.ink);
-        if (corners > MOST_PIXEL_EDGE_CORNERS)
-            throw too_many_corners(
-                "the picture's ink has " + std::to_string(corners) + " corners along its pixels",
-                MOST_PIXEL_EDGE_CORNERS);
-    }
+    if (bounded)
+        refuse_costly_ink(cleaned.ink);
     smooth_ragged_edges(cleaned.ink);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
     // though a hole around a speck gains its pixels. A speck's own pinhole (four pixels round one)
@@ -133,6 +127,19 @@ void leave_out_small_shapes(
 }
 
 } // namespace
+
+void refuse_costly_ink(const cv::Mat& ink)
+{
+    const PixelEdgeCounts counts = pixel_edge_counts(ink);
+    if (counts.corners > MOST_PIXEL_EDGE_CORNERS)
+        throw too_many_corners(
+            "the picture's ink has " + std::to_string(counts.corners) + " corners along its pixels",
+            MOST_PIXEL_EDGE_CORNERS);
+    if (counts.edges > MOST_PIXEL_EDGES)
+        throw TooMuchInk("the picture's ink has outlines " + std::to_string(counts.edges)
+            + " pixel edges long, more than any signature has (at most "
+            + std::to_string(MOST_PIXEL_EDGES) + "): select the signature alone, or lighten it");
+}
 
 cv::Mat ink_levels_bitmap(const cv::Mat& gray)
 {
@@ -183,13 +190,20 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
         = smallest_shape_area(static_cast<double>(width) * static_cast<double>(height));
 
     std::vector<InkOutline> kept;
+    long long steps = 0;
     for (const InkOutline& shape : cleaned.outlines)
-        if (shape.area >= area_limit)
+        if (shape.area >= area_limit) {
             kept.push_back(shape);
+            steps += shape.steps;
+        }
     if (kept.size() > static_cast<std::size_t>(MOST_TRACED_SHAPES))
         throw TooMuchInk("the picture would trace to " + std::to_string(kept.size())
             + " shapes, more than any signature has (at most " + std::to_string(MOST_TRACED_SHAPES)
             + "): select the signature alone, or lighten it");
+    if (steps > MOST_SMOOTHED_STEPS)
+        throw TooMuchInk("the picture's shapes have outlines " + std::to_string(steps)
+            + " pixel edges long, more than any signature has (at most "
+            + std::to_string(MOST_SMOOTHED_STEPS) + "): select the signature alone, or lighten it");
     const std::vector<std::vector<cv::Point>> polygons = smooth_outlines(source, cleaned.ink, kept);
     long long corners = 0;
     for (const auto& polygon : polygons)
