@@ -1,4 +1,6 @@
 // The signature found in a picture, in the order signature_box() works:
+//  0. cost: ink the tracer would refuse before finding its outlines is refused here too, before
+//     any of the work below, which on such ink grows faster than the picture;
 //  1. shapes: the ink's connected shapes (pixels joined at corners too), their boxes and areas;
 //  2. left out: specks under the tracer's area floor, shapes in the band along the border, and,
 //     once the others' thickness is measured (twice the greatest distance from their inside to
@@ -8,6 +10,7 @@
 #include "processing/signature_box.h"
 
 #include "ink_rules.h"
+#include "processing/trace.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -63,6 +66,9 @@ CropBox signature_box(const cv::Mat& bitmap)
     CV_Assert(bitmap.type() == CV_8UC1);
     const CropBox whole { 0, 0, bitmap.cols, bitmap.rows };
     const cv::Mat ink = bitmap == 0;
+
+    // 0. Cost.
+    refuse_costly_ink(ink);
 
     // 1. Shapes.
     cv::Mat labels;

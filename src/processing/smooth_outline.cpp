@@ -1007,17 +1007,18 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
                 meeting.around + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin));
             redo[i] = true;
         }
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            if (!redo[i])
-                continue;
-            changed = true;
-            if (++rounds[i] > MOST_MEETING_ROUNDS) {
-                on_pixel_edges[i] = true;
-                polygons[i] = outlines[i].pixel_edges();
-            } else {
-                polygons[i] = outlines[i].smooth();
+        // The outlines to redo, side by side: each one's rounds are its own.
+        std::vector<std::size_t> redoing;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (redo[i]) {
+                redoing.push_back(i);
+                on_pixel_edges[i] = ++rounds[i] > MOST_MEETING_ROUNDS;
             }
-        }
+        changed = !redoing.empty();
+        side_by_side(redoing.size(), [&](std::size_t k) {
+            const std::size_t i = redoing[k];
+            polygons[i] = on_pixel_edges[i] ? outlines[i].pixel_edges() : outlines[i].smooth();
+        });
         redone = std::move(redo);
     }
     return polygons;

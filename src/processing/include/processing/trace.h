@@ -47,9 +47,9 @@ inline constexpr long long MOST_PIXEL_EDGE_CORNERS = 4 * MOST_TRACED_CORNERS;
 inline constexpr long long MOST_PIXEL_EDGES = 4'000'000;
 // The length of the outlines left to smooth, once specks and pinholes are gone and the shapes
 // below the area floor left out: what the smoothing's time and memory follow. A signature's photo
-// has some tens of thousands of pixel edges on them (six lines of cursive across a 600 dpi page
-// about 300 000).
-inline constexpr long long MOST_SMOOTHED_STEPS = 1'000'000;
+// has some 16 000 pixel edges on them (a 3000 x 2250 phone photo), six lines of cursive across a
+// 600 dpi page about 200 000; smoothing 400 000 of a page of hairlines takes about a second.
+inline constexpr long long MOST_SMOOTHED_STEPS = 400'000;
 
 // A gray picture's levels as ink or paper, black (0) and white (255): levels below 128 black, all
 // others white. What a trace starts from, before it cleans the ink (TraceResult::bitmap).
