@@ -78,6 +78,11 @@ constexpr std::size_t REPAIRED_REACH = 8;
 // as far at each of so many rounds, then all round.
 constexpr int FIRST_MEETING_MARGIN = 2;
 constexpr int MOST_MEETING_ROUNDS = 4;
+// The rounds smooth again at most as many steps as all the outlines have, and this many more;
+// beyond, the outlines still meeting keep to their pixel edges at once. A signature's outlines
+// meet in a few places and are smoothed again a few thousand steps at a time; a page of curved
+// hairlines whose every turn meets the next would cost its whole length again at every round.
+constexpr std::size_t STEPS_SMOOTHED_AGAIN_BEYOND_ALL = 50'000;
 
 // The middle level of a histogram, or otherwise when it counts nothing.
 float median(const Histogram& histogram, float otherwise)
@@ -993,6 +998,10 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     std::vector<int> rounds(shapes.size(), 0);
     std::vector<bool> on_pixel_edges(shapes.size(), false);
     std::vector<bool> redone(shapes.size(), true);
+    std::size_t smoothing_budget = STEPS_SMOOTHED_AGAIN_BEYOND_ALL;
+    for (const ShapeOutline& outline : outlines)
+        smoothing_budget += outline.points().size();
+    std::size_t smoothed_again = 0;
     for (bool changed = true; changed;) {
         changed = false;
         std::vector<bool> redo(shapes.size(), false);
@@ -1009,11 +1018,18 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
         }
         // The outlines to redo, side by side: each one's rounds are its own.
         std::vector<std::size_t> redoing;
+        std::size_t smoothing = 0;
         for (std::size_t i = 0; i < shapes.size(); ++i)
             if (redo[i]) {
                 redoing.push_back(i);
                 on_pixel_edges[i] = ++rounds[i] > MOST_MEETING_ROUNDS;
+                if (!on_pixel_edges[i])
+                    smoothing += outlines[i].points().size();
             }
+        smoothed_again += smoothing;
+        if (smoothed_again > smoothing_budget)
+            for (const std::size_t i : redoing)
+                on_pixel_edges[i] = true;
         changed = !redoing.empty();
         side_by_side(redoing.size(), [&](std::size_t k) {
             const std::size_t i = redoing[k];
