@@ -173,6 +173,12 @@ void append_subpath(std::string& path_data, const std::vector<cv::Point>& points
 
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 {
+    return trace(working, box, TraceBounds {});
+}
+
+TraceResult trace(
+    const cv::Mat& working, const std::optional<CropBox>& box, const TraceBounds& bounds)
+{
     CV_Assert(working.type() == CV_8UC1);
     cv::Mat source = working;
     if (box) {
@@ -200,10 +206,11 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
         throw TooMuchInk("the picture would trace to " + std::to_string(kept.size())
             + " shapes, more than any signature has (at most " + std::to_string(MOST_TRACED_SHAPES)
             + "): select the signature alone, or lighten it");
-    if (steps > MOST_SMOOTHED_STEPS)
+    if (steps > bounds.most_smoothed_steps)
         throw TooMuchInk("the picture's shapes have outlines " + std::to_string(steps)
             + " pixel edges long, more than any signature has (at most "
-            + std::to_string(MOST_SMOOTHED_STEPS) + "): select the signature alone, or lighten it");
+            + std::to_string(bounds.most_smoothed_steps)
+            + "): select the signature alone, or lighten it");
     const std::vector<std::vector<cv::Point>> polygons = smooth_outlines(source, cleaned.ink, kept);
     long long corners = 0;
     for (const auto& polygon : polygons)

@@ -75,4 +75,13 @@ void refuse_costly_ink(const cv::Mat& ink);
 // checked before the work it bounds).
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
 
+// The length of the outlines a trace smooths at most, where it must be less than the program's
+// (a build whose every branch is counted smooths some fifty times slower).
+struct TraceBounds
+{
+    long long most_smoothed_steps = MOST_SMOOTHED_STEPS;
+};
+TraceResult trace(
+    const cv::Mat& working, const std::optional<CropBox>& box, const TraceBounds& bounds);
+
 } // namespace plumvera
