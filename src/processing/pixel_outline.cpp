@@ -238,6 +238,14 @@ PixelEdgeCounts pixel_edge_counts(const cv::Mat& ink)
         [&](int y, auto& rows) { row_bits(ink.ptr<std::uint8_t>(y), ink.cols, rows[0]); })[0];
 }
 
+PixelEdgeCounts pixel_edge_counts_below(const cv::Mat& gray, int level)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    return corner_counts<1>(gray.cols, gray.rows, [&](int y, auto& rows) {
+        row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, level, rows[0]);
+    })[0];
+}
+
 long long pixel_edge_corner_count(const cv::Mat& ink)
 {
     return pixel_edge_counts(ink).corners;

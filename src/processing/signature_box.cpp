@@ -65,10 +65,9 @@ CropBox signature_box(const cv::Mat& bitmap)
 {
     CV_Assert(bitmap.type() == CV_8UC1);
     const CropBox whole { 0, 0, bitmap.cols, bitmap.rows };
+    // 0. Cost: the bitmap's black is its levels below 128.
+    refuse_costly_ink(bitmap);
     const cv::Mat ink = bitmap == 0;
-
-    // 0. Cost.
-    refuse_costly_ink(ink);
 
     // 1. Shapes.
     cv::Mat labels;

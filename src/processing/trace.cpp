@@ -95,12 +95,12 @@ struct CleanedInk
 // allows: counted before any outline is found, so a page of noise or hairlines is refused at once.
 CleanedInk clean(const cv::Mat& gray, bool bounded)
 {
+    if (bounded)
+        refuse_costly_ink(gray);
     FramedInk framed(gray.size());
     CleanedInk cleaned;
     cleaned.ink = framed.ink();
     cv::threshold(gray, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY_INV);
-    if (bounded)
-        refuse_costly_ink(cleaned.ink);
     smooth_ragged_edges(cleaned.ink);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
     // though a hole around a speck gains its pixels. A speck's own pinhole (four pixels round one)
@@ -128,9 +128,10 @@ void leave_out_small_shapes(
 
 } // namespace
 
-void refuse_costly_ink(const cv::Mat& ink)
+void refuse_costly_ink(const cv::Mat& gray)
 {
-    const PixelEdgeCounts counts = pixel_edge_counts(ink);
+    CV_Assert(gray.type() == CV_8UC1);
+    const PixelEdgeCounts counts = pixel_edge_counts_below(gray, INK_BELOW);
     if (counts.corners > MOST_PIXEL_EDGE_CORNERS)
         throw too_many_corners(
             "the picture's ink has " + std::to_string(counts.corners) + " corners along its pixels",

@@ -130,6 +130,9 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
         const PixelEdgeCounts counts = pixel_edge_counts(ink);
         EXPECT_EQ(counts.corners, corners_of_outlines(ink));
         EXPECT_EQ(counts.edges, length_of_outlines(ink));
+        const PixelEdgeCounts below = pixel_edge_counts_below(255 - ink, 128);
+        EXPECT_EQ(below.corners, counts.corners);
+        EXPECT_EQ(below.edges, counts.edges);
         // The same ink as the levels below 128 of a gray picture, beside none below 0.
         EXPECT_EQ(corners_of_levels_below(255 - ink, 128, 0),
             std::make_pair(corners_of_outlines(ink), 0LL));

@@ -58,6 +58,8 @@ struct PixelEdgeCounts
     long long edges = 0;
 };
 PixelEdgeCounts pixel_edge_counts(const cv::Mat& ink);
+// The same for the ink of a gray picture's levels below a level, without making its mask.
+PixelEdgeCounts pixel_edge_counts_below(const cv::Mat& gray, int level);
 // The same for the ink of a gray picture's levels below each of two levels, in one pass over it
 // and without making their masks.
 std::pair<long long, long long> corners_of_levels_below(

@@ -62,10 +62,11 @@ public:
     using Error::Error;
 };
 
-// Throws TooMuchInk when the outlines along the pixel edges of the ink of a mask (non-zero), specks
-// and pinholes included, have more corners than MOST_PIXEL_EDGE_CORNERS or are longer than
-// MOST_PIXEL_EDGES: one pass over the mask, before any outline is found.
-void refuse_costly_ink(const cv::Mat& ink);
+// Throws TooMuchInk when the outlines along the pixel edges of the ink of a gray picture (its
+// levels below 128, as traced; a bitmap's black), specks and pinholes included, have more corners
+// than MOST_PIXEL_EDGE_CORNERS or are longer than MOST_PIXEL_EDGES: one pass over the picture,
+// before any mask is made or outline found.
+void refuse_costly_ink(const cv::Mat& gray);
 
 // Traces the ink of a working image, or of the box cut out of it, into one even-odd path: one
 // outline for every shape and hole of the cleaned ink whose own pixel area reaches the area
