@@ -154,30 +154,32 @@ int main(int argc, char** argv)
     const fs::path folder = fs::temp_directory_path() / "plumvera-bench-long-outlines";
     std::printf("%-28s %9s  %-22s %-22s %-22s\n", "page", "file", "plumvera-trace", "--crop auto",
         "window (trace + box)");
+    std::fflush(stdout);
     for (const int side : sides) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        for (const auto& page : plumvera::testing::long_outline_pages(side)) {
-            const fs::path file = folder / (page.name + ".png");
-            const std::string bytes = plumvera::testing::one_bit_png(page.picture);
-            plumvera::testing::write_text(file, bytes);
-            const std::string out = (folder / "out.svg").string();
-            const Summary plain = summary(folder, { trace_exe, file.string(), out }, runs);
-            const Summary crop
-                = summary(folder, { trace_exe, "--crop", "auto", file.string(), out }, runs);
-            const Summary window = summary(folder, { self, "--window", file.string() }, runs);
-            const auto cell = [](const Summary& s) {
-                char text[64];
-                std::snprintf(text, sizeof text, "%5.2f s %5ld MB exit %d", s.median_seconds,
-                    s.largest_peak_kb / 1024, s.exit_code);
-                return std::string(text);
-            };
-            std::printf("%-28s %6.1f KB  %-22s %-22s %-22s\n", page.name.c_str(),
-                static_cast<double>(bytes.size()) / 1000.0, cell(plain).c_str(), cell(crop).c_str(),
-                cell(window).c_str());
-            std::fflush(stdout);
-            fs::remove(file);
-        }
+        plumvera::testing::for_each_long_outline_page(
+            side, [&](plumvera::testing::LongOutlinePage page) {
+                const fs::path file = folder / (page.name + ".png");
+                const std::string bytes = plumvera::testing::one_bit_png(page.picture);
+                plumvera::testing::write_text(file, bytes);
+                const std::string out = (folder / "out.svg").string();
+                const Summary plain = summary(folder, { trace_exe, file.string(), out }, runs);
+                const Summary crop
+                    = summary(folder, { trace_exe, "--crop", "auto", file.string(), out }, runs);
+                const Summary window = summary(folder, { self, "--window", file.string() }, runs);
+                const auto cell = [](const Summary& s) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%5.2f s %5ld MB exit %d", s.median_seconds,
+                        s.largest_peak_kb / 1024, s.exit_code);
+                    return std::string(text);
+                };
+                std::printf("%-28s %6.1f KB  %-22s %-22s %-22s\n", page.name.c_str(),
+                    static_cast<double>(bytes.size()) / 1000.0, cell(plain).c_str(),
+                    cell(crop).c_str(), cell(window).c_str());
+                std::fflush(stdout);
+                fs::remove(file);
+            });
     }
     fs::remove_all(folder);
     return 0;

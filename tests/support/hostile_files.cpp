@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -497,7 +498,7 @@ std::string one_bit_png(const cv::Mat& picture)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<LongOutlinePage> long_outline_pages(int side)
+void for_each_long_outline_page(int side, const std::function<void(LongOutlinePage)>& visit)
 {
     // The ink keeps off the band along the border that the signature's box leaves out.
     const int margin = std::max(2, side / 50);
@@ -516,9 +517,8 @@ std::vector<LongOutlinePage> long_outline_pages(int side)
     const auto polyline = [](cv::Mat& page, const std::vector<cv::Point>& points) {
         cv::polylines(page, points, false, cv::Scalar(0), 1, cv::LINE_8);
     };
-    std::vector<LongOutlinePage> pages;
     const auto add = [&](const std::string& name, cv::Mat picture) {
-        pages.push_back({ name + "-" + std::to_string(side), std::move(picture) });
+        visit({ name + "-" + std::to_string(side), std::move(picture) });
     };
     for (const int gap : { 1, 2 }) {
         const int period = gap + 1;
@@ -585,6 +585,13 @@ std::vector<LongOutlinePage> long_outline_pages(int side)
             cv::circle(rings, { side / 2, side / 2 }, radius, cv::Scalar(0), 1, cv::LINE_8);
         add("round-rings", rings);
     }
+}
+
+std::vector<LongOutlinePage> long_outline_pages(int side)
+{
+    std::vector<LongOutlinePage> pages;
+    for_each_long_outline_page(
+        side, [&](LongOutlinePage page) { pages.push_back(std::move(page)); });
     return pages;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct LongOutlinePage
     cv::Mat picture;
 };
 std::vector<LongOutlinePage> long_outline_pages(int side);
+// The same pages drawn one at a time, each handed to visit: a 20000-pixel page is 400 MB.
+void for_each_long_outline_page(int side, const std::function<void(LongOutlinePage)>& visit);
 
 // A picture as a one-bit PNG, compressed hard: how such pages travel.
 std::string one_bit_png(const cv::Mat& picture);

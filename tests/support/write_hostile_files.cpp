@@ -33,8 +33,10 @@ int main(int argc, char** argv)
         std::cerr << "plumvera-write-hostile-files: cannot write " << noise << "\n";
         return 1;
     }
-    for (const auto& page : plumvera::testing::long_outline_pages(side))
-        plumvera::testing::write_text(folder / ("long-outline-" + page.name + ".png"),
-            plumvera::testing::one_bit_png(page.picture));
+    plumvera::testing::for_each_long_outline_page(
+        side, [&](plumvera::testing::LongOutlinePage page) {
+            plumvera::testing::write_text(folder / ("long-outline-" + page.name + ".png"),
+                plumvera::testing::one_bit_png(page.picture));
+        });
     return 0;
 }
