@@ -11,7 +11,8 @@
 //     round, drawn as the straightest polygon through its pixel corners; a step the straightened
 //     stretch still gets wrong keeps its own corners;
 //  5. meetings: where outlines meet (polygon_checks.h), each keeps to its pixel edges around the
-//     place, a wider area at each round, and at last all round.
+//     place, a wider area at each round, and at last all round (at once where the rounds would
+//     smooth more than the outlines' whole length again).
 #include "processing/smooth_outline.h"
 
 #include "lattice_chain.h"
