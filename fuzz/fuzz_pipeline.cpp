@@ -20,6 +20,11 @@ using namespace plumvera;
 
 namespace {
 
+// The instrumented build smooths outlines some fifty times slower than the program: a picture the
+// program smooths in half a second would outlast the run's time limit. Longer outlines than this
+// are refused here as the program refuses longer ones than its own bound.
+constexpr TraceBounds FUZZED_TRACE_BOUNDS { .most_smoothed_steps = 40'000 };
+
 void require(bool condition)
 {
     if (!condition)
@@ -73,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A picture no signature resembles is refused by the trace, as a damaged file is by the reader.
     TraceResult whole;
     try {
-        whole = trace(proposed);
+        whole = trace(proposed, std::nullopt, FUZZED_TRACE_BOUNDS);
     } catch (const TooMuchInk&) {
         return 0;
     }
@@ -85,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CropBox box { x0, y0, x0 + 1 + data[size / 4] % (gray.cols - x0),
         y0 + 1 + data[size / 5] % (gray.rows - y0) };
     try {
-        check_trace(trace(working, box), box.width(), box.height());
+        check_trace(trace(working, box, FUZZED_TRACE_BOUNDS), box.width(), box.height());
     } catch (const TooMuchInk&) {
         return 0;
     }

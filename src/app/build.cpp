@@ -4,11 +4,13 @@
 
 #include "app/control_bar.h"
 #include "app/resource_path.h"
+#include "app/status_texts.h"
 #include "app/window_texts.h"
 #include "files/image_file.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
 #include "processing/display_image.h"
+#include "widgets/handler_guard.h"
 #include "widgets/look.h"
 #include "widgets/qt_image.h"
 #include "widgets/widget_makers.h"
@@ -134,6 +136,10 @@ void App::build_main(QBoxLayout* root)
         [this](plumvera::CropBox box) { propose_offsets_for_signature(box); });
     connect(left_pane_, &LeftPane::selection_changed, this,
         [this](std::optional<plumvera::CropBox> box) { propose_output_size(box); });
+    connect(left_pane_, &LeftPane::signature_box_refused, this, [this] {
+        guarded("signature_box_refused",
+            [this] { show_status(status::trace_failed(plumvera::TraceProblem::too_much_ink)); });
+    });
     connect(control_bar_, &ControlBar::open_asked, this, [this] { open_image(); });
     connect(control_bar_, &ControlBar::offsets_changed, this, [this] { rebuild_working_image(); });
     connect(control_bar_, &ControlBar::vectorize_asked, this, [this] { vectorize(); });

@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
 constexpr std::size_t SMALL_PAGE = 4096;
 constexpr std::size_t LARGEST_SPARE = std::size_t(48) << 20;
+// A freed buffer larger than this goes back to the system at once: the colours of a 48-megapixel
+// photo fit, while the buffers of a huge page of hairlines do not stay mapped for a next image.
+constexpr std::size_t LARGEST_KEPT = std::size_t(160) << 20;
 // Below this an image keeps OpenCV's own allocation: a page or two of faults is nothing.
 constexpr std::size_t SMALLEST_MAPPED = std::size_t(2) << 20;
 
@@ -146,9 +149,24 @@ private:
         }
     }
 
+public:
+    // Gives every kept buffer back to the system.
+    void give_back_kept() const
+    {
+        std::array<Kept, KEPT_BUFFERS> kept {};
+        {
+            const std::lock_guard lock(mutex_);
+            std::swap(kept, kept_);
+        }
+        for (const Kept& buffer : kept)
+            if (buffer.data)
+                ::munmap(buffer.data, buffer.length);
+    }
+
+private:
     void keep_or_unmap(uchar* data, std::size_t length) const
     {
-        {
+        if (length <= LARGEST_KEPT) {
             const std::lock_guard lock(mutex_);
             for (Kept& buffer : kept_)
                 if (!buffer.data) {
@@ -214,9 +232,7 @@ void keep_freed_heap_for_reuse()
 #endif
 }
 
-} // namespace
-
-void prepare_image_memory()
+LargePageAllocator* the_allocator()
 {
     // Lives as long as the process: images may outlive any scope that set it.
     static LargePageAllocator* const allocator = [] {
@@ -225,12 +241,42 @@ void prepare_image_memory()
         cv::Mat::setDefaultAllocator(instance);
         return instance;
     }();
-    (void)allocator;
+    return allocator;
+}
+
+bool memory_prepared = false;
+std::mutex preparing;
+
+} // namespace
+
+void prepare_image_memory()
+{
+    const std::lock_guard lock(preparing);
+    (void)the_allocator();
+    memory_prepared = true;
+}
+
+void give_back_spare_memory(SpareMemory spare)
+{
+    {
+        const std::lock_guard lock(preparing);
+        if (!memory_prepared)
+            return;
+    }
+    if (spare == SpareMemory::all)
+        the_allocator()->give_back_kept();
+#ifdef __GLIBC__
+    // Every arena's free pages, the worker threads' too; the top of the main heap keeps what a
+    // next trace reuses.
+    (void)::malloc_trim(spare == SpareMemory::all ? 0 : FREED_HEAP_KEPT);
+#endif
 }
 
 #else
 
 void prepare_image_memory() { }
+
+void give_back_spare_memory(SpareMemory) { }
 
 #endif
 

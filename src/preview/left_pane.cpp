@@ -1,6 +1,7 @@
 // The left card: the working image on its canvas, and the crop selection drawn over it.
 #include "preview/left_pane.h"
 
+#include "platform/image_memory.h"
 #include "preview/screen_picture.h"
 #include "processing/signature_box.h"
 #include "processing/trace.h"
@@ -114,8 +115,18 @@ void LeftPane::select_signature()
 {
     if (!shows_picture())
         return;
-    const WaitCursor busy;
-    const plumvera::CropBox box = plumvera::signature_box(plumvera::ink_levels_bitmap(shown_));
+    std::optional<plumvera::CropBox> found;
+    try {
+        const WaitCursor busy;
+        found = plumvera::signature_box(plumvera::ink_levels_bitmap(shown_));
+    } catch (const plumvera::TooMuchInk&) {
+        // Ink that no trace would take: the selection stays as it was, and the window says why.
+        plumvera::give_back_spare_memory(plumvera::SpareMemory::all);
+        emit signature_box_refused();
+        return;
+    }
+    plumvera::give_back_spare_memory(plumvera::SpareMemory::heap);
+    const plumvera::CropBox box = *found;
     const auto [start, end] = plumvera::image_box_to_canvas(box, place_, size_of(shown_));
     selection_start_ = start;
     selection_end_ = end;

@@ -38,7 +38,8 @@ public:
     // Drops the selection as a click without movement does, and says so.
     void drop_selection();
     // Selects the box around the signature in the picture shown (signature_box.h), as if it had
-    // been dragged, and says so; as a double-click on the picture does.
+    // been dragged, and says so; as a double-click on the picture does. Ink too costly to trace
+    // is refused before the box is searched for: the selection stays, and the pane says so.
     void select_signature();
 
     // The selection as a box of the shown picture's pixels; none without a kept selection.
@@ -56,6 +57,8 @@ signals:
     void selection_changed(std::optional<plumvera::CropBox> box);
     // The box around the signature was selected (a double-click), before selection_changed.
     void signature_selected(plumvera::CropBox box);
+    // The box was not searched for: the picture holds more ink than any trace takes.
+    void signature_box_refused();
 
 private:
     void on_press(QPointF point);

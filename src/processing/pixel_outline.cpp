@@ -132,14 +132,16 @@ int set_bits(std::uint64_t word)
     return static_cast<int>((word * 0x0101010101010101ULL) >> 56);
 }
 
-// The corners the outlines turn at in the blocks between two rows given as bits.
-long long corners_between(const std::vector<std::uint64_t>& upper,
+// The corners the outlines turn at in the blocks between two rows given as bits, and the pixel
+// edges between ink and paper: those between the two rows, and those within the lower one.
+PixelEdgeCounts counts_between(const std::vector<std::uint64_t>& upper,
     const std::vector<std::uint64_t>& lower, std::size_t blocks)
 {
     // Each 2 x 2 block of pixels (a, b above, c, d below) turns the outlines once where it holds
     // one or three ink pixels (a ^ b ^ c ^ d), twice where it holds two on a diagonal. Block j
-    // has the pixels of bits j and j + 1, 64 blocks at a time.
-    long long corners = 0;
+    // has the pixels of bits j and j + 1, 64 blocks at a time. Its right pixels meet across an
+    // edge where b ^ d, its lower ones where c ^ d.
+    PixelEdgeCounts counts;
     for (std::size_t w = 0; w * 64 < blocks; ++w) {
         const std::uint64_t a = upper[w];
         const std::uint64_t b = right_neighbours(upper, w);
@@ -150,9 +152,10 @@ long long corners_between(const std::vector<std::uint64_t>& upper,
         const std::size_t left = blocks - w * 64;
         const std::uint64_t valid
             = left >= 64 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << left) - 1;
-        corners += set_bits(odd & valid) + 2 * set_bits(diagonal & valid);
+        counts.corners += set_bits(odd & valid) + 2 * set_bits(diagonal & valid);
+        counts.edges += set_bits((b ^ d) & valid) + set_bits((c ^ d) & valid);
     }
-    return corners;
+    return counts;
 }
 
 // The sum of count_blocks(first, last) over bands of the rows of 2 x 2 blocks [0, rows), counted
@@ -175,23 +178,25 @@ Sum summed_over_bands(int rows, CountBlocks count_blocks)
     return total;
 }
 
-// The corners of the outlines of several masks, each counted on its own, added band by band.
+// The counts of several masks, each counted on its own, added band by band.
 template <std::size_t MASKS> struct CornerCounts
 {
-    std::array<long long, MASKS> corners {};
+    std::array<PixelEdgeCounts, MASKS> masks {};
 
     CornerCounts& operator+=(const CornerCounts& other)
     {
-        for (std::size_t m = 0; m < MASKS; ++m)
-            corners[m] += other.corners[m];
+        for (std::size_t m = 0; m < MASKS; ++m) {
+            masks[m].corners += other.masks[m].corners;
+            masks[m].edges += other.masks[m].edges;
+        }
         return *this;
     }
 };
 
-// The corners of the outlines of MASKS masks whose rows as bits row_bits_of(y, rows) gives
-// together, rows[m] the row of mask m, each picture framed by paper.
+// The corners and pixel edges of the outlines of MASKS masks whose rows as bits row_bits_of(y,
+// rows) gives together, rows[m] the row of mask m, each picture framed by paper.
 template <std::size_t MASKS, typename RowBits>
-std::array<long long, MASKS> corner_counts(int width, int height, RowBits row_bits_of)
+std::array<PixelEdgeCounts, MASKS> corner_counts(int width, int height, RowBits row_bits_of)
 {
     using Rows = std::array<std::vector<std::uint64_t>, MASKS>;
     const std::size_t blocks = static_cast<std::size_t>(width) + 1;
@@ -212,22 +217,38 @@ std::array<long long, MASKS> corner_counts(int width, int height, RowBits row_bi
                   else
                       for (std::vector<std::uint64_t>& row : lower)
                           std::fill(row.begin(), row.end(), 0);
-                  for (std::size_t m = 0; m < MASKS; ++m)
-                      found.corners[m] += corners_between(upper[m], lower[m], blocks);
+                  for (std::size_t m = 0; m < MASKS; ++m) {
+                      const PixelEdgeCounts between = counts_between(upper[m], lower[m], blocks);
+                      found.masks[m].corners += between.corners;
+                      found.masks[m].edges += between.edges;
+                  }
                   std::swap(upper, lower);
               }
               return found;
           });
-    return counts.corners;
+    return counts.masks;
 }
 
 } // namespace
 
-long long pixel_edge_corner_count(const cv::Mat& ink)
+PixelEdgeCounts pixel_edge_counts(const cv::Mat& ink)
 {
     CV_Assert(ink.type() == CV_8UC1);
     return corner_counts<1>(ink.cols, ink.rows,
         [&](int y, auto& rows) { row_bits(ink.ptr<std::uint8_t>(y), ink.cols, rows[0]); })[0];
+}
+
+PixelEdgeCounts pixel_edge_counts_below(const cv::Mat& gray, int level)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    return corner_counts<1>(gray.cols, gray.rows, [&](int y, auto& rows) {
+        row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, level, rows[0]);
+    })[0];
+}
+
+long long pixel_edge_corner_count(const cv::Mat& ink)
+{
+    return pixel_edge_counts(ink).corners;
 }
 
 std::pair<long long, long long> corners_of_levels_below(
@@ -235,9 +256,11 @@ std::pair<long long, long long> corners_of_levels_below(
 {
     CV_Assert(gray.type() == CV_8UC1);
     if (first_level == second_level) {
-        const long long both = corner_counts<1>(gray.cols, gray.rows, [&](int y, auto& rows) {
-            row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, rows[0]);
-        })[0];
+        const long long both = corner_counts<1>(gray.cols, gray.rows,
+            [&](int y, auto& rows) {
+                row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, rows[0]);
+            })[0]
+                                   .corners;
         return { both, both };
     }
     const auto counts = corner_counts<2>(gray.cols, gray.rows, [&](int y, auto& rows) {
@@ -245,7 +268,7 @@ std::pair<long long, long long> corners_of_levels_below(
         row_bits_below(levels, gray.cols, first_level, rows[0]);
         row_bits_below(levels, gray.cols, second_level, rows[1]);
     });
-    return { counts[0], counts[1] };
+    return { counts[0].corners, counts[1].corners };
 }
 
 std::vector<InkOutline> ink_outlines(const cv::Mat& ink)
@@ -260,7 +283,7 @@ namespace {
 // Outlines measured by one task at a time: enough walks to outweigh handing them out.
 constexpr int OUTLINES_PER_TASK = 256;
 
-// The shape's area (shoelace over the corners) and number of corners, from one walk.
+// The shape's area (shoelace over the corners), number of corners and length, from one walk.
 void measure_outline(const cv::Mat& ink, InkOutline& shape)
 {
     long long twice_area = 0;
@@ -268,6 +291,7 @@ void measure_outline(const cv::Mat& ink, InkOutline& shape)
     cv::Point first_corner;
     cv::Point previous;
     walk_outline(ink, shape.start, shape.hole, [&](const EdgeStep& edge, bool turns) {
+        ++shape.steps;
         if (!turns)
             return;
         if (first_turn) {

@@ -1,4 +1,6 @@
 // The signature found in a picture, in the order signature_box() works:
+//  0. cost: ink the tracer would refuse before finding its outlines is refused here too, before
+//     any of the work below, which on such ink grows faster than the picture;
 //  1. shapes: the ink's connected shapes (pixels joined at corners too), their boxes and areas;
 //  2. left out: specks under the tracer's area floor, shapes in the band along the border, and,
 //     once the others' thickness is measured (twice the greatest distance from their inside to
@@ -10,6 +12,7 @@
 #include "processing/signature_box.h"
 
 #include "ink_rules.h"
+#include "processing/trace.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -271,6 +274,8 @@ CropBox signature_box(const cv::Mat& bitmap)
 {
     CV_Assert(bitmap.type() == CV_8UC1);
     const CropBox whole { 0, 0, bitmap.cols, bitmap.rows };
+    // 0. Cost: the bitmap's black is its levels below 128.
+    refuse_costly_ink(bitmap);
     const cv::Mat ink = bitmap == 0;
 
     // 1. Shapes.

@@ -11,7 +11,8 @@
 //     round, drawn as the straightest polygon through its pixel corners; a step the straightened
 //     stretch still gets wrong keeps its own corners;
 //  5. meetings: where outlines meet (polygon_checks.h), each keeps to its pixel edges around the
-//     place, a wider area at each round, and at last all round.
+//     place, a wider area at each round, and at last all round (at once where the rounds would
+//     smooth more than the outlines' whole length again).
 #include "processing/smooth_outline.h"
 
 #include "lattice_chain.h"
@@ -78,6 +79,11 @@ constexpr std::size_t REPAIRED_REACH = 8;
 // as far at each of so many rounds, then all round.
 constexpr int FIRST_MEETING_MARGIN = 2;
 constexpr int MOST_MEETING_ROUNDS = 4;
+// The rounds smooth again at most as many steps as all the outlines have, and this many more;
+// beyond, the outlines still meeting keep to their pixel edges at once. A signature's outlines
+// meet in a few places and are smoothed again a few thousand steps at a time; a page of curved
+// hairlines whose every turn meets the next would cost its whole length again at every round.
+constexpr std::size_t STEPS_SMOOTHED_AGAIN_BEYOND_ALL = 50'000;
 
 // The middle level of a histogram, or otherwise when it counts nothing.
 float median(const Histogram& histogram, float otherwise)
@@ -450,6 +456,48 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> cells_; // by cell
 };
 
+// The steps of an outline by the corner where each ends, row by row: those ending in a box are
+// found by a search in each of its rows, so that the work follows the box and the steps in it,
+// not the outline's length.
+class StepsByEnd
+{
+public:
+    explicit StepsByEnd(const std::vector<EdgeStep>& steps)
+    {
+        ends_.reserve(steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            ends_.emplace_back(
+                key_of(steps[i].end.x, steps[i].end.y), static_cast<std::uint32_t>(i));
+        std::sort(ends_.begin(), ends_.end());
+    }
+
+    // Hands visit each step whose end corner lies in the box, until it says false.
+    template <typename Visit> void for_each_within(const cv::Rect& box, Visit&& visit) const
+    {
+        if (box.width <= 0 || box.height <= 0 || box.x + box.width <= 0)
+            return;
+        for (int y = std::max(box.y, 0); y < box.y + box.height; ++y) {
+            auto at = std::lower_bound(ends_.begin(), ends_.end(),
+                std::make_pair(key_of(std::max(box.x, 0), y), std::uint32_t { 0 }));
+            const std::uint64_t past = key_of(box.x + box.width, y);
+            for (; at != ends_.end() && at->first < past; ++at)
+                if (!visit(std::size_t { at->second }))
+                    return;
+            if (at == ends_.end())
+                return;
+        }
+    }
+
+private:
+    // Corners lie within the picture (0..size, both ends included): no coordinate is negative.
+    static std::uint64_t key_of(int x, int y)
+    {
+        return (static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x);
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ends_; // by row, then column
+};
+
 // The boxes of pixels whose place against a polygon may differ from theirs against the polygon
 // before it, with their neighbours: around each side that one has and the other has not.
 std::vector<cv::Rect> changed_boxes(
@@ -509,18 +557,21 @@ public:
     {
         if (kept_exact_.empty())
             kept_exact_.assign(steps_.size(), false);
-        for (std::size_t i = 0; i < steps_.size(); ++i)
-            if (area.contains(steps_[i].end))
-                kept_exact_[i] = true;
+        steps_by_end().for_each_within(area, [&](std::size_t i) {
+            kept_exact_[i] = true;
+            return true;
+        });
     }
 
     // Whether the outline keeps to its pixel edges wherever a step's end corner lies in the area.
-    bool keeps_to_pixel_edges_within(const cv::Rect& area) const
+    bool keeps_to_pixel_edges_within(const cv::Rect& area)
     {
-        for (std::size_t i = 0; i < steps_.size(); ++i)
-            if (area.contains(steps_[i].end) && (kept_exact_.empty() || !kept_exact_[i]))
-                return false;
-        return true;
+        bool keeps = true;
+        steps_by_end().for_each_within(area, [&](std::size_t i) {
+            keeps = !kept_exact_.empty() && kept_exact_[i];
+            return keeps;
+        });
+        return keeps;
     }
 
     const std::vector<cv::Point2d>& points() const { return points_; }
@@ -557,7 +608,16 @@ public:
 
     // The chain all round with no corner fixed, its pieces joined: where corners are fixed later,
     // the arcs between them keep its corners away from them.
-    void set_free_chain(std::vector<ChainCorner> chain) { free_chain_ = std::move(chain); }
+    void set_free_chain(std::vector<ChainCorner> chain)
+    {
+        free_chain_ = std::move(chain);
+        const std::size_t n = points_.size();
+        free_chain_by_step_ = free_chain_;
+        for (ChainCorner& corner : free_chain_by_step_)
+            corner.point %= n;
+        std::sort(free_chain_by_step_.begin(), free_chain_by_step_.end(),
+            [](const ChainCorner& a, const ChainCorner& b) { return a.point < b.point; });
+    }
 
     // The chain all round as a polygon: what the outline is where nothing is fixed.
     std::vector<cv::Point> free_polygon() const
@@ -690,14 +750,26 @@ private:
     void append_arc(std::vector<cv::Point>& polygon, std::size_t from, std::size_t to)
     {
         const std::size_t n = points_.size();
+        // The free chain's corners from the step after REPAIRED_REACH steps past from up to the
+        // one REPAIRED_REACH steps before to, counted on from from, found by a search: an outline
+        // fixed in many places asks for many arcs, each of which costs its own corners only.
         std::vector<ChainCorner> kept;
-        for (const ChainCorner& corner : free_chain_) {
-            const std::size_t point = from + (corner.point + n - from % n) % n;
-            if (point > from + REPAIRED_REACH && point + REPAIRED_REACH < to)
+        const std::size_t first = from + REPAIRED_REACH + 1;
+        if (!free_chain_by_step_.empty() && first + REPAIRED_REACH < to) {
+            const std::size_t last = to - REPAIRED_REACH - 1;
+            const auto start = std::lower_bound(free_chain_by_step_.begin(),
+                free_chain_by_step_.end(), first % n,
+                [](const ChainCorner& corner, std::size_t step) { return corner.point < step; });
+            std::size_t at = static_cast<std::size_t>(start - free_chain_by_step_.begin());
+            for (std::size_t k = 0; k < free_chain_by_step_.size(); ++k, ++at) {
+                const ChainCorner& corner = free_chain_by_step_[at % free_chain_by_step_.size()];
+                const std::size_t point = from + (corner.point + n - from % n) % n;
+                // Past the arc's end, or round the outline to before its start.
+                if (point > last || point < first)
+                    break;
                 kept.push_back({ corner.corner, point });
+            }
         }
-        std::sort(kept.begin(), kept.end(),
-            [](const ChainCorner& a, const ChainCorner& b) { return a.point < b.point; });
         const ChainCorner start { steps_[from].end, from };
         const ChainCorner end { steps_[to % n].end, to };
         if (kept.empty()) {
@@ -770,6 +842,13 @@ private:
 
     std::vector<std::size_t> all_steps() const { return steps_between(0, steps_.size()); }
 
+    const StepsByEnd& steps_by_end()
+    {
+        if (!steps_by_end_)
+            steps_by_end_.emplace(steps_);
+        return *steps_by_end_;
+    }
+
     const StepsByPlace& steps_by_place()
     {
         if (!steps_by_place_)
@@ -802,7 +881,9 @@ private:
     std::vector<cv::Point2d> points_;
     std::vector<bool> kept_exact_; // steps kept on their pixel corners, none until one is
     std::vector<ChainCorner> free_chain_; // set before the outline is smoothed
+    std::vector<ChainCorner> free_chain_by_step_; // its corners by their steps, modulo n
     std::optional<StepsByPlace> steps_by_place_; // made when first asked for
+    std::optional<StepsByEnd> steps_by_end_; // made when first asked for
     struct FirstCheck
     {
         std::vector<cv::Point> polygon;
@@ -918,6 +999,10 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
     std::vector<int> rounds(shapes.size(), 0);
     std::vector<bool> on_pixel_edges(shapes.size(), false);
     std::vector<bool> redone(shapes.size(), true);
+    std::size_t smoothing_budget = STEPS_SMOOTHED_AGAIN_BEYOND_ALL;
+    for (const ShapeOutline& outline : outlines)
+        smoothing_budget += outline.points().size();
+    std::size_t smoothed_again = 0;
     for (bool changed = true; changed;) {
         changed = false;
         std::vector<bool> redo(shapes.size(), false);
@@ -932,17 +1017,25 @@ std::vector<std::vector<cv::Point>> smooth_outlines(
                 meeting.around + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin));
             redo[i] = true;
         }
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            if (!redo[i])
-                continue;
-            changed = true;
-            if (++rounds[i] > MOST_MEETING_ROUNDS) {
-                on_pixel_edges[i] = true;
-                polygons[i] = outlines[i].pixel_edges();
-            } else {
-                polygons[i] = outlines[i].smooth();
+        // The outlines to redo, side by side: each one's rounds are its own.
+        std::vector<std::size_t> redoing;
+        std::size_t smoothing = 0;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (redo[i]) {
+                redoing.push_back(i);
+                on_pixel_edges[i] = ++rounds[i] > MOST_MEETING_ROUNDS;
+                if (!on_pixel_edges[i])
+                    smoothing += outlines[i].points().size();
             }
-        }
+        smoothed_again += smoothing;
+        if (smoothed_again > smoothing_budget)
+            for (const std::size_t i : redoing)
+                on_pixel_edges[i] = true;
+        changed = !redoing.empty();
+        side_by_side(redoing.size(), [&](std::size_t k) {
+            const std::size_t i = redoing[k];
+            polygons[i] = on_pixel_edges[i] ? outlines[i].pixel_edges() : outlines[i].smooth();
+        });
         redone = std::move(redo);
     }
     return polygons;

@@ -91,22 +91,16 @@ struct CleanedInk
     std::vector<InkOutline> outlines;
 };
 
-// Throws TooMuchInk where the bound applies and the outlines along the pixel edges of all the ink,
-// specks and pinholes included, have more corners than MOST_PIXEL_EDGE_CORNERS: counted before any
-// outline is found, so a page of noise is refused at once.
+// Throws TooMuchInk where the bound applies and the ink costs more than refuse_costly_ink()
+// allows: counted before any outline is found, so a page of noise or hairlines is refused at once.
 CleanedInk clean(const cv::Mat& gray, bool bounded)
 {
+    if (bounded)
+        refuse_costly_ink(gray);
     FramedInk framed(gray.size());
     CleanedInk cleaned;
     cleaned.ink = framed.ink();
     cv::threshold(gray, cleaned.ink, INK_BELOW - 1, 255, cv::THRESH_BINARY_INV);
-    if (bounded) {
-        const long long corners = pixel_edge_corner_count(cleaned.ink);
-        if (corners > MOST_PIXEL_EDGE_CORNERS)
-            throw too_many_corners(
-                "the picture's ink has " + std::to_string(corners) + " corners along its pixels",
-                MOST_PIXEL_EDGE_CORNERS);
-    }
     smooth_ragged_edges(cleaned.ink);
     // A speck or pinhole is one outline of its own: turning it over changes no other outline,
     // though a hole around a speck gains its pixels. A speck's own pinhole (four pixels round one)
@@ -133,6 +127,20 @@ void leave_out_small_shapes(
 }
 
 } // namespace
+
+void refuse_costly_ink(const cv::Mat& gray)
+{
+    CV_Assert(gray.type() == CV_8UC1);
+    const PixelEdgeCounts counts = pixel_edge_counts_below(gray, INK_BELOW);
+    if (counts.corners > MOST_PIXEL_EDGE_CORNERS)
+        throw too_many_corners(
+            "the picture's ink has " + std::to_string(counts.corners) + " corners along its pixels",
+            MOST_PIXEL_EDGE_CORNERS);
+    if (counts.edges > MOST_PIXEL_EDGES)
+        throw TooMuchInk("the picture's ink has outlines " + std::to_string(counts.edges)
+            + " pixel edges long, more than any signature has (at most "
+            + std::to_string(MOST_PIXEL_EDGES) + "): select the signature alone, or lighten it");
+}
 
 cv::Mat ink_levels_bitmap(const cv::Mat& gray)
 {
@@ -166,6 +174,12 @@ void append_subpath(std::string& path_data, const std::vector<cv::Point>& points
 
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 {
+    return trace(working, box, TraceBounds {});
+}
+
+TraceResult trace(
+    const cv::Mat& working, const std::optional<CropBox>& box, const TraceBounds& bounds)
+{
     CV_Assert(working.type() == CV_8UC1);
     cv::Mat source = working;
     if (box) {
@@ -183,12 +197,20 @@ TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
         = smallest_shape_area(static_cast<double>(width) * static_cast<double>(height));
 
     std::vector<InkOutline> kept;
+    long long steps = 0;
     for (const InkOutline& shape : cleaned.outlines)
-        if (shape.area >= area_limit)
+        if (shape.area >= area_limit) {
             kept.push_back(shape);
+            steps += shape.steps;
+        }
     if (kept.size() > static_cast<std::size_t>(MOST_TRACED_SHAPES))
         throw TooMuchInk("the picture would trace to " + std::to_string(kept.size())
             + " shapes, more than any signature has (at most " + std::to_string(MOST_TRACED_SHAPES)
+            + "): select the signature alone, or lighten it");
+    if (steps > bounds.most_smoothed_steps)
+        throw TooMuchInk("the picture's shapes have outlines " + std::to_string(steps)
+            + " pixel edges long, more than any signature has (at most "
+            + std::to_string(bounds.most_smoothed_steps)
             + "): select the signature alone, or lighten it");
     const std::vector<std::vector<cv::Point>> polygons = smooth_outlines(source, cleaned.ink, kept);
     long long corners = 0;

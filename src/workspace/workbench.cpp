@@ -3,6 +3,7 @@
 #include "files/path_text.h"
 #include "files/same_file.h"
 #include "pipeline/photo_pipeline.h"
+#include "platform/image_memory.h"
 #include "platform/quiet_stderr.h"
 #include "processing/error.h"
 #include "processing/ink_raster.h"
@@ -91,15 +92,20 @@ std::optional<TraceFailure> Workbench::trace(const std::optional<CropBox>& box)
         traced = work_.trace(working_, box);
     } catch (const TooMuchInk& e) {
         // The previous result, if any, is kept, but it is not of what is shown: a save traces
-        // again.
+        // again. What the refused work took goes back to the system.
+        give_back_spare_memory(SpareMemory::all);
         return TraceFailure { TraceProblem::too_much_ink, e.what() };
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        give_back_spare_memory(SpareMemory::all);
         return TraceFailure { ran_out_of_memory(failure) ? TraceProblem::no_memory
                                                          : TraceProblem::other,
             failure_words(failure) };
     }
     traced_ = std::move(traced);
+    // The trace's lists are freed: the window keeps the memory its images need, not what the
+    // outlines took.
+    give_back_spare_memory(SpareMemory::heap);
     traced_inputs_ = { photo_opening_, offsets_, box };
     // Saving proposes this photo's name and folder, whatever is opened next; the folder a
     // document of another photo was saved in no longer.

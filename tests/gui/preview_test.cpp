@@ -1,5 +1,6 @@
 // The preview panes and the crop selection, driven with the pointer on the real canvas.
 #include "gui_fixture.h"
+#include "hostile_files.h"
 
 #include "processing/output_size.h"
 #include "processing/signature_box.h"
@@ -111,6 +112,26 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     EXPECT_NE(probe().crop_box(), expected);
     EXPECT_EQ(probe().brightness_value()->text().toStdString(),
         plumvera::signed_value_text(for_box.brightness));
+}
+
+// A double-click on a page of hairlines, ink no trace takes, is refused before the box is looked
+// for: the status line says so in the trace's own words, and the selection stays as it was.
+TEST_F(Preview, DoubleClickOnInkNoTraceTakesSaysSoAndKeepsTheSelection)
+{
+    for (const auto& page : plumvera::testing::long_outline_pages(3000))
+        if (page.name.starts_with("hairlines-0-gap1"))
+            cv::imwrite((folder / "ratlles.png").string(), page.picture);
+    open(path("ratlles.png"));
+    drag({ 40, 40 }, { 120, 100 });
+    const auto dragged = probe().crop_box();
+    ASSERT_TRUE(dragged.has_value());
+
+    const QPoint middle(probe().canvas()->width() / 2, probe().canvas()->height() / 2);
+    QTest::mouseDClick(probe().canvas(), Qt::LeftButton, {}, middle);
+    EXPECT_EQ(probe().status_line()->text().trimmed(),
+        QStringLiteral("Massa traços per a una signatura: seleccioneu només la signatura o aclariu "
+                       "la imatge"));
+    EXPECT_EQ(probe().crop_box(), dragged);
 }
 
 TEST_F(Preview, HintNeverComesBack)

@@ -4,14 +4,18 @@
 #include "synthetic_images.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include <string>
 #include <utility>
 
 namespace plumvera::testing {
@@ -646,6 +650,111 @@ std::string oriented_tiff(int orientation, int bits)
                     { SAMPLES, SHORT, 1 }, { ROWS_PER_STRIP, LONG, 2 },
                     { STRIP_BYTES, LONG, static_cast<std::uint32_t>(data.size()) } },
         data);
+}
+
+std::string one_bit_png(const cv::Mat& picture)
+{
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(
+        ".png", picture, bytes, { cv::IMWRITE_PNG_BILEVEL, 1, cv::IMWRITE_PNG_COMPRESSION, 9 });
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void for_each_long_outline_page(int side, const std::function<void(LongOutlinePage)>& visit)
+{
+    // The ink keeps off the band along the border that the signature's box leaves out.
+    const int margin = std::max(2, side / 50);
+    const int inner = side - 2 * margin;
+    const auto blank = [&] { return cv::Mat(side, side, CV_8UC1, cv::Scalar(255)); };
+    const auto ink_where = [&](auto is_ink) {
+        cv::Mat page = blank();
+        for (int y = margin; y < side - margin; ++y) {
+            auto* row = page.ptr<std::uint8_t>(y);
+            for (int x = margin; x < side - margin; ++x)
+                if (is_ink(x - margin, y - margin))
+                    row[x] = 0;
+        }
+        return page;
+    };
+    const auto polyline = [](cv::Mat& page, const std::vector<cv::Point>& points) {
+        cv::polylines(page, points, false, cv::Scalar(0), 1, cv::LINE_8);
+    };
+    const auto add = [&](const std::string& name, cv::Mat picture) {
+        visit({ name + "-" + std::to_string(side), std::move(picture) });
+    };
+    for (const int gap : { 1, 2 }) {
+        const int period = gap + 1;
+        const std::string apart = "-gap" + std::to_string(gap);
+        add("hairlines-0" + apart, ink_where([&](int, int y) { return y % period == 0; }));
+        add("hairlines-90" + apart, ink_where([&](int x, int) { return x % period == 0; }));
+        add("hairlines-45" + apart, ink_where([&](int x, int y) { return (x + y) % period == 0; }));
+    }
+    // One shape: a bar along the top and teeth one pixel wide, one pixel apart, hanging from it.
+    const int bar = std::max(2, inner / 100);
+    add("comb", ink_where([&](int x, int y) { return y < bar || x % 2 == 0; }));
+    {
+        // Gentle waves, three pixels apart: a few corners on each, and long outlines.
+        cv::Mat waves = blank();
+        const double amplitude = 4;
+        const double period = std::max(40, inner / 2);
+        for (int y0 = margin + 8; y0 < side - margin - 8; y0 += 3) {
+            std::vector<cv::Point> points;
+            for (int x = margin; x < side - margin; ++x)
+                points.emplace_back(x,
+                    y0 + static_cast<int>(std::lround(amplitude * std::sin(x / period * 6.2832))));
+            polyline(waves, points);
+        }
+        add("waves", waves);
+    }
+    {
+        // A square spiral, turns two pixels apart: four corners a turn.
+        cv::Mat spiral = blank();
+        std::vector<cv::Point> points;
+        const int centre = side / 2;
+        for (int turn = 1; centre - 2 * turn > margin; ++turn) {
+            const int near = 2 * turn - 1;
+            const int far = 2 * turn;
+            points.emplace_back(centre - near, centre - near + 1);
+            points.emplace_back(centre - near, centre + near);
+            points.emplace_back(centre + near, centre + near);
+            points.emplace_back(centre + near, centre - far);
+            points.emplace_back(centre - far, centre - far);
+        }
+        polyline(spiral, points);
+        add("square-spiral", spiral);
+    }
+    {
+        // A round one, turns three pixels apart, from the middle out to the margin.
+        cv::Mat spiral = blank();
+        std::vector<cv::Point> points;
+        const double centre = side / 2.0;
+        for (double angle = 0;; angle += 0.5 / std::max(1.0, 3 * angle / 6.2832)) {
+            const double radius = 3 * angle / 6.2832;
+            if (radius > inner / 2.0 - 1)
+                break;
+            points.emplace_back(static_cast<int>(std::lround(centre + radius * std::cos(angle))),
+                static_cast<int>(std::lround(centre + radius * std::sin(angle))));
+        }
+        polyline(spiral, points);
+        add("round-spiral", spiral);
+    }
+    add("square-rings", ink_where([&](int x, int y) {
+        return std::min({ x, y, inner - 1 - x, inner - 1 - y }) % 2 == 0;
+    }));
+    {
+        cv::Mat rings = blank();
+        for (int radius = 1; radius < inner / 2; radius += 2)
+            cv::circle(rings, { side / 2, side / 2 }, radius, cv::Scalar(0), 1, cv::LINE_8);
+        add("round-rings", rings);
+    }
+}
+
+std::vector<LongOutlinePage> long_outline_pages(int side)
+{
+    std::vector<LongOutlinePage> pages;
+    for_each_long_outline_page(
+        side, [&](LongOutlinePage page) { pages.push_back(std::move(page)); });
+    return pages;
 }
 
 std::vector<CostlyFile> costly_files()

@@ -3,8 +3,11 @@
 // Files made to hurt a picture reader, and unusual files it must still open: each made from a few
 // bytes here, so that the tests, the fuzzer's seeds and the measurements share them.
 
+#include <opencv2/core.hpp>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,24 @@ struct CostlyFile
     std::string bytes;
 };
 std::vector<CostlyFile> costly_files();
+
+// Pages whose ink passes the corner count yet whose outlines run for millions of pixel edges, each
+// of side x side pixels, black ink (0) on white (255), the ink a few pixels in from the border:
+// one-pixel hairlines at 0, 45 and 90 degrees with one or two pixels of paper between (at 45
+// degrees and one pixel apart, a checkerboard), a comb of one-pixel teeth, gentle waves, square
+// and round spirals, and square and round rings one pixel apart. name is e.g.
+// "hairlines-0-gap1-4000".
+struct LongOutlinePage
+{
+    std::string name;
+    cv::Mat picture;
+};
+std::vector<LongOutlinePage> long_outline_pages(int side);
+// The same pages drawn one at a time, each handed to visit: a 20000-pixel page is 400 MB.
+void for_each_long_outline_page(int side, const std::function<void(LongOutlinePage)>& visit);
+
+// A picture as a one-bit PNG, compressed hard: how such pages travel.
+std::string one_bit_png(const cv::Mat& picture);
 
 // A JPEG of one CMYK colour all over (four bytes, as stored: Adobe's inverted CMYK, 255 no ink),
 // progressive or not.

@@ -1,6 +1,7 @@
-// Writes the tests' hostile, unusual and costly picture files, and a tiled noise picture, to a
-// folder:
-//   plumvera-write-hostile-files FOLDER [NOISE_SIDE]
+// Writes the tests' hostile, unusual and costly picture files, a tiled noise picture and the pages
+// of long outlines (hairlines, combs, waves, a spiral, rings) as one-bit PNG files, the last two
+// SIDE pixels a side, to a folder:
+//   plumvera-write-hostile-files FOLDER [SIDE]
 #include "hostile_files.h"
 #include "synthetic_images.h"
 
@@ -15,7 +16,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) {
-        std::cerr << "usage: plumvera-write-hostile-files FOLDER [NOISE_SIDE]\n";
+        std::cerr << "usage: plumvera-write-hostile-files FOLDER [SIDE]\n";
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -32,5 +33,10 @@ int main(int argc, char** argv)
         std::cerr << "plumvera-write-hostile-files: cannot write " << noise << "\n";
         return 1;
     }
+    plumvera::testing::for_each_long_outline_page(
+        side, [&](plumvera::testing::LongOutlinePage page) {
+            plumvera::testing::write_text(folder / ("long-outline-" + page.name + ".png"),
+                plumvera::testing::one_bit_png(page.picture));
+        });
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -49,5 +50,44 @@ TEST(ImageMemory, BuffersKeptFromLargeImagesServeSmallerOnesAndComeBackWhole)
         EXPECT_EQ(cv::countNonZero(large != 3), 0);
     }
 }
+
+#ifdef __linux__
+// The pages the process holds, as the system counts them.
+long resident_megabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4096 / (1 << 20);
+}
+
+// A buffer freed by a large image is kept for the next one until the memory is given back, and
+// one larger than any photo's needs is not kept at all: a costly trace leaves the window no
+// larger than its images.
+TEST(ImageMemory, FreedBuffersGoBackToTheSystemWhenAskedOrWhenHuge)
+{
+    const auto after_freeing = [](int megabytes) {
+        cv::Mat image(megabytes, 1 << 20, CV_8UC1);
+        image.setTo(cv::Scalar(1));
+        const long with_image = resident_megabytes();
+        image.release();
+        return with_image - resident_megabytes();
+    };
+    // Room among the kept buffers first; then a three-channel size, so that no spare buffer of
+    // its length is made ahead.
+    plumvera::give_back_spare_memory(plumvera::SpareMemory::all);
+    cv::Mat kept(20, 1 << 20, CV_8UC3);
+    kept.setTo(cv::Scalar(1, 2, 3));
+    kept.release();
+    const long before = resident_megabytes();
+    plumvera::give_back_spare_memory(plumvera::SpareMemory::all);
+    EXPECT_GE(before - resident_megabytes(), 50);
+    EXPECT_GE(after_freeing(400), 350);
+}
+#endif
 
 } // namespace

@@ -117,9 +117,22 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
         random.fill(ink, cv::RNG::UNIFORM, 0, 2);
         masks.emplace_back("random, " + std::to_string(height) + " high", ink * 255);
     }
+    const auto length_of_outlines = [](const cv::Mat& ink) {
+        long long steps = 0;
+        for (const InkOutline& shape : ink_outlines(ink))
+            steps += shape.steps;
+        return steps;
+    };
     for (const auto& [what, ink] : masks) {
         SCOPED_TRACE(what);
         EXPECT_EQ(pixel_edge_corner_count(ink), corners_of_outlines(ink));
+        // The pixel edges counted in the same pass are the outlines' length, walked edge by edge.
+        const PixelEdgeCounts counts = pixel_edge_counts(ink);
+        EXPECT_EQ(counts.corners, corners_of_outlines(ink));
+        EXPECT_EQ(counts.edges, length_of_outlines(ink));
+        const PixelEdgeCounts below = pixel_edge_counts_below(255 - ink, 128);
+        EXPECT_EQ(below.corners, counts.corners);
+        EXPECT_EQ(below.edges, counts.edges);
         // The same ink as the levels below 128 of a gray picture, beside none below 0.
         EXPECT_EQ(corners_of_levels_below(255 - ink, 128, 0),
             std::make_pair(corners_of_outlines(ink), 0LL));

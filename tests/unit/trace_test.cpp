@@ -1,12 +1,17 @@
 #include "processing/error.h"
+#include "processing/pixel_outline.h"
 #include "processing/trace.h"
 
+#include "handwriting.h"
+#include "hostile_files.h"
+#include "processing/signature_box.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
+#include <regex>
 #include <string>
 
 using namespace plumvera;
@@ -192,6 +197,53 @@ TEST(Trace, RefusesWhatNoSignatureHolds)
             EXPECT_NE(std::string(e.what()).find(c.measure), std::string::npos) << e.what();
         }
     }
+}
+
+// Pages whose outlines run for millions of pixel edges with few corners (hairlines, combs, waves,
+// spirals, rings) are refused before the work their length would cost: a large page by the
+// corners and length counted before any outline is found, by the trace and by the signature's box
+// alike; a smaller one before any outline is smoothed (by the length of the outlines left, or their
+// number), never by the corners of the smoothed outlines. The checkerboard (hairlines at 45 degrees
+// one pixel apart) cleans to little and is traced.
+TEST(Trace, RefusesOutlinesTooLongToSmoothBeforeSmoothingThem)
+{
+    const std::regex counted_before_any_outline(
+        "ink has .* (corners along its pixels|pixel edges)");
+    const std::regex counted_after_smoothing("would trace to [0-9]+ corners");
+    for (const auto& page : plumvera::testing::long_outline_pages(3000)) {
+        SCOPED_TRACE(page.name);
+        try {
+            trace(page.picture);
+            ADD_FAILURE() << "traced";
+        } catch (const TooMuchInk& e) {
+            EXPECT_TRUE(std::regex_search(e.what(), counted_before_any_outline)) << e.what();
+        }
+        EXPECT_THROW(signature_box(page.picture), TooMuchInk);
+    }
+    for (const auto& page : plumvera::testing::long_outline_pages(1000)) {
+        SCOPED_TRACE(page.name);
+        if (page.name.starts_with("hairlines-45-gap1")) {
+            EXPECT_NO_THROW(trace(page.picture));
+            continue;
+        }
+        try {
+            trace(page.picture);
+            ADD_FAILURE() << "traced";
+        } catch (const TooMuchInk& e) {
+            EXPECT_FALSE(std::regex_search(e.what(), counted_after_smoothing)) << e.what();
+        }
+    }
+}
+
+// A signature's photo is far within the bounds: traced as before.
+TEST(Trace, KeepsSignaturesWellWithinTheLengthBounds)
+{
+    const cv::Mat photo = plumvera::testing::handwriting(3, 2.5);
+    cv::Mat ink;
+    cv::threshold(photo, ink, 127, 255, cv::THRESH_BINARY_INV);
+    const PixelEdgeCounts counts = pixel_edge_counts(ink);
+    EXPECT_LT(counts.edges * 10, MOST_SMOOTHED_STEPS);
+    EXPECT_GT(trace(photo).subpaths, 0);
 }
 
 } // namespace

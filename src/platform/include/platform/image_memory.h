@@ -12,4 +12,11 @@ namespace plumvera {
 // has no such pages.
 void prepare_image_memory();
 
+// What give_back_spare_memory() gives back: the heap's free pages beyond what a next trace reuses,
+// or those and every kept buffer, after a trace that cost much or was refused.
+enum class SpareMemory { heap, all };
+// Gives freed memory back to the system, so that a costly trace or a refusal leaves the process
+// no larger than its images need. Does nothing before prepare_image_memory().
+void give_back_spare_memory(SpareMemory spare);
+
 } // namespace plumvera

@@ -41,6 +41,8 @@ struct InkOutline
     double area = 0;
     // The corners of that outline, where it turns: the most a smooth outline of it holds.
     long long corners = 0;
+    // The pixel edges along that outline: its length, which the work of smoothing it follows.
+    long long steps = 0;
 };
 
 // How many corners the outlines along the pixel edges of every shape and hole of a mask (non-zero
@@ -48,6 +50,16 @@ struct InkOutline
 // finding any outline: a block with one or three ink pixels is one corner, one with two ink pixels
 // on a diagonal is two.
 long long pixel_edge_corner_count(const cv::Mat& ink);
+// Those corners, and the pixel edges between ink and paper (the outlines' length in all), in the
+// same pass.
+struct PixelEdgeCounts
+{
+    long long corners = 0;
+    long long edges = 0;
+};
+PixelEdgeCounts pixel_edge_counts(const cv::Mat& ink);
+// The same for the ink of a gray picture's levels below a level, without making its mask.
+PixelEdgeCounts pixel_edge_counts_below(const cv::Mat& gray, int level);
 // The same for the ink of a gray picture's levels below each of two levels, in one pass over it
 // and without making their masks.
 std::pair<long long, long long> corners_of_levels_below(

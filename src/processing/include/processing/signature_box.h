@@ -13,7 +13,8 @@ namespace plumvera {
 // far thicker than any pen draws (a shadow or an object lying on the sheet), and shapes far from
 // the rest (specks, a stamp in a corner). The signature is then the largest shape left and
 // whatever lies near it, near what it takes in, and so on. When nothing is left: the whole
-// picture.
+// picture. Throws TooMuchInk where the ink costs more than a trace takes (refuse_costly_ink in
+// trace.h), before any shape is found.
 CropBox signature_box(const cv::Mat& bitmap);
 
 } // namespace plumvera
