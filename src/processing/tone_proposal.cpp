@@ -350,7 +350,17 @@ cv::Mat levels_on_sheet(const ToneSource& source)
 
 } // namespace
 
-ToneOffsets propose_offsets(const ToneSource& source)
+namespace {
+
+// The proposal the exposure asks for: the percentile offsets, or the cut at the split between ink
+// and paper where the ink's levels spread too widely for them.
+struct ExposureProposal
+{
+    ToneOffsets offsets;
+    bool at_split = false; // the cut at the split, for ink whose levels spread widely
+};
+
+ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<int>& split)
 {
     const Histogram& histogram = source.histogram;
     const ToneOffsets proposal = guarded_percentile_offsets(histogram);
@@ -359,13 +369,14 @@ ToneOffsets propose_offsets(const ToneSource& source)
     // picture's own split between ink and paper instead, unless that blackens the paper or makes
     // speckle of its grain.
     // The checks from the cheapest: the histogram's, then passes over the picture.
-    const std::optional<int> split = ink_paper_split(histogram);
-    if (!split || ink_left_as_paper(histogram, proposal, *split) <= MOST_INK_LEFT_AS_PAPER)
-        return proposal;
+    if (!split)
+        return { proposal };
+    if (ink_left_as_paper(histogram, proposal, *split) <= MOST_INK_LEFT_AS_PAPER)
+        return { proposal, proposal == offsets_cutting_at(*split) && proposal != ToneOffsets {} };
     const ToneOffsets at_split = offsets_cutting_at(*split);
     if (blackens_paper(histogram, at_split)
         || paper_blackened(histogram, at_split) > MOST_PAPER_BLACKENED)
-        return proposal;
+        return { proposal };
     // The corners of the outlines of the ink each makes (before the sharpening): how many shapes,
     // holes and turns it has.
     const cv::Mat on_sheet = levels_on_sheet(source);
@@ -373,10 +384,99 @@ ToneOffsets propose_offsets(const ToneSource& source)
         on_sheet, first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
     if (corners_at_split > CORNERS_OF_A_SIGNATURE
         && corners_at_split > MOST_CORNERS_RISE * corners_proposed)
-        return proposal;
+        return { proposal };
     if (hairline_edge(on_sheet, histogram, proposal, *split))
-        return proposal;
-    return at_split;
+        return { proposal };
+    return { at_split, true };
+}
+
+// The pen's own darkness is the level this share of the split's ink group is darker than: its
+// strokes' cores, not their anti-aliased or blurred edges, nor a stray darkest pixel of grain.
+constexpr double PEN_DARKNESS_SHARE = 0.10;
+// Levels by which the exposure's cut may miss the half level and still stand.
+constexpr int CUT_ALREADY_AT_HALF = 2;
+// Strokes at most this wide at the half cut (twice their area over their edge pixels) are a fine
+// pen's: 1 to 3 pixels drawn, blurred or not, measure up to 4.2; a ballpoint's, a gel pen's and a
+// pencil's scanned or photographed strokes 4.7 and more.
+constexpr double WIDEST_FINE_PEN = 4.5;
+// The contrasts tried for the cut at half coverage, steepest first: a steep tone step clips the
+// paper's grain and the sharpening's bright halo beside each stroke to white and the stroke's
+// core to black, so the outline's edge, read from the ink's share of the pixels across it, is
+// measured between the two levels the cut lies halfway between.
+constexpr int HALF_CUT_CONTRASTS[] = { 100, 75, 50, 25, 0 };
+
+// The level halfway between the paper's (the median of all levels: most of a sheet is paper) and
+// the pen's own darkness: a pixel darker than it is covered by the ink for more than half.
+double half_coverage_level(const Histogram& histogram, int split)
+{
+    Histogram ink_levels {};
+    std::copy(histogram.begin(), histogram.begin() + split + 1, ink_levels.begin());
+    const float pen = percentile(ink_levels, static_cast<float>(100 * PEN_DARKNESS_SHARE));
+    return (percentile(histogram, 50.0f) + pen) / 2.0;
+}
+
+// The brightness that, with this contrast, makes the levels below the cut ink and the rest
+// paper, as nearly as whole offsets reach; none where no brightness gets within a level of it.
+std::optional<ToneOffsets> offsets_cutting_below(const Histogram& histogram, int cut, int contrast)
+{
+    std::optional<ToneOffsets> best;
+    int best_miss = 2;
+    for (int brightness = LOWEST_TONE_OFFSET; brightness <= HIGHEST_TONE_OFFSET; ++brightness) {
+        const ToneOffsets offsets { brightness, contrast };
+        const int miss = std::abs(first_paper_level(histogram, offsets) - cut);
+        if (miss < best_miss
+            || (miss == best_miss && best && std::abs(brightness) < std::abs(best->brightness))) {
+            best_miss = miss;
+            best = offsets;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+ToneOffsets propose_offsets(const ToneSource& source)
+{
+    const Histogram& histogram = source.histogram;
+    const std::optional<int> split = ink_paper_split(histogram);
+    const ExposureProposal exposure = exposure_offsets(source, split);
+    if (!split)
+        return exposure.offsets;
+    // The cut where the ink covers half of a pixel, between the paper's level and the pen's own
+    // darkness, keeps the width the pen drew and leaves lighter printed lines (ruling) on the
+    // paper's side; the steepest contrast that reaches it places the outline's edges best.
+    const int cut = static_cast<int>(std::lround(half_coverage_level(histogram, *split)));
+    std::optional<ToneOffsets> at_half;
+    for (const int contrast : HALF_CUT_CONTRASTS)
+        if ((at_half = offsets_cutting_below(histogram, cut, contrast)))
+            break;
+    if (!at_half || blackens_paper(histogram, *at_half)
+        || paper_blackened(histogram, *at_half) > MOST_PAPER_BLACKENED)
+        return exposure.offsets;
+    const int half_cut = first_paper_level(histogram, *at_half);
+    const int exposure_cut = first_paper_level(histogram, exposure.offsets);
+    // A picture whose exposure already cuts at the half level (a drawing in black on white at 0
+    // and 0) keeps its levels: every tone step rounds away some of the gray its edges are read
+    // from.
+    if (std::abs(half_cut - exposure_cut) <= CUT_ALREADY_AT_HALF)
+        return exposure.offsets;
+    const cv::Mat on_sheet = levels_on_sheet(source);
+    if (half_cut > exposure_cut) {
+        // More ink than the exposure's cut makes: strokes, not the paper's grain.
+        const auto [corners_at_half, corners_at_exposure]
+            = corners_of_levels_below(on_sheet, half_cut, exposure_cut);
+        if (corners_at_half > CORNERS_OF_A_SIGNATURE
+            && corners_at_half > MOST_CORNERS_RISE * corners_at_exposure)
+            return exposure.offsets;
+    }
+    // Where the exposure cut at the split because the ink's levels spread, they spread along the
+    // strokes (a ballpoint's lighter stretches as it pressed less, a pencil's) unless the strokes
+    // are a fine pen's, whose lighter levels are its anti-aliased or blurred edge: a stroke's
+    // lighter stretch is cut at its own half level nearer the split.
+    if (exposure.at_split
+        && ink_at_cut(on_sheet, histogram, *at_half, *split).kept_width > WIDEST_FINE_PEN)
+        return exposure.offsets;
+    return *at_half;
 }
 
 } // namespace plumvera
