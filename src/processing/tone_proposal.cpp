@@ -395,6 +395,10 @@ ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<
 constexpr double PEN_DARKNESS_SHARE = 0.10;
 // Levels by which the exposure's cut may miss the half level and still stand.
 constexpr int CUT_ALREADY_AT_HALF = 2;
+// A cut raised above the exposure's that adds at most this share to the ink widens the strokes'
+// edges (a phone photo's 1.5 %, a pencil's 11 %); one that adds more has the corners of its ink
+// counted, as the split's are, lest it be grain.
+constexpr double MOST_INK_ADDED_UNCOUNTED = 0.2;
 // Strokes at most this wide at the half cut (twice their area over their edge pixels) are a fine
 // pen's: 1 to 3 pixels drawn, blurred or not, measure up to 4.2; a ballpoint's, a gel pen's and a
 // pencil's scanned or photographed strokes 4.7 and more.
@@ -415,13 +419,28 @@ double half_coverage_level(const Histogram& histogram, int split)
     return (percentile(histogram, 50.0f) + pen) / 2.0;
 }
 
+// Brightnesses either side of the one the search lands on that are tried as well: the cut moves
+// with the brightness almost everywhere in order, and these cover where rounding breaks it.
+constexpr int BRIGHTNESS_NEIGHBOURS = 3;
+
 // The brightness that, with this contrast, makes the levels below the cut ink and the rest
 // paper, as nearly as whole offsets reach; none where no brightness gets within a level of it.
+// A brighter picture makes less ink, so the brightness is searched by halving.
 std::optional<ToneOffsets> offsets_cutting_below(const Histogram& histogram, int cut, int contrast)
 {
+    int low = LOWEST_TONE_OFFSET;
+    int high = HIGHEST_TONE_OFFSET;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (first_paper_level(histogram, { middle, contrast }) > cut)
+            low = middle + 1;
+        else
+            high = middle;
+    }
     std::optional<ToneOffsets> best;
     int best_miss = 2;
-    for (int brightness = LOWEST_TONE_OFFSET; brightness <= HIGHEST_TONE_OFFSET; ++brightness) {
+    for (int brightness = std::max(LOWEST_TONE_OFFSET, low - BRIGHTNESS_NEIGHBOURS);
+         brightness <= std::min(HIGHEST_TONE_OFFSET, low + BRIGHTNESS_NEIGHBOURS); ++brightness) {
         const ToneOffsets offsets { brightness, contrast };
         const int miss = std::abs(first_paper_level(histogram, offsets) - cut);
         if (miss < best_miss
@@ -461,14 +480,6 @@ ToneOffsets propose_offsets(const ToneSource& source)
     if (std::abs(half_cut - exposure_cut) <= CUT_ALREADY_AT_HALF)
         return exposure.offsets;
     const cv::Mat on_sheet = levels_on_sheet(source);
-    if (half_cut > exposure_cut) {
-        // More ink than the exposure's cut makes: strokes, not the paper's grain.
-        const auto [corners_at_half, corners_at_exposure]
-            = corners_of_levels_below(on_sheet, half_cut, exposure_cut);
-        if (corners_at_half > CORNERS_OF_A_SIGNATURE
-            && corners_at_half > MOST_CORNERS_RISE * corners_at_exposure)
-            return exposure.offsets;
-    }
     // Where the exposure cut at the split because the ink's levels spread, they spread along the
     // strokes (a ballpoint's lighter stretches as it pressed less, a pencil's) unless the strokes
     // are a fine pen's, whose lighter levels are its anti-aliased or blurred edge: a stroke's
@@ -476,6 +487,19 @@ ToneOffsets propose_offsets(const ToneSource& source)
     if (exposure.at_split
         && ink_at_cut(on_sheet, histogram, *at_half, *split).kept_width > WIDEST_FINE_PEN)
         return exposure.offsets;
+    std::uint64_t ink_at_exposure = 0;
+    std::uint64_t ink_added = 0;
+    for (int level = 0; level < half_cut; ++level)
+        (level < exposure_cut ? ink_at_exposure : ink_added) += histogram[level];
+    if (static_cast<double>(ink_added)
+        > MOST_INK_ADDED_UNCOUNTED * static_cast<double>(ink_at_exposure)) {
+        // Much more ink than the exposure's cut makes: strokes, not the paper's grain.
+        const auto [corners_at_half, corners_at_exposure]
+            = corners_of_levels_below(on_sheet, half_cut, exposure_cut);
+        if (corners_at_half > CORNERS_OF_A_SIGNATURE
+            && corners_at_half > MOST_CORNERS_RISE * corners_at_exposure)
+            return exposure.offsets;
+    }
     return *at_half;
 }
 
