@@ -1,9 +1,10 @@
 // How the sheet found in a photo keeps the desk out, on desk photos and a scanned form whose ink,
 // print and sheet are known: for each, whether a sheet was found and how it lies on the true one,
 // the proposed offsets, the signature's box (the share of the signature's ink it holds, the desk's
-// and the print's pixels in it), and the whole picture traced at the proposal (the ink traced off
-// the sheet, the signature's overlap with its true ink and its traced area against the true one);
-// with --grid, the best overlap on the sliders' grid beside it.
+// and the print's pixels in it), and the whole picture traced at the proposal and at the offsets
+// proposed for the box (the ink traced off the sheet, the signature's overlap with its true ink
+// and its traced area against the true one); with --grid, the best overlap on the sliders' grid
+// beside it.
 //   plumvera_measure_sheets [--grid] [NAME_PART]
 #include "path_raster.h"
 #include "sheet_photos.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv)
                     "traced off the sheet\n",
             offsets.brightness, offsets.contrast, proposed.overlap, proposed.area_ratio,
             proposed.ink_off_sheet);
+        const ToneOffsets for_box = propose_offsets_for_box(source, box);
+        const SignatureTraced boxed_trace = traced_signature(photo, source, for_box);
+        std::printf("  the box's %+4d %+4d: overlap %.3f, area %.3f of the true ink\n",
+            for_box.brightness, for_box.contrast, boxed_trace.overlap, boxed_trace.area_ratio);
         if (grid) {
             ToneOffsets best_offsets;
             SignatureTraced best;

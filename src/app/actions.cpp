@@ -11,6 +11,7 @@
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
 #include "processing/output_size.h"
+#include "processing/tone_proposal.h"
 #include "widgets/handler_guard.h"
 #include "widgets/wait_cursor.h"
 
@@ -99,6 +100,20 @@ void App::rebuild_working_image()
         if (!workbench_.photo_is_open())
             return;
         workbench_.set_offsets(control_bar_->offsets());
+        left_pane_->show_picture(workbench_.working_image());
+    });
+}
+
+void App::propose_offsets_for_signature(const plumvera::CropBox& box)
+{
+    guarded("propose_offsets_for_signature", [&] {
+        if (!workbench_.photo_is_open())
+            return;
+        // The picture rebuilt first: should that fail, the sliders stay where they were.
+        const plumvera::ToneOffsets offsets
+            = plumvera::propose_offsets_for_box(workbench_.tone_source(), box);
+        workbench_.set_offsets(offsets);
+        control_bar_->set_offsets(offsets);
         left_pane_->show_picture(workbench_.working_image());
     });
 }

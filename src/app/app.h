@@ -58,6 +58,8 @@ private:
     // The actions, as the parts ask for them.
     void open_image();
     void rebuild_working_image();
+    // The sliders moved to the offsets proposed for the signature's box, the picture rebuilt.
+    void propose_offsets_for_signature(const plumvera::CropBox& box);
     void vectorize();
     void save_svg();
     // Traces what the left pane shows (the working image, within the selection) and shows the

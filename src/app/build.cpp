@@ -130,6 +130,8 @@ void App::build_main(QBoxLayout* root)
     control_bar_ = new ControlBar;
     root->insertWidget(2, control_bar_);
 
+    connect(left_pane_, &LeftPane::signature_selected, this,
+        [this](plumvera::CropBox box) { propose_offsets_for_signature(box); });
     connect(left_pane_, &LeftPane::selection_changed, this,
         [this](std::optional<plumvera::CropBox> box) { propose_output_size(box); });
     connect(control_bar_, &ControlBar::open_asked, this, [this] { open_image(); });

@@ -4,6 +4,7 @@
 #include "pipeline/photo_pipeline.h"
 #include "processing/output_size.h"
 #include "processing/signature_box.h"
+#include "processing/tone_proposal.h"
 #include "processing/trace.h"
 
 #include <new>
@@ -34,13 +35,27 @@ JobReport trace_and_write(
 
     JobReport report;
     report.offsets = tone_offsets(source, settings.brightness, settings.contrast);
-    const cv::Mat working = build_working_image(std::move(source), report.offsets);
+    cv::Mat working;
+    std::optional<CropBox> crop = settings.crop;
+    if (settings.crop_to_signature) {
+        // The box found, the offsets are proposed again from it, as the window's double-click
+        // does: those not given take the box's.
+        working = working_image(source, report.offsets.brightness, report.offsets.contrast);
+        crop = signature_box(ink_levels_bitmap(working));
+        const ToneOffsets for_box = propose_offsets_for_box(source, *crop);
+        const ToneOffsets chosen { settings.brightness.value_or(for_box.brightness),
+            settings.contrast.value_or(for_box.contrast) };
+        if (chosen != report.offsets) {
+            report.offsets = chosen;
+            working = cv::Mat();
+            working = build_working_image(std::move(source), chosen);
+        }
+    } else {
+        working = build_working_image(std::move(source), report.offsets);
+    }
     if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
             + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
-    std::optional<CropBox> crop = settings.crop;
-    if (settings.crop_to_signature)
-        crop = signature_box(ink_levels_bitmap(working));
     const TraceResult traced = trace(working, crop);
     report.subpaths = traced.subpaths;
     report.size

@@ -120,6 +120,7 @@ void LeftPane::select_signature()
     selection_start_ = start;
     selection_end_ = end;
     draw_outline(to_qt(start), to_qt(end));
+    emit signature_selected(box);
     emit selection_changed(crop_box());
 }
 

@@ -54,6 +54,8 @@ public:
 signals:
     // A selection was kept or dropped: its crop box, or none for the whole picture.
     void selection_changed(std::optional<plumvera::CropBox> box);
+    // The box around the signature was selected (a double-click), before selection_changed.
+    void signature_selected(plumvera::CropBox box);
 
 private:
     void on_press(QPointF point);

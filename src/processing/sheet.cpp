@@ -136,6 +136,39 @@ double mean_under(const cv::Mat& levels, const cv::Mat& mask)
     return cv::countNonZero(mask) > 0 ? cv::mean(levels, mask)[0] : 0.0;
 }
 
+// Where the level changes by SHARP_EDGE of itself or more per pixel (OpenCV's 3 x 3 Sobel
+// gradient over 8, against the level, at least 16), in one pass of whole numbers: no picture of
+// gradients is made, so a photo that is all page costs next to nothing more.
+cv::Mat sharp_edges(const cv::Mat& levels)
+{
+    cv::Mat edges = cv::Mat::zeros(levels.size(), CV_8UC1);
+    const int last_x = levels.cols - 1;
+    // |gradient| / 8 > SHARP_EDGE x level, squared and in whole numbers: the Sobel sums are at
+    // most 4 x 255 each way.
+    const double scale = 8.0 * SHARP_EDGE;
+    for (int y = 0; y < levels.rows; ++y) {
+        // Mirrored at the edges, the edge itself left out, as OpenCV's default border does.
+        const std::uint8_t* above = levels.ptr<std::uint8_t>(
+            cv::borderInterpolate(y - 1, levels.rows, cv::BORDER_REFLECT_101));
+        const std::uint8_t* row = levels.ptr<std::uint8_t>(y);
+        const std::uint8_t* below = levels.ptr<std::uint8_t>(
+            cv::borderInterpolate(y + 1, levels.rows, cv::BORDER_REFLECT_101));
+        std::uint8_t* out = edges.ptr<std::uint8_t>(y);
+        for (int x = 0; x <= last_x; ++x) {
+            const int left = x > 0 ? x - 1 : std::min(1, last_x);
+            const int right = x < last_x ? x + 1 : std::max(last_x - 1, 0);
+            const int dx = (above[right] + 2 * row[right] + below[right])
+                - (above[left] + 2 * row[left] + below[left]);
+            const int dy = (below[left] + 2 * below[x] + below[right])
+                - (above[left] + 2 * above[x] + above[right]);
+            const double limit = scale * std::max<int>(row[x], 16);
+            if (static_cast<double>(dx * dx + dy * dy) > limit * limit)
+                out[x] = 255;
+        }
+    }
+    return edges;
+}
+
 } // namespace
 
 std::vector<SheetSpan> sheet_spans(const Sheet& sheet, cv::Size size)
@@ -190,16 +223,7 @@ Sheet find_sheet(const cv::Mat& gray, const cv::Mat& reduced, int factor)
     // How steeply the level changes at each pixel, against the level itself: a shadow's soft
     // edge changes the paper by a few per cent a pixel, the sheet's edge by a quarter or more,
     // even where the shadow crosses it.
-    cv::Mat levels;
-    closed.convertTo(levels, CV_32F);
-    cv::Mat dx;
-    cv::Mat dy;
-    cv::Sobel(levels, dx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(levels, dy, CV_32F, 0, 1, 3, 1.0 / 8);
-    cv::Mat steepness;
-    cv::magnitude(dx, dy, steepness);
-    steepness /= cv::max(levels, 16.0f);
-    cv::Mat barrier = steepness > SHARP_EDGE;
+    cv::Mat barrier = sharp_edges(closed);
     // Where the sheet's edge is weakest (a shadow's edge crossing it, the desk nearly as bright
     // as the shadowed paper) a short gap opens in it: closed by the barrier's widening.
     const cv::Mat gap_square

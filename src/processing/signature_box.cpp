@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace plumvera {
@@ -38,12 +39,14 @@ constexpr double NEAR_IN_SIGNATURE = 0.25;
 constexpr double MARGIN_SHARE = 0.03;
 constexpr int LEAST_MARGIN = 4;
 
-// Printed text: at least this many shapes in a row, their bottoms within a share of their height
-// of each other, their heights within a share of each other, each within some heights of the
-// next; no taller than a share of the tallest shape (the signature's sweep).
+// Printed text: at least this many shapes in a row (letters, or words where the letters touch),
+// each one's bottom within a share of its neighbour's height of the neighbour's, of nearly its
+// height, within some heights of the next; no taller than a share of the tallest shape (the
+// signature's sweep).
 constexpr std::size_t LEAST_LETTERS_IN_ROW = 5;
-constexpr double SAME_BASELINE = 0.2;
-constexpr double SAME_HEIGHT = 0.3;
+constexpr double SAME_BASELINE = 0.25;
+constexpr double SAME_HEIGHT = 1.5; // the taller of two letters over the shorter: x-height and
+                                    // ascenders, words with and without capitals
 constexpr double LETTER_GAP = 3.0;
 constexpr double PRINT_AT_MOST = 0.5;
 // A row's band: capitals and ascenders rise this many letter heights above its baseline, and
@@ -55,6 +58,7 @@ constexpr std::size_t MOST_SHAPES_FOR_ROWS = 20'000;
 
 struct Shape
 {
+    int label = 0;
     cv::Rect box;
     double area = 0;
     float thickness = 0; // twice the greatest distance from its inside to paper, in pixels
@@ -73,73 +77,185 @@ double diagonal(const cv::Rect& box)
     return std::hypot(box.width, box.height);
 }
 
-// The bands of the printed lines of text among the shapes: for each small shape, the shapes of its
-// height on its baseline, chained along the row; a chain of enough of them is a line.
-std::vector<cv::Rect> printed_lines(const std::vector<Shape>& shapes)
+// Two letters of one printed line, b the next after a: one height, one baseline (held letter to
+// letter, so that a line slanted with a sheet turned on the desk is still one), b to the right of
+// a and near it.
+bool next_letter(const cv::Rect& a, const cv::Rect& b)
 {
-    std::vector<cv::Rect> lines;
-    if (shapes.size() > MOST_SHAPES_FOR_ROWS)
+    const double lower = std::min(a.height, b.height);
+    const double higher = std::max(a.height, b.height);
+    return b.x > a.x && b.x - (a.x + a.width) <= LETTER_GAP * a.height
+        && std::abs((b.y + b.height) - (a.y + a.height)) <= SAME_BASELINE * lower
+        && higher <= SAME_HEIGHT * lower;
+}
+
+// The printed lines of text among the letters (every shape of the ink, however small: a printed
+// letter may be smaller than the smallest shape traced), each as the bands of its letters, which
+// reach up to capitals' height and down to descenders'. From each small letter not yet in a line,
+// the chain of the next letters to its right; a chain of enough of them is a line.
+std::vector<std::vector<cv::Rect>> printed_lines(std::vector<cv::Rect> letters, int tallest)
+{
+    std::vector<std::vector<cv::Rect>> lines;
+    if (letters.size() > MOST_SHAPES_FOR_ROWS)
         return lines;
-    int tallest = 0;
-    for (const Shape& shape : shapes)
-        tallest = std::max(tallest, shape.box.height);
-    std::vector<bool> in_line(shapes.size(), false);
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const cv::Rect& letter = shapes[i].box;
-        const double height = letter.height;
-        if (in_line[i] || height > PRINT_AT_MOST * tallest || height < 2)
+    std::sort(letters.begin(), letters.end(),
+        [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+    std::vector<bool> in_line(letters.size(), false);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (in_line[i] || letters[i].height > PRINT_AT_MOST * tallest || letters[i].height < 2)
             continue;
-        const int baseline = letter.y + letter.height;
-        std::vector<std::size_t> row;
-        for (std::size_t j = 0; j < shapes.size(); ++j) {
-            const cv::Rect& other = shapes[j].box;
-            if (std::abs(other.y + other.height - baseline) <= SAME_BASELINE * height
-                && std::abs(other.height - height) <= SAME_HEIGHT * height)
-                row.push_back(j);
+        std::vector<std::size_t> chain { i };
+        for (;;) {
+            const cv::Rect& last = letters[chain.back()];
+            const int reach = last.x + last.width + static_cast<int>(LETTER_GAP * last.height);
+            std::size_t next = letters.size();
+            // The letters sorted by their left: the first that follows is the nearest.
+            for (std::size_t j = chain.back() + 1; j < letters.size() && letters[j].x <= reach; ++j)
+                if (!in_line[j] && next_letter(last, letters[j])) {
+                    next = j;
+                    break;
+                }
+            if (next == letters.size())
+                break;
+            chain.push_back(next);
         }
-        std::sort(row.begin(), row.end(),
-            [&](std::size_t a, std::size_t b) { return shapes[a].box.x < shapes[b].box.x; });
-        // The chain through this letter: neighbours no further apart than a few heights.
-        const auto at = std::find(row.begin(), row.end(), i);
-        auto first = at;
-        auto last = at;
-        const auto gap = [&](std::size_t a, std::size_t b) {
-            return shapes[b].box.x - (shapes[a].box.x + shapes[a].box.width);
-        };
-        while (first != row.begin() && gap(*(first - 1), *first) <= LETTER_GAP * height)
-            --first;
-        while (last + 1 != row.end() && gap(*last, *(last + 1)) <= LETTER_GAP * height)
-            ++last;
-        if (static_cast<std::size_t>(last - first) + 1 < LEAST_LETTERS_IN_ROW)
+        if (chain.size() < LEAST_LETTERS_IN_ROW)
             continue;
-        const int left = shapes[*first].box.x;
-        const int right = shapes[*last].box.x + shapes[*last].box.width;
-        const int top = baseline - static_cast<int>(std::ceil(CAPITALS_ABOVE * height));
-        const int bottom = baseline + static_cast<int>(std::ceil(DESCENDERS_BELOW * height));
-        lines.emplace_back(left, top, right - left, bottom - top);
-        for (auto k = first; k <= last; ++k)
-            in_line[*k] = true;
+        // A band from each letter to the next, so that what lies between two letters (a capital,
+        // a comma) lies within one band.
+        const auto band_of = [&](std::size_t k) {
+            const cv::Rect& letter = letters[k];
+            const int height = letter.height;
+            const int baseline = letter.y + letter.height;
+            const int top = baseline - static_cast<int>(std::ceil(CAPITALS_ABOVE * height));
+            const int bottom = baseline + static_cast<int>(std::ceil(DESCENDERS_BELOW * height));
+            return cv::Rect(letter.x - height, top, letter.width + 2 * height, bottom - top);
+        };
+        std::vector<cv::Rect> bands;
+        for (std::size_t c = 0; c < chain.size(); ++c) {
+            in_line[chain[c]] = true;
+            cv::Rect band = band_of(chain[c]);
+            if (c + 1 < chain.size())
+                band |= band_of(chain[c + 1]);
+            bands.push_back(band);
+        }
+        lines.push_back(std::move(bands));
     }
     return lines;
 }
 
+// The slant of the printed lines, as the rise of their baselines per pixel to the right: the one
+// of a sheet turned up to 16 degrees either way that lines the letters' bottoms up best.
+constexpr double MOST_SLANT_DEGREES = 16;
+constexpr double SLANT_STEP_DEGREES = 0.5;
+constexpr std::size_t LEAST_LETTERS_FOR_SLANT = 20;
+
+double text_slant(const std::vector<cv::Rect>& letters, int tallest)
+{
+    std::vector<cv::Point2d> bottoms;
+    std::vector<int> heights;
+    for (const cv::Rect& letter : letters)
+        if (letter.height >= 3 && letter.height <= PRINT_AT_MOST * tallest) {
+            bottoms.emplace_back(letter.x + letter.width / 2.0, letter.y + letter.height);
+            heights.push_back(letter.height);
+        }
+    if (bottoms.size() < LEAST_LETTERS_FOR_SLANT)
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double bin = std::max(1.0, heights[heights.size() / 2] / 3.0);
+    double best_score = -1;
+    double best = 0;
+    for (double degrees = -MOST_SLANT_DEGREES; degrees <= MOST_SLANT_DEGREES;
+         degrees += SLANT_STEP_DEGREES) {
+        const double slope = std::tan(degrees * CV_PI / 180);
+        std::vector<int> bins;
+        for (const cv::Point2d& bottom : bottoms)
+            bins.push_back(static_cast<int>(std::floor((bottom.y - slope * bottom.x) / bin)));
+        std::sort(bins.begin(), bins.end());
+        double score = 0;
+        for (std::size_t i = 0; i < bins.size();) {
+            std::size_t j = i;
+            while (j < bins.size() && bins[j] == bins[i])
+                ++j;
+            score += static_cast<double>((j - i) * (j - i));
+            i = j;
+        }
+        if (score > best_score) {
+            best_score = score;
+            best = slope;
+        }
+    }
+    return best;
+}
+
+// Every shape's box with its rows measured along the slant (y less slope times x), so that a
+// slanted line of text lies level; the columns stay as they are.
+std::vector<cv::Rect> levelled_boxes(
+    const cv::Mat& labels, const std::vector<Shape>& shapes, double slope)
+{
+    std::vector<cv::Rect> boxes(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        boxes[i] = shapes[i].box;
+    if (slope == 0)
+        return boxes;
+    std::vector<float> top(shapes.size(), std::numeric_limits<float>::max());
+    std::vector<float> bottom(shapes.size(), std::numeric_limits<float>::lowest());
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* row = labels.ptr<int>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (row[x] > 0) {
+                const auto level = static_cast<float>(y - slope * x);
+                const auto label = static_cast<std::size_t>(row[x]);
+                top[label] = std::min(top[label], level);
+                bottom[label] = std::max(bottom[label], level);
+            }
+    }
+    for (std::size_t i = 1; i < shapes.size(); ++i) {
+        const int first = static_cast<int>(std::floor(top[i]));
+        boxes[i].y = first;
+        boxes[i].height = static_cast<int>(std::floor(bottom[i])) - first + 1;
+    }
+    return boxes;
+}
+
 // Leaves out the shapes of the printed lines, unless a shape that is not print (a stroke of the
 // signature, taller than the line) crosses the line: then the line is the signature's as well.
-void leave_out_print(std::vector<Shape>& shapes)
+void leave_out_print(std::vector<Shape>& shapes, const std::vector<int>& letter_labels,
+    const std::vector<Shape>& all, const cv::Mat& labels)
 {
-    const std::vector<cv::Rect> lines = printed_lines(shapes);
-    if (lines.empty())
-        return;
+    int tallest = 0;
+    for (const Shape& shape : shapes)
+        tallest = std::max(tallest, shape.box.height);
+    std::vector<cv::Rect> letters;
+    for (const int label : letter_labels)
+        letters.push_back(all[static_cast<std::size_t>(label)].box);
+    const double slope = text_slant(letters, tallest);
+    const std::vector<cv::Rect> levelled = levelled_boxes(labels, all, slope);
+    letters.clear();
+    for (const int label : letter_labels)
+        letters.push_back(levelled[static_cast<std::size_t>(label)]);
+    const std::vector<std::vector<cv::Rect>> lines = printed_lines(letters, tallest);
     std::vector<bool> printed(shapes.size(), false);
-    for (const cv::Rect& line : lines) {
+    for (const std::vector<cv::Rect>& bands : lines) {
+        cv::Rect line;
+        for (const cv::Rect& band : bands)
+            line |= band;
         bool crossed = false;
         std::vector<std::size_t> inside;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            const cv::Rect& box = shapes[i].box;
-            if ((box & line) == box)
-                inside.push_back(i);
-            else if ((box & line).area() > 0 && box.height > line.height)
-                crossed = true;
+        for (std::size_t i = 0; i < shapes.size() && !crossed; ++i) {
+            const cv::Rect& box = levelled[static_cast<std::size_t>(shapes[i].label)];
+            if ((box & line).area() == 0)
+                continue;
+            for (const cv::Rect& band : bands) {
+                if ((box & band) == box) {
+                    inside.push_back(i);
+                    break;
+                }
+                if ((box & band).area() > 0 && box.height > band.height) {
+                    crossed = true;
+                    break;
+                }
+            }
         }
         if (!crossed)
             for (const std::size_t i : inside)
@@ -165,6 +281,7 @@ CropBox signature_box(const cv::Mat& bitmap)
     std::vector<Shape> shapes(static_cast<std::size_t>(count));
     for (int label = 1; label < count; ++label) {
         Shape& shape = shapes[static_cast<std::size_t>(label)];
+        shape.label = label;
         shape.box = { stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
             stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT) };
         shape.area = stats.at<int>(label, cv::CC_STAT_AREA);
@@ -176,9 +293,12 @@ CropBox signature_box(const cv::Mat& bitmap)
     const cv::Rect inside_band(band, band, ink.cols - 2 * band, ink.rows - 2 * band);
     const double floor = smallest_shape_area(static_cast<double>(ink.total()));
     std::vector<int> kept;
+    std::vector<int> letters; // every shape off the band, for the printed lines
     for (int label = 1; label < count; ++label) {
         const Shape& shape = shapes[static_cast<std::size_t>(label)];
         const bool in_band = (shape.box & inside_band) != shape.box;
+        if (!in_band)
+            letters.push_back(label);
         if (shape.area >= floor && !in_band)
             kept.push_back(label);
     }
@@ -244,7 +364,7 @@ CropBox signature_box(const cv::Mat& bitmap)
         candidates, [&](const Shape& shape) { return shape.thickness > FAR_THICKER * strokes; });
 
     // 3. Printed lines of text.
-    leave_out_print(candidates);
+    leave_out_print(candidates, letters, shapes, labels);
     if (candidates.empty())
         return whole;
 

@@ -503,4 +503,39 @@ ToneOffsets propose_offsets(const ToneSource& source)
     return *at_half;
 }
 
+namespace {
+
+// The box grown by this share of its width and height on each side: the paper around the ink.
+constexpr double PAPER_AROUND_BOX = 0.5;
+
+} // namespace
+
+ToneOffsets propose_offsets_for_box(const ToneSource& source, const CropBox& box)
+{
+    const cv::Rect picture(0, 0, source.gray.cols, source.gray.rows);
+    const int grow_x = static_cast<int>(PAPER_AROUND_BOX * box.width());
+    const int grow_y = static_cast<int>(PAPER_AROUND_BOX * box.height());
+    const cv::Rect around = cv::Rect(box.x0 - grow_x, box.y0 - grow_y, box.width() + 2 * grow_x,
+                                box.height() + 2 * grow_y)
+        & picture;
+    if (around.empty())
+        return propose_offsets(source);
+    ToneSource near;
+    near.flattened = source.flattened;
+    near.gray = source.gray(around).clone();
+    const std::vector<SheetSpan> spans = sheet_spans(source.sheet, source.gray.size());
+    for (int y = 0; y < near.gray.rows; ++y) {
+        std::uint8_t* row = near.gray.ptr<std::uint8_t>(y);
+        const SheetSpan span = spans[static_cast<std::size_t>(y + around.y)];
+        const int first = std::clamp(span.first - around.x, 0, near.gray.cols);
+        const int last = std::clamp(span.last - around.x, first, near.gray.cols);
+        for (int x = first; x < last; ++x)
+            ++near.histogram[row[x]];
+        // Off the sheet, paper: nothing the later passes count as ink.
+        std::fill(row, row + first, std::uint8_t { 255 });
+        std::fill(row + last, row + near.gray.cols, std::uint8_t { 255 });
+    }
+    return propose_offsets(near);
+}
+
 } // namespace plumvera

@@ -1,6 +1,8 @@
 // Runs the plumvera-trace executable as a user would and checks its outputs, exit codes and files.
 #include "files/image_file.h"
 #include "files/path_text.h"
+#include "processing/output_size.h"
+#include "processing/signature_box.h"
 #include "processing/svg_document.h"
 #include "processing/tone_proposal.h"
 #include "processing/trace.h"
@@ -12,6 +14,7 @@
 #include "office_user.h"
 #include "path_raster.h"
 #include "rgb_road.h"
+#include "sheet_photos.h"
 #include "synthetic_images.h"
 #include "temp_dir.h"
 
@@ -183,8 +186,8 @@ TEST_F(BatchCommand, APictureWithNoInkSaysSoOnItsLine)
     cv::imwrite(input, cv::Mat(300, 400, CV_8UC1, cv::Scalar(245)));
     const CommandResult result = run({ input, at("blanc.svg") });
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out,
-        "brightness=0 contrast=0 width=1000 height=750 subpaths=0 (no ink traced)\n");
+    EXPECT_EQ(
+        result.out, "brightness=0 contrast=0 width=1000 height=750 subpaths=0 (no ink traced)\n");
     EXPECT_NE(read_text(at("blanc.svg")).find("viewBox=\"0 0 400 300\""), std::string::npos);
 }
 
@@ -241,6 +244,44 @@ TEST_F(BatchCommand, DefaultSizeFollowsTheCrop)
     const CommandResult result = run({ "--crop", "0,0,16,1", input, at("out.svg") });
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find(" width=1000 height=62 "), std::string::npos) << result.out;
+}
+
+// --crop auto proposes the offsets again from the box it found, as the double-click does, and the
+// line says those it traced at; an offset given keeps its value.
+TEST_F(BatchCommand, CropAutoTracesAtTheOffsetsOfTheBox)
+{
+    const plumvera::testing::SheetPhoto photo
+        = plumvera::testing::desk_sheet_photo(plumvera::testing::desk_scenes().front());
+    const std::string input = at("carta.jpg");
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(photo.file.data()),
+            static_cast<std::streamsize>(photo.file.size()));
+    const ToneSource source = make_tone_source(read_rgb_image(input));
+    const ToneOffsets whole = propose_offsets(source);
+    const CropBox box
+        = signature_box(ink_levels_bitmap(working_image(source, whole.brightness, whole.contrast)));
+    const ToneOffsets for_box = propose_offsets_for_box(source, box);
+    ASSERT_NE(for_box, whole) << "the fixture no longer tells the two apart";
+
+    const CommandResult proposed = run({ "--crop", "auto", input, at("carta.svg") });
+    ASSERT_EQ(proposed.exit_code, 0) << proposed.err;
+    EXPECT_EQ(proposed.out.rfind("brightness=" + std::to_string(for_box.brightness)
+                      + " contrast=" + std::to_string(for_box.contrast) + " ",
+                  0),
+        0u)
+        << proposed.out;
+    const TraceResult traced
+        = trace(working_image(source, for_box.brightness, for_box.contrast), box);
+    EXPECT_EQ(read_text(at("carta.svg")),
+        with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(),
+            *proposed_output_size(traced.bitmap.cols, traced.bitmap.rows))));
+
+    const CommandResult given
+        = run({ "--crop", "auto", "--brightness", "10", input, at("carta10.svg") });
+    ASSERT_EQ(given.exit_code, 0) << given.err;
+    EXPECT_EQ(
+        given.out.rfind("brightness=10 contrast=" + std::to_string(for_box.contrast) + " ", 0), 0u)
+        << given.out;
 }
 
 // --crop auto traces the box around the signature, one photo or a folder of them: each document

@@ -3,7 +3,10 @@
 
 #include "processing/output_size.h"
 #include "processing/signature_box.h"
+#include "processing/tone_proposal.h"
 #include "processing/trace.h"
+#include "processing/value_text.h"
+#include "processing/working_image.h"
 #include "widgets/look.h"
 
 #include <QLabel>
@@ -59,21 +62,35 @@ TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
 }
 
 // A double-click on the picture selects the box around the signature, as if it had been dragged:
-// the outline, the crop box, the fields' proportions and the trace follow it; Esc drops it, and a
-// drag draws another.
+// the outline, the crop box, the fields' proportions and the trace follow it, and the sliders move
+// to the offsets proposed from the box; Esc drops it, and a drag draws another, the sliders kept.
 TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
 {
     cv::Mat bgr;
     cv::cvtColor(plumvera::testing::desk_photo(1200, 900, 2), bgr, cv::COLOR_RGB2BGR);
     cv::imwrite((folder / "escriptori.png").string(), bgr);
     open(path("escriptori.png"));
+    // Sliders moved away from the proposal first: the double-click must bring them to the box's.
+    probe().move_slider(probe().brightness_slider(), 30);
     const plumvera::CropBox expected
         = plumvera::signature_box(plumvera::ink_levels_bitmap(probe().working_image()));
     ASSERT_LT(expected.width(), 1200 * 3 / 4) << "the desk photo's signature is not found";
 
+    const plumvera::ToneOffsets for_box
+        = plumvera::propose_offsets_for_box(probe().tone_source(), expected);
+    ASSERT_NE(for_box.brightness, 30);
+
     const QPoint middle(probe().canvas()->width() / 2, probe().canvas()->height() / 2);
     QTest::mouseDClick(probe().canvas(), Qt::LeftButton, {}, middle);
     EXPECT_EQ(probe().crop_box(), expected);
+    // The sliders move to the offsets proposed from the box, and the picture with them.
+    EXPECT_EQ(probe().brightness_value()->text().toStdString(),
+        plumvera::signed_value_text(for_box.brightness));
+    EXPECT_EQ(
+        cv::norm(probe().working_image(),
+            plumvera::working_image(probe().tone_source(), for_box.brightness, for_box.contrast),
+            cv::NORM_INF),
+        0);
     EXPECT_TRUE(probe().selection_outline().has_value());
     const plumvera::OutputSize proposed
         = *plumvera::proposed_output_size(expected.width(), expected.height());
@@ -92,6 +109,8 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     drag({ 40, 40 }, { 120, 100 });
     EXPECT_TRUE(probe().crop_box().has_value());
     EXPECT_NE(probe().crop_box(), expected);
+    EXPECT_EQ(probe().brightness_value()->text().toStdString(),
+        plumvera::signed_value_text(for_box.brightness));
 }
 
 TEST_F(Preview, HintNeverComesBack)

@@ -161,3 +161,25 @@ TEST(SignatureBox, LeavesOutTheFormsPrintedCaptions)
         EXPECT_LE(cv::countNonZero(rows), 6) << "printed rows in the box";
     }
 }
+
+// A typed letter above the signature and the typed name below it, on a sheet turned on a desk:
+// the box leaves out the slanted lines of type and never reaches the desk.
+TEST(SignatureBox, LeavesOutATurnedLettersTypeAndTheDesk)
+{
+    const std::vector<plumvera::testing::SheetScene> scenes = plumvera::testing::desk_scenes();
+    for (const std::size_t n : { 3u, 4u }) {
+        const plumvera::testing::SheetPhoto photo = plumvera::testing::desk_sheet_photo(scenes[n]);
+        SCOPED_TRACE(photo.name);
+        const ToneSource source = tone_source_of_gray(to_gray(photo.rgb));
+        const ToneOffsets offsets = propose_offsets(source);
+        const CropBox box = signature_box(
+            ink_levels_bitmap(working_image(source, offsets.brightness, offsets.contrast)));
+        const cv::Rect boxed(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        EXPECT_GE(
+            cv::countNonZero(photo.signature(boxed)), 0.98 * cv::countNonZero(photo.signature));
+        EXPECT_EQ(cv::countNonZero(~photo.sheet(boxed)), 0) << "the desk in the box";
+        // The box's sides run along the picture, not the turned sheet: its corners may catch the
+        // ends of the lines nearest the signature, a few letters, no more.
+        EXPECT_LT(cv::countNonZero(photo.print(boxed)), 0.05 * cv::countNonZero(photo.print));
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processing/geometry.h"
 #include "processing/working_image.h"
 
 #include <opencv2/core.hpp>
@@ -37,5 +38,10 @@ ToneOffsets percentile_offsets(const Histogram& histogram);
 // pen's anti-aliased edge around hairlines is not lost ink.
 // On a photo of a sheet lying on a desk all of these look at the sheet alone (ToneSource).
 ToneOffsets propose_offsets(const ToneSource& source);
+
+// The offsets proposed for the signature's box: as propose_offsets, from the ink inside the box
+// and the sheet's paper around it (the box grown by half its size each way, off the sheet left
+// out), so that the rest of the page (a letter's type, a shadow elsewhere) takes no part.
+ToneOffsets propose_offsets_for_box(const ToneSource& source, const CropBox& box);
 
 } // namespace plumvera
