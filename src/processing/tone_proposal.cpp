@@ -393,6 +393,9 @@ ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<
 // The pen's own darkness is the level this share of the split's ink group is darker than: its
 // strokes' cores, not their anti-aliased or blurred edges, nor a stray darkest pixel of grain.
 constexpr double PEN_DARKNESS_SHARE = 0.10;
+// At most this share of the split's ink may lie on the paper's side of the half cut and beside no
+// ink it keeps (none does on the pictures of one pen).
+constexpr double MOST_INK_APART_AT_HALF = 0.01;
 // Levels by which the exposure's cut may miss the half level and still stand.
 constexpr int CUT_ALREADY_AT_HALF = 2;
 // A cut raised above the exposure's that adds at most this share to the ink widens the strokes'
@@ -484,9 +487,15 @@ ToneOffsets propose_offsets(const ToneSource& source)
     // strokes (a ballpoint's lighter stretches as it pressed less, a pencil's) unless the strokes
     // are a fine pen's, whose lighter levels are its anti-aliased or blurred edge: a stroke's
     // lighter stretch is cut at its own half level nearer the split.
-    if (exposure.at_split
-        && ink_at_cut(on_sheet, histogram, *at_half, *split).kept_width > WIDEST_FINE_PEN)
-        return exposure.offsets;
+    // Where the half cut makes less ink than the exposure's, the pen may be lighter than the
+    // darkest ink on the sheet (a blue ballpoint under a typed letter's black): ink it leaves on
+    // the paper's side beside no ink it keeps is strokes lost, and the exposure's cut stays.
+    if (exposure.at_split || half_cut < exposure_cut) {
+        const InkAtCut fared = ink_at_cut(on_sheet, histogram, *at_half, *split);
+        if (fared.left_apart > MOST_INK_APART_AT_HALF
+            || (exposure.at_split && fared.kept_width > WIDEST_FINE_PEN))
+            return exposure.offsets;
+    }
     std::uint64_t ink_at_exposure = 0;
     std::uint64_t ink_added = 0;
     for (int level = 0; level < half_cut; ++level)
