@@ -30,11 +30,11 @@ namespace {
 
 void print_row(const char* what, const TracedPhoto& traced)
 {
-    std::printf(
-        "  %-9s %+4d %+4d  overlap %.3f  at %dx %.3f  bitmap %.3f  stairs %4.1f %%  %6.1f KB"
-        "  %6lld corners  %4d shapes\n",
-        what, traced.offsets.brightness, traced.offsets.contrast, traced.overlap, INK_MAGNIFICATION,
-        traced.overlap_magnified, traced.overlap_with_bitmap, 100 * traced.staircase,
+    std::printf("  %-9s %+4d %+4d  overlap %.3f  area %.3f  stray %5d  at %dx %.3f  bitmap %.3f"
+                "  stairs %4.1f %%  %6.1f KB  %6lld corners  %4d shapes\n",
+        what, traced.offsets.brightness, traced.offsets.contrast, traced.overlap, traced.area_ratio,
+        traced.stray_pixels, INK_MAGNIFICATION, traced.overlap_magnified,
+        traced.overlap_with_bitmap, 100 * traced.staircase,
         static_cast<double>(traced.document_bytes) / 1000.0, traced.corners, traced.subpaths);
 }
 
@@ -81,14 +81,18 @@ int main(int argc, char** argv)
             only = argv[i];
     }
     std::vector<LitPhoto> photos;
-    for (auto kind :
-        { drawn_signatures, evenly_lit_photos, unevenly_lit_photos, pen_photos, fine_pen_pictures })
+    for (auto kind : { drawn_signatures, evenly_lit_photos, unevenly_lit_photos, pen_photos,
+             fine_pen_pictures, hard_condition_photos })
         for (LitPhoto& photo : kind())
             if (photo.name.find(only) != std::string::npos)
                 photos.push_back(std::move(photo));
 
     double staircase_sum = 0;
     double bytes_sum = 0;
+    double proposed_sum = 0;
+    double best_sum = 0;
+    double worst_gap = 0;
+    std::string worst;
     for (const LitPhoto& photo : photos) {
         std::printf("%s (%d x %d)\n", photo.name.c_str(), photo.rgb.cols, photo.rgb.rows);
         const ToneSource source = tone_source_of(photo);
@@ -100,13 +104,29 @@ int main(int argc, char** argv)
             write_picture_and_trace(folder, photo, source, proposed.offsets);
         staircase_sum += proposed.staircase;
         bytes_sum += static_cast<double>(proposed.document_bytes);
-        if (grid)
-            print_row("best", best_on_slider_grid(photo, source));
+        proposed_sum += proposed.overlap;
+        if (grid) {
+            const TracedPhoto best = best_on_slider_grid(photo, source);
+            print_row("best", best);
+            best_sum += best.overlap;
+            if (best.overlap - proposed.overlap > worst_gap) {
+                worst_gap = best.overlap - proposed.overlap;
+                worst = photo.name;
+            }
+        }
         std::fflush(stdout);
     }
     if (!photos.empty())
         std::printf("mean over %zu: stairs %.1f %%, document %.1f KB\n", photos.size(),
             100 * staircase_sum / static_cast<double>(photos.size()),
             bytes_sum / static_cast<double>(photos.size()) / 1000.0);
+    if (!photos.empty()) {
+        std::printf(
+            "mean overlap: proposed %.4f", proposed_sum / static_cast<double>(photos.size()));
+        if (grid)
+            std::printf(", best %.4f; widest gap %.3f (%s)",
+                best_sum / static_cast<double>(photos.size()), worst_gap, worst.c_str());
+        std::printf("\n");
+    }
     return 0;
 }

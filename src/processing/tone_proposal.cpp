@@ -350,7 +350,17 @@ cv::Mat levels_on_sheet(const ToneSource& source)
 
 } // namespace
 
-ToneOffsets propose_offsets(const ToneSource& source)
+namespace {
+
+// The proposal the exposure asks for: the percentile offsets, or the cut at the split between ink
+// and paper where the ink's levels spread too widely for them.
+struct ExposureProposal
+{
+    ToneOffsets offsets;
+    bool at_split = false; // the cut at the split, for ink whose levels spread widely
+};
+
+ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<int>& split)
 {
     const Histogram& histogram = source.histogram;
     const ToneOffsets proposal = guarded_percentile_offsets(histogram);
@@ -359,13 +369,14 @@ ToneOffsets propose_offsets(const ToneSource& source)
     // picture's own split between ink and paper instead, unless that blackens the paper or makes
     // speckle of its grain.
     // The checks from the cheapest: the histogram's, then passes over the picture.
-    const std::optional<int> split = ink_paper_split(histogram);
-    if (!split || ink_left_as_paper(histogram, proposal, *split) <= MOST_INK_LEFT_AS_PAPER)
-        return proposal;
+    if (!split)
+        return { proposal };
+    if (ink_left_as_paper(histogram, proposal, *split) <= MOST_INK_LEFT_AS_PAPER)
+        return { proposal, proposal == offsets_cutting_at(*split) && proposal != ToneOffsets {} };
     const ToneOffsets at_split = offsets_cutting_at(*split);
     if (blackens_paper(histogram, at_split)
         || paper_blackened(histogram, at_split) > MOST_PAPER_BLACKENED)
-        return proposal;
+        return { proposal };
     // The corners of the outlines of the ink each makes (before the sharpening): how many shapes,
     // holes and turns it has.
     const cv::Mat on_sheet = levels_on_sheet(source);
@@ -373,10 +384,132 @@ ToneOffsets propose_offsets(const ToneSource& source)
         on_sheet, first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
     if (corners_at_split > CORNERS_OF_A_SIGNATURE
         && corners_at_split > MOST_CORNERS_RISE * corners_proposed)
-        return proposal;
+        return { proposal };
     if (hairline_edge(on_sheet, histogram, proposal, *split))
-        return proposal;
-    return at_split;
+        return { proposal };
+    return { at_split, true };
+}
+
+// The pen's own darkness is the level this share of the split's ink group is darker than: its
+// strokes' cores, not their anti-aliased or blurred edges, nor a stray darkest pixel of grain.
+constexpr double PEN_DARKNESS_SHARE = 0.10;
+// At most this share of the split's ink may lie on the paper's side of the half cut and beside no
+// ink it keeps (none does on the pictures of one pen).
+constexpr double MOST_INK_APART_AT_HALF = 0.01;
+// Levels by which the exposure's cut may miss the half level and still stand.
+constexpr int CUT_ALREADY_AT_HALF = 2;
+// A cut raised above the exposure's that adds at most this share to the ink widens the strokes'
+// edges (a phone photo's 1.5 %, a pencil's 11 %); one that adds more has the corners of its ink
+// counted, as the split's are, lest it be grain.
+constexpr double MOST_INK_ADDED_UNCOUNTED = 0.2;
+// Strokes at most this wide at the half cut (twice their area over their edge pixels) are a fine
+// pen's: 1 to 3 pixels drawn, blurred or not, measure up to 4.2; a ballpoint's, a gel pen's and a
+// pencil's scanned or photographed strokes 4.7 and more.
+constexpr double WIDEST_FINE_PEN = 4.5;
+// The contrasts tried for the cut at half coverage, steepest first: a steep tone step clips the
+// paper's grain and the sharpening's bright halo beside each stroke to white and the stroke's
+// core to black, so the outline's edge, read from the ink's share of the pixels across it, is
+// measured between the two levels the cut lies halfway between.
+constexpr int HALF_CUT_CONTRASTS[] = { 100, 75, 50, 25, 0 };
+
+// The level halfway between the paper's (the median of all levels: most of a sheet is paper) and
+// the pen's own darkness: a pixel darker than it is covered by the ink for more than half.
+double half_coverage_level(const Histogram& histogram, int split)
+{
+    Histogram ink_levels {};
+    std::copy(histogram.begin(), histogram.begin() + split + 1, ink_levels.begin());
+    const float pen = percentile(ink_levels, static_cast<float>(100 * PEN_DARKNESS_SHARE));
+    return (percentile(histogram, 50.0f) + pen) / 2.0;
+}
+
+// Brightnesses either side of the one the search lands on that are tried as well: the cut moves
+// with the brightness almost everywhere in order, and these cover where rounding breaks it.
+constexpr int BRIGHTNESS_NEIGHBOURS = 3;
+
+// The brightness that, with this contrast, makes the levels below the cut ink and the rest
+// paper, as nearly as whole offsets reach; none where no brightness gets within a level of it.
+// A brighter picture makes less ink, so the brightness is searched by halving.
+std::optional<ToneOffsets> offsets_cutting_below(const Histogram& histogram, int cut, int contrast)
+{
+    int low = LOWEST_TONE_OFFSET;
+    int high = HIGHEST_TONE_OFFSET;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (first_paper_level(histogram, { middle, contrast }) > cut)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    std::optional<ToneOffsets> best;
+    int best_miss = 2;
+    for (int brightness = std::max(LOWEST_TONE_OFFSET, low - BRIGHTNESS_NEIGHBOURS);
+         brightness <= std::min(HIGHEST_TONE_OFFSET, low + BRIGHTNESS_NEIGHBOURS); ++brightness) {
+        const ToneOffsets offsets { brightness, contrast };
+        const int miss = std::abs(first_paper_level(histogram, offsets) - cut);
+        if (miss < best_miss
+            || (miss == best_miss && best && std::abs(brightness) < std::abs(best->brightness))) {
+            best_miss = miss;
+            best = offsets;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+ToneOffsets propose_offsets(const ToneSource& source)
+{
+    const Histogram& histogram = source.histogram;
+    const std::optional<int> split = ink_paper_split(histogram);
+    const ExposureProposal exposure = exposure_offsets(source, split);
+    if (!split)
+        return exposure.offsets;
+    // The cut where the ink covers half of a pixel, between the paper's level and the pen's own
+    // darkness, keeps the width the pen drew and leaves lighter printed lines (ruling) on the
+    // paper's side; the steepest contrast that reaches it places the outline's edges best.
+    const int cut = static_cast<int>(std::lround(half_coverage_level(histogram, *split)));
+    std::optional<ToneOffsets> at_half;
+    for (const int contrast : HALF_CUT_CONTRASTS)
+        if ((at_half = offsets_cutting_below(histogram, cut, contrast)))
+            break;
+    if (!at_half || blackens_paper(histogram, *at_half)
+        || paper_blackened(histogram, *at_half) > MOST_PAPER_BLACKENED)
+        return exposure.offsets;
+    const int half_cut = first_paper_level(histogram, *at_half);
+    const int exposure_cut = first_paper_level(histogram, exposure.offsets);
+    // A picture whose exposure already cuts at the half level (a drawing in black on white at 0
+    // and 0) keeps its levels: every tone step rounds away some of the gray its edges are read
+    // from.
+    if (std::abs(half_cut - exposure_cut) <= CUT_ALREADY_AT_HALF)
+        return exposure.offsets;
+    const cv::Mat on_sheet = levels_on_sheet(source);
+    // Where the exposure cut at the split because the ink's levels spread, they spread along the
+    // strokes (a ballpoint's lighter stretches as it pressed less, a pencil's) unless the strokes
+    // are a fine pen's, whose lighter levels are its anti-aliased or blurred edge: a stroke's
+    // lighter stretch is cut at its own half level nearer the split.
+    // Where the half cut makes less ink than the exposure's, the pen may be lighter than the
+    // darkest ink on the sheet (a blue ballpoint under a typed letter's black): ink it leaves on
+    // the paper's side beside no ink it keeps is strokes lost, and the exposure's cut stays.
+    if (exposure.at_split || half_cut < exposure_cut) {
+        const InkAtCut fared = ink_at_cut(on_sheet, histogram, *at_half, *split);
+        if (fared.left_apart > MOST_INK_APART_AT_HALF
+            || (exposure.at_split && fared.kept_width > WIDEST_FINE_PEN))
+            return exposure.offsets;
+    }
+    std::uint64_t ink_at_exposure = 0;
+    std::uint64_t ink_added = 0;
+    for (int level = 0; level < half_cut; ++level)
+        (level < exposure_cut ? ink_at_exposure : ink_added) += histogram[level];
+    if (static_cast<double>(ink_added)
+        > MOST_INK_ADDED_UNCOUNTED * static_cast<double>(ink_at_exposure)) {
+        // Much more ink than the exposure's cut makes: strokes, not the paper's grain.
+        const auto [corners_at_half, corners_at_exposure]
+            = corners_of_levels_below(on_sheet, half_cut, exposure_cut);
+        if (corners_at_half > CORNERS_OF_A_SIGNATURE
+            && corners_at_half > MOST_CORNERS_RISE * corners_at_exposure)
+            return exposure.offsets;
+    }
+    return *at_half;
 }
 
 namespace {

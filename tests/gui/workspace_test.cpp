@@ -149,9 +149,10 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
     EXPECT_TRUE(probe().vectorize_button()->isEnabled());
     EXPECT_FALSE(probe().save_button()->isEnabled());
-    // p5 100 (the ring), p95 160: brightness 128 - 130, contrast 100 for a spread of 60.
-    EXPECT_EQ(probe().brightness_slider()->value(), -2 * SLIDER_STEPS_PER_UNIT);
-    EXPECT_EQ(probe().brightness_value()->text(), "-2");
+    // The ring at 100 on paper at 160: the cut halfway, at 130, reached with contrast 100 and
+    // brightness 22.
+    EXPECT_EQ(probe().brightness_slider()->value(), 22 * SLIDER_STEPS_PER_UNIT);
+    EXPECT_EQ(probe().brightness_value()->text(), "+22");
     EXPECT_EQ(probe().contrast_value()->text(), "+100");
     EXPECT_EQ(probe().working_image().size(), cv::Size(300, 200));
     EXPECT_EQ(probe().width_field()->text(), "1000");
@@ -315,8 +316,10 @@ TEST_F(Workspace, SaveWithNothingChangedWritesTheLastTrace)
     int traces = 0;
     image_work.before_trace = [&] { ++traces; };
     // A slider moved and back, and the window resized, leave what is shown as it was.
-    probe().move_slider(probe().contrast_slider(), 30);
-    probe().move_slider(probe().contrast_slider(), 0);
+    const double proposed_contrast
+        = probe().contrast_slider()->value() / static_cast<double>(SLIDER_STEPS_PER_UNIT);
+    probe().move_slider(probe().contrast_slider(), proposed_contrast - 30);
+    probe().move_slider(probe().contrast_slider(), proposed_contrast);
     app->resize(app->width() + 37, app->height() + 11);
     QCoreApplication::processEvents();
     save_as(path("a.svg"));
@@ -412,8 +415,9 @@ TEST_F(Workspace, SliderRebuildsTheWorkingImage)
     probe().move_slider(probe().brightness_slider(), -60.7);
     EXPECT_EQ(probe().brightness_value()->text(), "-60");
     EXPECT_GT(cv::norm(probe().working_image(), before, cv::NORM_INF), 0);
+    const int contrast = probe().contrast_slider()->value() / SLIDER_STEPS_PER_UNIT;
     EXPECT_EQ(cv::norm(probe().working_image(),
-                  plumvera::working_image(probe().tone_source(), -60, 0), cv::NORM_INF),
+                  plumvera::working_image(probe().tone_source(), -60, contrast), cv::NORM_INF),
         0);
 }
 

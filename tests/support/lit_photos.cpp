@@ -300,4 +300,47 @@ std::vector<LitPhoto> fine_pen_pictures()
     return pictures;
 }
 
+std::vector<LitPhoto> hard_condition_photos()
+{
+    // Rules of luma about 175 under ink of about 25: lighter than the pen, darker than the cut
+    // of a page at 250 would be were it taken at the paper's own level.
+    const auto rules_every = [](int spacing, int thickness) {
+        return [spacing, thickness](cv::Mat& marks) {
+            for (int y = spacing * 2 / 3; y < marks.rows; y += spacing)
+                cv::line(marks, cv::Point(0, y), cv::Point(marks.cols - 1, y), cv::Scalar(1.0),
+                    thickness);
+        };
+    };
+    Scene ruled { "ruled paper, rules lighter than the ink" };
+    ruled.draw_marks = rules_every(64, 3);
+    ruled.marks_colour = { 0.62, 0.70, 0.80 };
+    Scene small_ruled { "fine pen 2 px on ruled paper, small" };
+    small_ruled.pen_pixels = 2;
+    small_ruled.scale = 600.0 / 900.0;
+    small_ruled.draw_marks = rules_every(28, 1);
+    small_ruled.marks_colour = { 0.62, 0.70, 0.80 };
+    Scene defocus { "defocused page" };
+    defocus.blur = 2.2;
+    Scene defocused_fine { "fine pen 2 px, defocused" };
+    defocused_fine.pen_pixels = 2;
+    defocused_fine.scale = 600.0 / 900.0;
+    defocused_fine.blur = 1.6;
+    Scene faded_fine { "faded ink, fine pen 3 px" };
+    faded_fine.pen_pixels = 3;
+    faded_fine.scale = 1.0;
+    faded_fine.ink = { 0.55, 0.57, 0.62 };
+    faded_fine.light = [](double, double) { return 240.0; };
+    Scene pad { "signature pad PNG" };
+    pad.pen_pixels = 2;
+    pad.scale = 500.0 / 900.0;
+    pad.paper = { 1.0, 1.0, 1.0 };
+    pad.ink = { 0.0, 0.0, 0.0 };
+    pad.light = [](double, double) { return 255.0; };
+    pad.grain = 0;
+    pad.blur = 0;
+    pad.lossless = true;
+    return { photograph(ruled, 51), photograph(small_ruled, 52), photograph(defocus, 53),
+        photograph(defocused_fine, 54), photograph(faded_fine, 55), photograph(pad, 56) };
+}
+
 } // namespace plumvera::testing

@@ -45,4 +45,10 @@ std::vector<LitPhoto> drawn_signatures();
 // wide signature drawn 1, 2 and 3 pixels wide, dark on white, stored losslessly.
 std::vector<LitPhoto> fine_pen_pictures();
 
+// The conditions where a trace most easily loses or gains ink: ruled paper whose rules are
+// lighter than the ink under a full-size and a small fine-pen signature, a defocused page and a
+// defocused fine pen, faded ink from a fine pen, and a signature-pad PNG (a 2-pixel pen in pure
+// black, anti-aliased, on white, stored losslessly).
+std::vector<LitPhoto> hard_condition_photos();
+
 } // namespace plumvera::testing

@@ -5,6 +5,7 @@
 #include "processing/svg_document.h"
 #include "processing/trace.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -83,6 +84,11 @@ TracedPhoto traced_photo(
     const cv::Rect box = ink_box(rendered, photo.ink);
     measured.overlap = overlap(rendered(box), photo.ink(box));
     measured.overlap_with_bitmap = overlap(rendered, cleaned_ink(working));
+    const int true_area = cv::countNonZero(photo.ink);
+    measured.area_ratio = true_area > 0 ? cv::countNonZero(rendered) / double(true_area) : 0;
+    cv::Mat near_ink;
+    cv::dilate(photo.ink, near_ink, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    measured.stray_pixels = cv::countNonZero(rendered & ~near_ink);
     if (magnified && !photo.ink_magnified.empty()) {
         const int m = INK_MAGNIFICATION;
         const cv::Rect magnified_box(box.x * m, box.y * m, box.width * m, box.height * m);
@@ -97,16 +103,21 @@ TracedPhoto traced_photo(
 
 TracedPhoto best_on_slider_grid(const LitPhoto& photo, const ToneSource& source)
 {
-    TracedPhoto best;
-    best.overlap = -1;
+    std::vector<ToneOffsets> settings;
     for (int brightness = -100; brightness <= 100; brightness += 10)
-        for (int contrast = 0; contrast <= 100; contrast += 25) {
-            const TracedPhoto measured
-                = traced_photo(photo, source, { brightness, contrast }, false);
-            if (measured.overlap > best.overlap)
-                best = measured;
-        }
-    return traced_photo(photo, source, best.offsets);
+        for (int contrast = 0; contrast <= 100; contrast += 25)
+            settings.push_back({ brightness, contrast });
+    // Each setting's trace stands alone, so they are measured side by side.
+    std::vector<double> overlaps(settings.size(), -1);
+    cv::parallel_for_(cv::Range(0, static_cast<int>(settings.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            overlaps[i] = traced_photo(photo, source, settings[i], false).overlap;
+    });
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < settings.size(); ++i)
+        if (overlaps[i] > overlaps[best])
+            best = i;
+    return traced_photo(photo, source, settings[best]);
 }
 
 } // namespace plumvera::testing

@@ -28,6 +28,9 @@ struct TracedPhoto
     double overlap = 0; // of the filled path with the true ink, at the traced size
     double overlap_magnified = 0; // the path and the ink both INK_MAGNIFICATION times larger
     double overlap_with_bitmap = 0; // of the filled path with the cleaned ink it was traced from
+    double area_ratio = 0; // the filled path's area over the true ink's
+    // Filled pixels more than two pixels from any true ink: paper, print or ruling made ink.
+    int stray_pixels = 0;
     double staircase = 0;
     std::size_t document_bytes = 0;
     long long corners = 0;
