@@ -10,6 +10,7 @@
 #include "processing/trace.h"
 #include "processing/working_image.h"
 
+#include "child_runs.h"
 #include "synthetic_images.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -22,12 +23,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -49,52 +44,22 @@ enum class Outcome { must_succeed, may_refuse };
 
 Run run(const std::vector<std::string>& command, Outcome outcome = Outcome::must_succeed)
 {
-    std::vector<char*> arguments;
-    for (const auto& word : command)
-        arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    if (outcome == Outcome::may_refuse)
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot run %s\n", arguments[0]);
+    const auto ran = plumvera::bench::run_child(command, outcome == Outcome::may_refuse);
+    const bool succeeded = ran.exit_code == 0;
+    if (!succeeded && (outcome == Outcome::must_succeed || ran.exit_code < 0)) {
+        std::fprintf(stderr, "%s failed\n", command.front().c_str());
         std::exit(1);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&quiet);
-    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!succeeded && (outcome == Outcome::must_succeed || !WIFEXITED(status))) {
-        std::fprintf(stderr, "%s failed\n", arguments[0]);
-        std::exit(1);
-    }
-    return { seconds, succeeded };
+    return { ran.seconds, succeeded };
 }
 
-// A command's peak memory. A child started from this process counts this process's own peak as
-// its own, so the peak is read by GNU time, a small process of its own.
+// A command's peak memory, read by GNU time.
 long peak_kilobytes(const fs::path& folder, const std::vector<std::string>& command,
     Outcome outcome = Outcome::must_succeed)
 {
     const std::string peak_file = (folder / "peak.txt").string();
-    std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
-    timed.insert(timed.end(), command.begin(), command.end());
-    run(timed, outcome);
-    // The figure is the last line: time writes a line of its own before it for a failed command.
-    long peak_kb = 0;
-    if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, peak) != nullptr)
-            if (std::sscanf(line, "%ld", &peak_kb) != 1)
-                peak_kb = 0;
-        std::fclose(peak);
-    }
-    return peak_kb;
+    run(plumvera::bench::under_gnu_time(peak_file, command), outcome);
+    return plumvera::bench::peak_kilobytes_in(peak_file);
 }
 
 double median(std::vector<double> values)

@@ -2,22 +2,15 @@
 // long it takes to end (refused or traced, with its one line) and its peak memory, medians of
 // RUNS, against the targets of 3 s and 500 MB. Run it under taskset -c 0,1 for two cores.
 //   build/bench/plumvera_measure_hostile [RUNS] [NAME_PART]
+#include "child_runs.h"
 #include "file_util.h"
 #include "hostile_files.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -26,54 +19,18 @@ namespace {
 constexpr double TARGET_SECONDS = 3.0;
 constexpr double TARGET_MEGABYTES = 500.0;
 
-struct Run
-{
-    double seconds = 0;
-    int exit_code = -1; // -1 when killed by a signal
-};
-
 // Runs the command with its output and messages sent nowhere.
-Run run(const std::vector<std::string>& command)
+plumvera::bench::ChildRun run(const std::vector<std::string>& command)
 {
-    std::vector<char*> arguments;
-    for (const auto& word : command)
-        arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot run %s\n", arguments[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    posix_spawn_file_actions_destroy(&quiet);
-    const double seconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return { seconds, WIFEXITED(status) ? WEXITSTATUS(status) : -1 };
+    return plumvera::bench::run_child(command, true);
 }
 
 // The command's peak memory, as GNU time reads it in a small process of its own.
 double peak_megabytes(const fs::path& folder, const std::vector<std::string>& command)
 {
     const std::string peak_file = (folder / "peak.txt").string();
-    std::vector<std::string> timed = { "/usr/bin/time", "-f", "%M", "-o", peak_file };
-    timed.insert(timed.end(), command.begin(), command.end());
-    run(timed);
-    long peak_kb = 0;
-    if (FILE* peak = std::fopen(peak_file.c_str(), "r")) {
-        char line[256];
-        // The figure is the last line: time writes a line of its own before it for a failure.
-        while (std::fgets(line, sizeof line, peak) != nullptr)
-            if (std::sscanf(line, "%ld", &peak_kb) != 1)
-                peak_kb = 0;
-        std::fclose(peak);
-    }
-    return peak_kb / 1000.0;
+    run(plumvera::bench::under_gnu_time(peak_file, command));
+    return plumvera::bench::peak_kilobytes_in(peak_file) / 1000.0;
 }
 
 double median(std::vector<double> values)
@@ -111,7 +68,7 @@ int main(int argc, char** argv)
         std::vector<double> seconds;
         int exit_code = 0;
         for (int i = 0; i < runs; ++i) {
-            const Run once = run(command);
+            const plumvera::bench::ChildRun once = run(command);
             seconds.push_back(once.seconds);
             exit_code = once.exit_code;
         }

@@ -219,17 +219,25 @@ bool App::trace_is_of_what_is_shown()
         || trace_what_is_shown();
 }
 
+std::optional<plumvera::OutputSize> App::output_size_of_what_is_shown()
+{
+    if (!workbench_.traced())
+        return std::nullopt;
+    const auto size = control_bar_->output_size();
+    if (!size) {
+        show_status(status::invalid_size());
+        return std::nullopt;
+    }
+    if (!trace_is_of_what_is_shown())
+        return std::nullopt;
+    return size;
+}
+
 void App::save_svg()
 {
     guarded("save_svg", [this] {
-        if (!workbench_.traced())
-            return;
-        const auto size = control_bar_->output_size();
-        if (!size) {
-            show_status(status::invalid_size());
-            return;
-        }
-        if (!trace_is_of_what_is_shown())
+        const auto size = output_size_of_what_is_shown();
+        if (!size)
             return;
         // The name of the photo that was traced, in its folder or where its document was last
         // saved: the document's own, whatever photo is open now.
@@ -260,14 +268,8 @@ void App::save_svg()
 void App::copy_trace()
 {
     guarded("copy_trace", [this] {
-        if (!workbench_.traced())
-            return;
-        const auto size = control_bar_->output_size();
-        if (!size) {
-            show_status(status::invalid_size());
-            return;
-        }
-        if (!trace_is_of_what_is_shown())
+        const auto size = output_size_of_what_is_shown();
+        if (!size)
             return;
         const WaitCursor busy;
         auto copy = workbench_.copy(*size);

@@ -71,6 +71,10 @@ private:
     // True when the last trace is of what the window shows, tracing again first where the photo,
     // the selection or the sliders moved on; false, with the reason shown, when that fails.
     bool trace_is_of_what_is_shown();
+    // The fields' size for a save or a copy of the trace of what the window shows, tracing again
+    // first when the photo, the offsets or the selection moved on; none (the status line says
+    // why) when there is no trace, the size is not whole numbers or the new trace failed.
+    std::optional<plumvera::OutputSize> output_size_of_what_is_shown();
     // Traces what the left pane shows (the working image, within the selection) and shows the
     // bitmap on the right; false, with the reason on the status line, when that fails.
     bool trace_what_is_shown();

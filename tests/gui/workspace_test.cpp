@@ -137,14 +137,16 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
 
     ASSERT_EQ(dialogs.open_requests.size(), 1u);
     EXPECT_EQ(dialogs.open_requests[0].title, "Selecciona la foto de signatura");
-    EXPECT_EQ(dialogs.open_requests[0].filters,
-        QStringList(
-            { "Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm *.pbm *.pgm *.ppm"
 #ifdef PLUMVERA_TEST_HEIC
-              " *.heic *.heif *.hif"
+    const char* const heif_patterns = " *.heic *.heif *.hif";
+#else
+    const char* const heif_patterns = "";
 #endif
-              ")",
-                "Tots els arxius (*.*)" }));
+    EXPECT_EQ(dialogs.open_requests[0].filters,
+        QStringList({ QStringLiteral("Imatges (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp *.pnm "
+                                     "*.pbm *.pgm *.ppm")
+                + heif_patterns + ")",
+            "Tots els arxius (*.*)" }));
     EXPECT_EQ(probe().status_line()->text(), "  fosca.png");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_INFORMATION_COLOUR));
     EXPECT_TRUE(probe().vectorize_button()->isEnabled());
