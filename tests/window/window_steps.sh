@@ -27,13 +27,18 @@ window_named() {
   done
 }
 
-# Waits until no window with this title is shown.
-window_gone() {
+# True once no window with this title is shown, false if one still is after 30 seconds.
+window_closes() {
   for _ in $(seq 1 300); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
-  fail "window '$1' did not close"
+  return 1
+}
+
+# Waits until no window with this title is shown.
+window_gone() {
+  window_closes "$1" || fail "window '$1' did not close"
 }
 
 wait_for_file() {
@@ -56,12 +61,18 @@ answer_dialog() {
   local dialog
   dialog="$(window_named "$1")"
   [ -n "$dialog" ] || fail "no dialog '$1'"
-  xdotool windowfocus --sync "$dialog"
-  xdotool key End shift+Home Delete
-  xdotool type --delay 10 "$2"
-  shot "$3"
-  xdotool key Return
-  window_gone "$1"
+  # A dialog still listing its folder while the path is typed (a slow, busy machine) can take
+  # the typed folder for a move and keep only the name: then the path is typed once more, into
+  # the dialog as it now stands, as a person would.
+  for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$dialog"
+    xdotool key End shift+Home Delete
+    xdotool type --delay 10 "$2"
+    [ "$attempt" -gt 1 ] || shot "$3"
+    xdotool key Return
+    window_closes "$1" && return 0
+  done
+  fail "window '$1' did not close"
 }
 
 # Positions in the 960 x 620 window: the control row is centred 535 pixels down.
