@@ -7,6 +7,7 @@
 #include "files/path_text.h"
 #include "files/safe_write.h"
 #include "platform/image_memory.h"
+#include "platform/worker_threads.h"
 #include "processing/ink_raster.h"
 #include "processing/svg_document.h"
 
@@ -33,6 +34,8 @@ void prepare_process_for_pictures()
     prepare_image_memory();
     apply_image_limits_to_opencv();
     remove_unfinished_files_when_interrupted();
+    // Last, so that the loops' threads have the interruptions blocked as every later thread has.
+    start_worker_threads();
 }
 
 ToneSource read_photo(const std::filesystem::path& photo, Flattening flattening)

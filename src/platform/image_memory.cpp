@@ -223,12 +223,19 @@ private:
 // more do not come from the heap: the allocator above maps them.
 constexpr int LARGEST_HEAP_BLOCK = 4 << 20;
 constexpr int FREED_HEAP_KEPT = 64 << 20;
+// The C library gives each thread that allocates a heap of its own, and sets 64 MB of address
+// space aside for each: the threads of the parallel loops, one for each processor, would take
+// more than a gigabyte before the first image, and under a limit on the address space a picture
+// would find it gone. The loops' threads share these few; their large blocks are images, which
+// the allocator above maps.
+constexpr int THREAD_HEAPS = 2;
 
 void keep_freed_heap_for_reuse()
 {
 #ifdef __GLIBC__
     (void)::mallopt(M_MMAP_THRESHOLD, LARGEST_HEAP_BLOCK);
     (void)::mallopt(M_TRIM_THRESHOLD, FREED_HEAP_KEPT);
+    (void)::mallopt(M_ARENA_MAX, THREAD_HEAPS);
 #endif
 }
 

@@ -544,6 +544,38 @@ TEST_F(BatchCommand, ImageTooLargeForTheMemoryLeftFailsClearly)
     EXPECT_EQ(read_text(at("big.svg")), "<svg>kept</svg>");
 }
 
+// A gray picture that decodes within the limit, whose later stages run out of memory or just fit:
+// the parallel loops' threads were started before it took the memory, and the run is traced or
+// ends with its one line, never aborted from inside the loops, and leaves no file behind.
+TEST_F(BatchCommand, MemoryRunningOutAfterTheDecodingIsSaidSo)
+{
+#ifdef PLUMVERA_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a memory limit";
+#endif
+    for (const int side : { 9500, 12000 }) {
+        SCOPED_TRACE(side);
+        TempDir folder;
+        const std::string input = path_text(folder.path() / "gran.png");
+        const std::string output = path_text(folder.path() / "gran.svg");
+        const std::string err = path_text(scratch_.path() / "err.txt");
+        cv::imwrite(input, cv::Mat(side, side, CV_8UC1, cv::Scalar(200)));
+        const std::string command = "ulimit -v 600000; " + quoted(PLUMVERA_TRACE_EXE) + " "
+            + quoted(input) + " " + quoted(output) + " > /dev/null 2> " + quoted(err);
+        const int status = std::system(("bash -c " + quoted(command)).c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const int exit_code = WEXITSTATUS(status);
+        ASSERT_TRUE(exit_code == 0 || exit_code == 1) << exit_code << " " << read_text(err);
+        if (exit_code == 1) {
+            EXPECT_EQ(read_text(err),
+                "plumvera-trace: " + input + ": not enough memory for an image this large\n");
+            EXPECT_EQ(entries_in(folder.path()), 1);
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(output));
+            EXPECT_EQ(entries_in(folder.path()), 2);
+        }
+    }
+}
+
 TEST_F(BatchCommand, FolderFormShowsProgressOnATerminal)
 {
     const std::string first = photo("una.jpg", 120, 80, 1);

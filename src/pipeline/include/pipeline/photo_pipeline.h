@@ -22,7 +22,8 @@ namespace plumvera {
 // What both programs set up before their first picture: OpenCV's own messages silenced (each
 // program reports its failures itself), pictures in large pages where the system has them and
 // freed memory kept for reuse, the image limits given to OpenCV's codecs, and the files being
-// written removed if the process is interrupted.
+// written removed if the process is interrupted, and the threads of the image work's parallel
+// loops started while the memory for them is surely there.
 void prepare_process_for_pictures();
 
 // The photo's gray levels, its paper flattened when it needs it (or as asked). Throws ImageError.

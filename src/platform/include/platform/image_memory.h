@@ -7,7 +7,8 @@ namespace plumvera {
 // costs six page faults instead of three thousand, which on virtual machines is most of the
 // time of a whole trace. A freed buffer is kept for the next image that fits in it, and while a
 // gray picture is decoded a buffer of its size is faulted in ahead for the picture after it.
-// Smaller blocks freed by one stage of a trace stay in the heap for the next. Call it once at
+// Smaller blocks freed by one stage of a trace stay in the heap for the next. Threads share a few
+// heaps, not one each, so that many threads set little address space aside. Call it once at
 // start, before any image exists; images made earlier stay valid. Does nothing where the system
 // has no such pages.
 void prepare_image_memory();
