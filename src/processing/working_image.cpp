@@ -9,9 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -256,24 +254,10 @@ private:
             dst[padded - 1 - i] = table[src[columns[padded - 1 - i]]];
         }
         std::uint8_t* body = dst + RADIUS;
-        if (keeps_levels_) {
+        if (keeps_levels_)
             std::copy(src, src + width, body);
-            return;
-        }
-        int x = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Eight looked-up levels stored as one word: a store for each level bounded the
-            // loop at a pixel a cycle, and its speed swung by a third with where the loop fell
-            // in the code.
-            for (; x + 8 <= width; x += 8) {
-                std::uint64_t word = 0;
-                for (int i = 0; i < 8; ++i)
-                    word |= std::uint64_t { table[src[x + i]] } << (8 * i);
-                std::memcpy(body + x, &word, sizeof word);
-            }
-        }
-        for (; x < width; ++x)
-            body[x] = table[src[x]];
+        else
+            look_up_levels(src, body, width, map_);
     }
 
     // Zero offsets, the usual proposal for a photo whose paper was flattened, map each level to

@@ -166,4 +166,47 @@ TEST(WorkingImage, GrayUsesBt601Weights)
     EXPECT_EQ(gray.at<uchar>(0, 2), 29); // 0.114 x 255
 }
 
+TEST(WorkingImage, EveryLevelLookupEqualsThePlainTableOnRowsOfOddLengths)
+{
+    cv::RNG random(53);
+    std::vector<LevelMap> maps;
+    for (int i = 0; i < 4; ++i) {
+        LevelMap map;
+        for (auto& level : map)
+            level = static_cast<std::uint8_t>(random.uniform(0, 256));
+        maps.push_back(map);
+    }
+    Histogram histogram {};
+    for (auto& count : histogram)
+        count = static_cast<std::uint64_t>(random.uniform(0, 1000));
+    maps.push_back(tone_map(histogram, 31, 100));
+    maps.push_back(tone_map(histogram, -19, 0));
+    // A row's end and its start off the vectors' alignment; the bytes past the end stay as
+    // they were.
+    const int lengths[] = { 0, 1, 7, 15, 17, 31, 33, 63, 65, 127, 129, 1001, 4001 };
+    constexpr int GUARD = 70;
+    constexpr std::uint8_t UNTOUCHED = 0xA5;
+    for (const LevelLookup& lookup : level_lookups()) {
+        for (std::size_t m = 0; m < maps.size(); ++m) {
+            const LevelMap& map = maps[m];
+            for (const int length : lengths) {
+                SCOPED_TRACE(std::string(lookup.instructions) + " map " + std::to_string(m)
+                    + " length " + std::to_string(length));
+                const int start = 1 + length % 5;
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(start + length + GUARD));
+                for (auto& level : row)
+                    level = static_cast<std::uint8_t>(random.uniform(0, 256));
+                std::vector<std::uint8_t> looked_up(row.size(), UNTOUCHED);
+                lookup.run(row.data() + start, looked_up.data() + start, length, map);
+                for (int x = 0; x < start; ++x)
+                    ASSERT_EQ(looked_up[x], UNTOUCHED) << x;
+                for (int x = start; x < start + length; ++x)
+                    ASSERT_EQ(looked_up[x], map[row[x]]) << x;
+                for (std::size_t x = start + length; x < looked_up.size(); ++x)
+                    ASSERT_EQ(looked_up[x], UNTOUCHED) << x;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace plumvera {
 
@@ -36,6 +37,20 @@ constexpr int blurred_level(int weighted_sum)
 // The result equals unsharp_level of each pixel and its blurred level.
 void sharpen_row(
     const std::uint16_t* vertical, const std::uint8_t* centre, std::uint8_t* dst, int width);
+
+// Looks count levels of src up through the map into dst, with the widest table instructions
+// this processor has.
+void look_up_levels(const std::uint8_t* src, std::uint8_t* dst, int count, const LevelMap& map);
+
+// One way of looking levels up, named by the instructions it needs; all give the same bytes.
+struct LevelLookup
+{
+    using Function = void (*)(const std::uint8_t*, std::uint8_t*, int, const LevelMap&);
+    const char* instructions;
+    Function run;
+};
+// The ways this processor can run: the plain loop first, the one look_up_levels uses last.
+std::vector<LevelLookup> level_lookups();
 
 // Maps every level through the table, then sharpens: the blur is the 5 x 5 binomial kernel
 // (1 4 6 4 1)^2 / 256, a Gaussian of standard deviation exactly 1 pixel, with mirrored borders
