@@ -538,48 +538,71 @@ std::optional<cv::Size> declared_size(Bytes bytes)
     return std::nullopt;
 }
 
-bool png_chunks_fit(Bytes bytes)
+namespace {
+
+// One chunk of a PNG file: where it begins (its length field) and its data's length.
+struct PngChunk
+{
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+enum class ChunkWalk { go_on, stop };
+
+// Visits a PNG's chunks in order from the signature on, while a whole chunk frame is left,
+// until the visitor stops; false when a chunk claims more bytes than the file holds after it.
+template <class Visit> bool walk_png_chunks(Bytes bytes, Visit visit)
 {
     constexpr std::size_t SIGNATURE = 8;
     constexpr std::size_t LENGTH_AND_TYPE = 8;
     constexpr std::size_t CHECKSUM = 4;
-    std::size_t at = SIGNATURE;
-    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
+    for (std::size_t at = SIGNATURE; bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM;) {
         const std::size_t length = big_endian(bytes, at, 4);
         if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
             return false;
-        if (starts_with(bytes, "IEND"sv, at + 4))
+        if (visit(PngChunk { at, length }) == ChunkWalk::stop)
             return true;
         at += LENGTH_AND_TYPE + length + CHECKSUM;
     }
-    return false;
+    return true;
+}
+
+bool is_chunk(Bytes bytes, const PngChunk& chunk, std::string_view type)
+{
+    return starts_with(bytes, type, chunk.at + 4);
+}
+
+} // namespace
+
+bool png_chunks_fit(Bytes bytes)
+{
+    bool ended = false;
+    const bool fit = walk_png_chunks(bytes, [&](const PngChunk& chunk) {
+        ended = is_chunk(bytes, chunk, "IEND"sv);
+        return ended ? ChunkWalk::stop : ChunkWalk::go_on;
+    });
+    return fit && ended;
 }
 
 std::optional<int> png_gray_transparent_level(Bytes bytes)
 {
-    constexpr std::size_t SIGNATURE = 8;
-    constexpr std::size_t LENGTH_AND_TYPE = 8;
-    constexpr std::size_t CHECKSUM = 4;
     constexpr std::uint8_t GRAY = 0;
     if (!png_size(bytes) || bytes.size() < 26 || bytes[25] != GRAY)
         return std::nullopt;
     const int bit_depth = bytes[24];
-    std::size_t at = SIGNATURE;
-    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
-        const std::size_t length = big_endian(bytes, at, 4);
-        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM
-            || starts_with(bytes, "IDAT"sv, at + 4)) // the key comes before the pixels
-            return std::nullopt;
-        if (starts_with(bytes, "tRNS"sv, at + 4) && length >= 2) {
-            const int level = static_cast<int>(big_endian(bytes, at + LENGTH_AND_TYPE, 2));
-            const int largest = (1 << bit_depth) - 1;
-            if (bit_depth < 1 || bit_depth > 16 || level > largest)
-                return std::nullopt; // a key no pixel can have
-            return bit_depth < 8 ? level * (255 / largest) : level;
-        }
-        at += LENGTH_AND_TYPE + length + CHECKSUM;
-    }
-    return std::nullopt;
+    std::optional<int> level;
+    const bool fit = walk_png_chunks(bytes, [&](const PngChunk& chunk) {
+        if (is_chunk(bytes, chunk, "IDAT"sv)) // the key comes before the pixels
+            return ChunkWalk::stop;
+        if (!is_chunk(bytes, chunk, "tRNS"sv) || chunk.length < 2)
+            return ChunkWalk::go_on;
+        const int key = static_cast<int>(big_endian(bytes, chunk.at + 8, 2));
+        const int largest = (1 << bit_depth) - 1;
+        if (bit_depth >= 1 && bit_depth <= 16 && key <= largest) // else a key no pixel can have
+            level = bit_depth < 8 ? key * (255 / largest) : key;
+        return ChunkWalk::stop;
+    });
+    return fit ? level : std::nullopt;
 }
 
 bool webp_alpha_unflagged(Bytes bytes)
@@ -604,24 +627,15 @@ bool webp_alpha_unflagged(Bytes bytes)
 
 std::optional<std::uint64_t> png_image_data_bytes(Bytes bytes)
 {
-    constexpr std::size_t SIGNATURE = 8;
-    constexpr std::size_t LENGTH_AND_TYPE = 8;
-    constexpr std::size_t CHECKSUM = 4;
     if (!png_size(bytes))
         return std::nullopt;
     std::uint64_t data = 0;
-    std::size_t at = SIGNATURE;
-    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
-        const std::size_t length = big_endian(bytes, at, 4);
-        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
-            return std::nullopt;
-        if (starts_with(bytes, "IDAT"sv, at + 4))
-            data += length;
-        if (starts_with(bytes, "IEND"sv, at + 4))
-            break;
-        at += LENGTH_AND_TYPE + length + CHECKSUM;
-    }
-    return data;
+    const bool fit = walk_png_chunks(bytes, [&](const PngChunk& chunk) {
+        if (is_chunk(bytes, chunk, "IDAT"sv))
+            data += chunk.length;
+        return is_chunk(bytes, chunk, "IEND"sv) ? ChunkWalk::stop : ChunkWalk::go_on;
+    });
+    return fit ? std::optional(data) : std::nullopt;
 }
 
 std::optional<std::uint64_t> webp_image_data_bytes(Bytes bytes)
@@ -702,37 +716,31 @@ std::optional<PngHeader> png_header(Bytes bytes)
 std::optional<std::vector<std::uint8_t>> png_without_ancillary_chunks(Bytes bytes)
 {
     constexpr std::size_t SIGNATURE = 8;
-    constexpr std::size_t LENGTH_AND_TYPE = 8;
-    constexpr std::size_t CHECKSUM = 4;
+    constexpr std::size_t LENGTH_AND_TYPE_AND_CHECKSUM = 12;
     // Ancillary chunks have a small first letter; the transparency chunk is the one the decoder
     // uses.
-    const auto dropped = [&](std::size_t at) {
-        return (bytes[at + 4] & 0x20) != 0 && !starts_with(bytes, "tRNS"sv, at + 4);
+    const auto dropped = [&](const PngChunk& chunk) {
+        return (bytes[chunk.at + 4] & 0x20) != 0 && !is_chunk(bytes, chunk, "tRNS"sv);
+    };
+    const auto until_the_end = [&](const PngChunk& chunk) {
+        return is_chunk(bytes, chunk, "IEND"sv) ? ChunkWalk::stop : ChunkWalk::go_on;
     };
     bool any = false;
-    std::size_t at = SIGNATURE;
-    while (bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM) {
-        const std::size_t length = big_endian(bytes, at, 4);
-        if (length > bytes.size() - at - LENGTH_AND_TYPE - CHECKSUM)
-            return std::nullopt;
-        any = any || dropped(at);
-        if (starts_with(bytes, "IEND"sv, at + 4))
-            break;
-        at += LENGTH_AND_TYPE + length + CHECKSUM;
-    }
-    if (!any)
+    const bool fit = walk_png_chunks(bytes, [&](const PngChunk& chunk) {
+        any = any || dropped(chunk);
+        return until_the_end(chunk);
+    });
+    if (!fit || !any)
         return std::nullopt;
     std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + SIGNATURE);
     kept.reserve(bytes.size());
-    for (at = SIGNATURE; bytes.size() - at >= LENGTH_AND_TYPE + CHECKSUM;) {
-        const std::size_t whole = LENGTH_AND_TYPE + big_endian(bytes, at, 4) + CHECKSUM;
-        if (!dropped(at))
-            kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                bytes.begin() + static_cast<std::ptrdiff_t>(at + whole));
-        if (starts_with(bytes, "IEND"sv, at + 4))
-            break;
-        at += whole;
-    }
+    walk_png_chunks(bytes, [&](const PngChunk& chunk) {
+        const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(chunk.at);
+        if (!dropped(chunk))
+            kept.insert(kept.end(), begin,
+                begin + static_cast<std::ptrdiff_t>(chunk.length + LENGTH_AND_TYPE_AND_CHECKSUM));
+        return until_the_end(chunk);
+    });
     return kept;
 }
 
