@@ -31,7 +31,7 @@ bool has_names(const QMimeData* data)
 // dialog's choice is. None for several files or for what is not a local file.
 std::optional<QString> dragged_file(const QMimeData* data)
 {
-    if (!has_names(data) || data->urls().size() != 1)
+    if (data->urls().size() != 1)
         return std::nullopt;
     const QUrl url = data->urls().constFirst();
     if (!url.isLocalFile())

@@ -159,9 +159,6 @@ cv::Mat rgb_of_decoded(std::span<const std::uint8_t> bytes, cv::Mat decoded)
     return rgb;
 }
 
-// Everything but a JPEG or PNM goes through OpenCV with its own channels and depth, so that
-// transparency can be laid on white paper: an alpha channel, and a gray PNG's transparent level,
-// which OpenCV's reader leaves out.
 // What OpenCV decodes, with its own channels and depth, and the pixels a gray PNG's transparent
 // level marks.
 struct CodecsPicture

@@ -6,6 +6,7 @@
 #include "files/document_target.h"
 #include "files/safe_write.h"
 
+#include "byte_reading.h"
 #include "codecs_module_loader.h"
 
 #include <array>
@@ -45,14 +46,6 @@ void append_big_endian(std::string& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-std::uint32_t big_endian_at(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
 }
 
 std::string chunk(std::string_view type, std::string_view data)
@@ -98,7 +91,9 @@ bool is_png_this_program_wrote(std::string_view first_bytes)
         return false;
     std::size_t at = PNG_SIGNATURE.size();
     while (at + CHUNK_FRAME <= first_bytes.size()) {
-        const std::uint32_t length = big_endian_at(first_bytes, at);
+        const std::uint32_t length = big_endian(
+            Bytes(reinterpret_cast<const std::uint8_t*>(first_bytes.data()), first_bytes.size()),
+            at, 4);
         const std::string_view type = first_bytes.substr(at + 4, 4);
         if (type == "IDAT" || length > first_bytes.size())
             return false;

@@ -256,11 +256,7 @@ std::pair<long long, long long> corners_of_levels_below(
 {
     CV_Assert(gray.type() == CV_8UC1);
     if (first_level == second_level) {
-        const long long both = corner_counts<1>(gray.cols, gray.rows,
-            [&](int y, auto& rows) {
-                row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, first_level, rows[0]);
-            })[0]
-                                   .corners;
+        const long long both = pixel_edge_counts_below(gray, first_level).corners;
         return { both, both };
     }
     const auto counts = corner_counts<2>(gray.cols, gray.rows, [&](int y, auto& rows) {

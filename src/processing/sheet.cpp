@@ -11,6 +11,7 @@
 //  4. each of its sides placed on the picture itself, where the level rises most steeply from
 //     the desk to the paper, then drawn a few pixels inside, so the edge's blur is no ink.
 #include "processing/sheet.h"
+#include "processing/working_image.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -231,10 +232,7 @@ Sheet find_sheet(const cv::Mat& gray, const cv::Mat& reduced, int factor)
     cv::dilate(barrier, barrier, gap_square);
 
     // 2. The seed, and the region reached from it within the barrier.
-    std::array<int, 256> counts {};
-    for (int y = 0; y < closed.rows; ++y)
-        for (int x = 0; x < closed.cols; ++x)
-            ++counts[closed.at<std::uint8_t>(y, x)];
+    const Histogram counts = histogram_of(closed);
     const auto total = static_cast<long long>(closed.total());
     int bright = 255;
     for (long long above = 0; bright > 0; --bright) {

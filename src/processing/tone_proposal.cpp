@@ -348,6 +348,26 @@ cv::Mat levels_on_sheet(const ToneSource& source)
     return levels;
 }
 
+// The levels on the sheet, made when a step first asks for them and then kept: a sheet on a desk
+// costs a copy of the picture.
+class SheetLevels
+{
+public:
+    explicit SheetLevels(const ToneSource& source)
+        : source_(source)
+    { }
+    const cv::Mat& get()
+    {
+        if (!levels_)
+            levels_ = levels_on_sheet(source_);
+        return *levels_;
+    }
+
+private:
+    const ToneSource& source_;
+    std::optional<cv::Mat> levels_;
+};
+
 } // namespace
 
 namespace {
@@ -360,7 +380,8 @@ struct ExposureProposal
     bool at_split = false; // the cut at the split, for ink whose levels spread widely
 };
 
-ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<int>& split)
+ExposureProposal exposure_offsets(
+    const ToneSource& source, const std::optional<int>& split, SheetLevels& sheet_levels)
 {
     const Histogram& histogram = source.histogram;
     const ToneOffsets proposal = guarded_percentile_offsets(histogram);
@@ -379,7 +400,7 @@ ExposureProposal exposure_offsets(const ToneSource& source, const std::optional<
         return { proposal };
     // The corners of the outlines of the ink each makes (before the sharpening): how many shapes,
     // holes and turns it has.
-    const cv::Mat on_sheet = levels_on_sheet(source);
+    const cv::Mat& on_sheet = sheet_levels.get();
     const auto [corners_at_split, corners_proposed] = corners_of_levels_below(
         on_sheet, first_paper_level(histogram, at_split), first_paper_level(histogram, proposal));
     if (corners_at_split > CORNERS_OF_A_SIGNATURE
@@ -461,7 +482,8 @@ ToneOffsets propose_offsets(const ToneSource& source)
 {
     const Histogram& histogram = source.histogram;
     const std::optional<int> split = ink_paper_split(histogram);
-    const ExposureProposal exposure = exposure_offsets(source, split);
+    SheetLevels sheet_levels(source);
+    const ExposureProposal exposure = exposure_offsets(source, split, sheet_levels);
     if (!split)
         return exposure.offsets;
     // The cut where the ink covers half of a pixel, between the paper's level and the pen's own
@@ -482,7 +504,7 @@ ToneOffsets propose_offsets(const ToneSource& source)
     // from.
     if (std::abs(half_cut - exposure_cut) <= CUT_ALREADY_AT_HALF)
         return exposure.offsets;
-    const cv::Mat on_sheet = levels_on_sheet(source);
+    const cv::Mat& on_sheet = sheet_levels.get();
     // Where the exposure cut at the split because the ink's levels spread, they spread along the
     // strokes (a ballpoint's lighter stretches as it pressed less, a pencil's) unless the strokes
     // are a fine pen's, whose lighter levels are its anti-aliased or blurred edge: a stroke's

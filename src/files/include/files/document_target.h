@@ -12,7 +12,7 @@ namespace plumvera {
 // element is svg. A comment or a DOCTYPE alone says nothing: an HTML page has them too.
 bool holds_an_svg_document(std::string_view first_bytes);
 
-// The first bytes (up to 1024) of the regular file a save would replace, links followed; none for
+// The first bytes (up to 64 KB) of the regular file a save would replace, links followed; none for
 // a name that names nothing yet, a folder, a device, a pipe, the terminal or an empty file, which
 // the writer's own rules take care of.
 std::optional<std::string> first_bytes_of_replaced_file(const std::filesystem::path& target);
