@@ -6,9 +6,9 @@
 #include "files/image_file.h"
 #include "platform/image_memory.h"
 #include "platform/usable_cores.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include "child_runs.h"
 #include "synthetic_images.h"

@@ -10,8 +10,8 @@
 #include "hostile_files.h"
 
 #include "platform/image_memory.h"
-#include "processing/signature_box.h"
-#include "processing/trace.h"
+#include "trace/signature_box.h"
+#include "trace/trace.h"
 #include "workspace/workbench.h"
 
 #include "file_util.h"

@@ -2,10 +2,10 @@
 //   build/bench/plumvera_bench_processing --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
 #include "platform/image_memory.h"
-#include "processing/paper_light.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/paper_light.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include "reference_working_image.h"
 #include "rgb_road.h"

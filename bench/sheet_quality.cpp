@@ -10,10 +10,11 @@
 #include "sheet_photos.h"
 #include "trace_measures.h"
 
-#include "processing/signature_box.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "gray_of_rgb.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/signature_box.h"
+#include "trace/trace.h"
 
 #include <opencv2/imgproc.hpp>
 

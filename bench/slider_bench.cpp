@@ -4,7 +4,7 @@
 //   --benchmark_report_aggregates_only=true
 #include "app_probe.h"
 #include "platform/image_memory.h"
-#include "processing/display_image.h"
+#include "preview/display_image.h"
 #include "synthetic_images.h"
 #include "widgets/look.h"
 #include "widgets/qt_image.h"

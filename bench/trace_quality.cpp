@@ -9,9 +9,9 @@
 #include "lit_photos.h"
 #include "trace_measures.h"
 
-#include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
+#include "document/svg_document.h"
+#include "tone/tone_proposal.h"
+#include "trace/trace.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -3,10 +3,10 @@
 // transparency laid on paper), the paper flattened where it needs it, the proposal, the working
 // image, the trace, the composed document and its picture. A crash, a hang, a sanitizer report or a
 // broken invariant is a finding.
+#include "document/ink_raster.h"
+#include "document/svg_document.h"
 #include "files/image_file.h"
 #include "pipeline/photo_pipeline.h"
-#include "processing/ink_raster.h"
-#include "processing/svg_document.h"
 
 #include <opencv2/core/utils/logger.hpp>
 

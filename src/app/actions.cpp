@@ -8,11 +8,11 @@
 #include "app/control_bar.h"
 #include "app/qt_path.h"
 #include "app/status_texts.h"
+#include "document/output_size.h"
 #include "files/image_file.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
+#include "tone/tone_proposal.h"
 #include "widgets/handler_guard.h"
 #include "widgets/wait_cursor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/file_dialogs.h"
-#include "processing/geometry.h"
+#include "core/geometry.h"
 #include "workspace/workbench.h"
 
 #include <QString>

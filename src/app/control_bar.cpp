@@ -1,10 +1,10 @@
 // The control bar: its two rows, the sliders and fields, and its wrapping on a narrow window.
 #include "app/control_bar.h"
 
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
-#include "processing/value_text.h"
-#include "processing/working_image.h"
+#include "core/value_text.h"
+#include "document/output_size.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
 #include "widgets/handler_guard.h"
 #include "widgets/look.h"
 #include "widgets/widget_makers.h"
@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -70,7 +72,9 @@ QLineEdit* add_field(QHBoxLayout* row, const QString& text, const char* name)
 
 int offset_of(const QSlider* slider)
 {
-    return plumvera::truncate_offset(static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT);
+    // A slider position as a tone offset: truncated toward zero.
+    return static_cast<int>(
+        std::trunc(static_cast<double>(slider->value()) / SLIDER_STEPS_PER_UNIT));
 }
 
 } // namespace

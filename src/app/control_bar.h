@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
+#include "document/output_size.h"
+#include "tone/tone_proposal.h"
 
 #include <QWidget>
 

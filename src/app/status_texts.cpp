@@ -1,6 +1,6 @@
 #include "app/status_texts.h"
 
-#include "processing/ink_raster.h"
+#include "document/ink_raster.h"
 #include "widgets/look.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/window_geometry.h"
 
-#include "processing/geometry.h"
+#include "widgets/floor_division.h"
 
 #include <algorithm>
 

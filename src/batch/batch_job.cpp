@@ -1,11 +1,11 @@
 #include "batch/batch_job.h"
 
+#include "document/output_size.h"
 #include "files/image_file.h"
 #include "pipeline/photo_pipeline.h"
-#include "processing/output_size.h"
-#include "processing/signature_box.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
+#include "tone/tone_proposal.h"
+#include "trace/signature_box.h"
+#include "trace/trace.h"
 
 #include <new>
 #include <utility>

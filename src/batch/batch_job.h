@@ -1,10 +1,10 @@
 #pragma once
 
-#include "processing/error.h"
-#include "processing/geometry.h"
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
-#include "processing/working_image.h"
+#include "core/error.h"
+#include "core/geometry.h"
+#include "document/output_size.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "batch/batch_options.h"
 
+#include "core/value_text.h"
+#include "document/output_size.h"
 #include "files/case_blind_name.h"
 #include "files/path_text.h"
 #include "files/safe_write.h"
 #include "files/same_file.h"
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
-#include "processing/value_text.h"
+#include "tone/tone_proposal.h"
 
 #include <map>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "codecs_module_loader.h"
 
+#include "core/error.h"
 #include "files/image_file.h"
 #include "files/image_header.h"
 #include "files/path_text.h"
 #include "platform/executable_folder.h"
-#include "processing/error.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "files/image_file.h"
 
+#include "core/error.h"
+#include "core/row_bands.h"
 #include "files/image_header.h"
 #include "files/path_text.h"
-#include "processing/error.h"
-#include "processing/row_bands.h"
 
 #include "codecs_module_loader.h"
 #include "decoding_checks.h"

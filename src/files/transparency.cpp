@@ -1,6 +1,6 @@
 #include "transparency.h"
 
-#include "processing/row_bands.h"
+#include "core/row_bands.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "pipeline/photo_pipeline.h"
 
+#include "document/ink_raster.h"
+#include "document/svg_document.h"
 #include "files/document_target.h"
 #include "files/image_file.h"
 #include "files/ink_png.h"
@@ -8,8 +10,6 @@
 #include "files/safe_write.h"
 #include "platform/image_memory.h"
 #include "platform/worker_threads.h"
-#include "processing/ink_raster.h"
-#include "processing/svg_document.h"
 
 #include <opencv2/core/utils/logger.hpp>
 

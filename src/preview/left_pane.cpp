@@ -3,8 +3,8 @@
 
 #include "platform/image_memory.h"
 #include "preview/screen_picture.h"
-#include "processing/signature_box.h"
-#include "processing/trace.h"
+#include "trace/signature_box.h"
+#include "trace/trace.h"
 #include "widgets/handler_guard.h"
 #include "widgets/look.h"
 #include "widgets/wait_cursor.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/geometry.h"
 #include "preview/canvas.h"
 #include "preview/preview_geometry.h"
-#include "processing/geometry.h"
 
 #include <QFrame>
 #include <QImage>

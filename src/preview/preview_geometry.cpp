@@ -1,5 +1,7 @@
 #include "preview/preview_geometry.h"
 
+#include "widgets/floor_division.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/geometry.h"
+#include "core/geometry.h"
 
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "preview/screen_picture.h"
 
-#include "processing/display_image.h"
+#include "preview/display_image.h"
 #include "widgets/qt_image.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/error.h"
+#include "core/error.h"
 
 #include <exception>
 #include <iostream>

@@ -1,12 +1,12 @@
 #include "workspace/workbench.h"
 
+#include "core/error.h"
+#include "document/ink_raster.h"
 #include "files/path_text.h"
 #include "files/same_file.h"
 #include "pipeline/photo_pipeline.h"
 #include "platform/image_memory.h"
 #include "platform/quiet_stderr.h"
-#include "processing/error.h"
-#include "processing/ink_raster.h"
 
 #include <new>
 #include <utility>

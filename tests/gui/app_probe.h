@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "app/control_bar.h"
+#include "document/svg_document.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
-#include "processing/svg_document.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "stderr_capture.h"
 
 #include "app/file_dialogs.h"
+#include "document/ink_raster.h"
 #include "files/ink_png.h"
-#include "processing/ink_raster.h"
 #include "widgets/look.h"
 
 #include <QApplication>

@@ -16,6 +16,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <utility>
+
 namespace {
 
 using Selections = std::vector<std::optional<plumvera::CropBox>>;
@@ -138,6 +140,20 @@ TEST(ControlBar, OffsetsAreTheSlidersTruncatedAndSetQuietly)
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(bar.offsets().brightness, -12);
     EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("lbl_bright"))->text(), "-12");
+}
+
+TEST(ControlBar, SliderPositionsTruncateTowardZero)
+{
+    ControlBar bar;
+    auto* brightness = bar.findChild<QSlider*>(QStringLiteral("sl_bright"));
+    ASSERT_NE(brightness, nullptr);
+    // Slider steps are hundredths of an offset.
+    const std::pair<int, int> cases[]
+        = { { 90, 0 }, { -90, 0 }, { 60, 0 }, { -790, -7 }, { 3799, 37 }, { -10000, -100 } };
+    for (const auto& [steps, offset] : cases) {
+        brightness->setValue(steps);
+        EXPECT_EQ(bar.offsets().brightness, offset) << steps;
+    }
 }
 
 TEST(ControlBar, OutputSizeIsTwoWholeNumbersAboveZero)

@@ -1,4 +1,5 @@
 #include "preview/preview_geometry.h"
+#include "widgets/floor_division.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "gui_fixture.h"
 #include "hostile_files.h"
 
-#include "processing/output_size.h"
-#include "processing/signature_box.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/value_text.h"
-#include "processing/working_image.h"
+#include "core/value_text.h"
+#include "document/output_size.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/signature_box.h"
+#include "trace/trace.h"
 #include "widgets/look.h"
 
 #include <QLabel>

@@ -5,11 +5,11 @@
 
 #include "app/status_texts.h"
 #include "app/window_geometry.h"
+#include "document/svg_document.h"
 #include "files/image_file.h"
 #include "lit_photos.h"
-#include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
+#include "tone/tone_proposal.h"
+#include "trace/trace.h"
 #include "widgets/look.h"
 
 #include <QLabel>

@@ -1,8 +1,10 @@
 #include "reference_working_image.h"
 
-#include "processing/tone_steps.h"
-#include "processing/working_image.h"
 #include "rgb_road.h"
+#include "tone/level_lookup.h"
+#include "tone/sharpening.h"
+#include "tone/tone_map.h"
+#include "tone/working_image.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,9 @@
 #include "rgb_road.h"
+#include "gray_of_rgb.h"
 
 namespace plumvera {
+
+using testing::to_gray;
 
 ToneSource make_tone_source(const cv::Mat& rgb, Flattening flattening)
 {

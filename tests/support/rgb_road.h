@@ -3,8 +3,8 @@
 // The tone steps from an RGB picture, for tests and benchmarks that make their pictures in colour:
 // the programs themselves read gray (pipeline/photo_pipeline.h).
 
-#include "processing/tone_proposal.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
 
 #include <opencv2/core.hpp>
 

@@ -2,8 +2,9 @@
 
 #include "path_raster.h"
 
-#include "processing/svg_document.h"
-#include "processing/trace.h"
+#include "document/svg_document.h"
+#include "gray_of_rgb.h"
+#include "trace/trace.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>

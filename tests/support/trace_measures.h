@@ -2,8 +2,8 @@
 
 #include "lit_photos.h"
 
-#include "processing/tone_proposal.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
 
 #include <opencv2/core.hpp>
 

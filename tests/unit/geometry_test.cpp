@@ -1,5 +1,5 @@
-#include "processing/geometry.h"
-#include "processing/output_size.h"
+#include "core/geometry.h"
+#include "document/output_size.h"
 
 #include <gtest/gtest.h>
 

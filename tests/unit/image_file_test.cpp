@@ -2,12 +2,13 @@
 #include "files/image_file.h"
 #include "files/image_header.h"
 #include "files/path_text.h"
-#include "processing/working_image.h"
+#include "tone/working_image.h"
 
 #include "file_util.h"
 #include "hostile_files.h"
 #include "temp_dir.h"
 
+#include "gray_of_rgb.h"
 #include "handwriting.h"
 #include "synthetic_images.h"
 
@@ -27,6 +28,7 @@ using namespace plumvera;
 using plumvera::testing::bmp_header_claiming;
 using plumvera::testing::read_text;
 using plumvera::testing::TempDir;
+using plumvera::testing::to_gray;
 using plumvera::testing::write_text;
 
 namespace {

@@ -1,11 +1,11 @@
 // The transparent picture of a trace: drawn from the document's own path as a viewer draws the
 // document, written as a PNG that states its density and carries the program's mark.
-#include "processing/ink_raster.h"
+#include "document/ink_raster.h"
 
+#include "document/svg_document.h"
 #include "files/ink_png.h"
 #include "files/safe_write.h"
-#include "processing/svg_document.h"
-#include "processing/trace.h"
+#include "trace/trace.h"
 
 #include "file_util.h"
 #include "handwriting.h"

@@ -1,6 +1,6 @@
 // Chains of lattice corners through an outline's crossings: whole-number corners, every side
 // within half a pixel of the points it stands for, few sides.
-#include "lattice_chain.h"
+#include "trace/lattice_chain.h"
 
 #include <gtest/gtest.h>
 

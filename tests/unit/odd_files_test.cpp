@@ -1,9 +1,9 @@
 // Files users really open: tiny, extreme proportions, unusual pixel layouts, lying headers.
+#include "document/svg_document.h"
 #include "files/image_file.h"
-#include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include "file_util.h"
 #include "hostile_files.h"

@@ -1,6 +1,6 @@
 // The polygon checks and the rules of digital topology that the smooth outlines rest on.
-#include "processing/digital_topology.h"
-#include "processing/polygon_checks.h"
+#include "trace/digital_topology.h"
+#include "trace/polygon_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
 // Photos under uneven or dim light have their paper flattened before they are traced; evenly lit
 // ones are traced exactly as before.
 #include "files/image_file.h"
-#include "processing/paper_light.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/gray_levels.h"
+#include "tone/paper_light.h"
+#include "tone/tone_map.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
+#include "gray_of_rgb.h"
 #include "handwriting.h"
 #include "lit_photos.h"
 #include "path_raster.h"
@@ -23,6 +26,7 @@
 
 using namespace plumvera;
 using plumvera::testing::LitPhoto;
+using plumvera::testing::to_gray;
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The proposed offsets trace the ink of every pen as well as the sliders' best setting does, and
 // leave the offsets of the pictures the percentiles already serve as they were.
-#include "processing/tone_proposal.h"
+#include "tone/tone_proposal.h"
 
 #include "files/image_file.h"
 
+#include "gray_of_rgb.h"
 #include "lit_photos.h"
 #include "synthetic_images.h"
 #include "trace_measures.h"

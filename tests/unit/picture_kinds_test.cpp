@@ -1,10 +1,10 @@
 // Pictures as people hold them: signatures with transparent paper, and phone photos stored
 // sideways with an orientation tag. Both must be read as a viewer shows them.
+#include "document/svg_document.h"
 #include "files/image_file.h"
-#include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include "file_util.h"
 #include "handwriting.h"

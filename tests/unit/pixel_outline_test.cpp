@@ -1,6 +1,6 @@
-#include "processing/pixel_outline.h"
+#include "trace/pixel_outline.h"
 
-#include "mask_rows.h"
+#include "trace/mask_rows.h"
 
 #include "path_raster.h"
 #include "topology_masks.h"

@@ -1,6 +1,6 @@
 // Ragged edges smoothed without changing what the ink holds: bumps and notches on flat edges go;
 // lines, stroke ends, a block's corners and joins at a corner stay.
-#include "ragged_edges.h"
+#include "trace/ragged_edges.h"
 
 #include <gtest/gtest.h>
 

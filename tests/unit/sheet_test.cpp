@@ -1,11 +1,13 @@
 // The sheet found in a photo of a page lying on a desk: the desk's levels take no part in the
 // tone, nothing off the sheet is ink, and a picture that is all page is traced as before.
-#include "processing/paper_light.h"
-#include "processing/sheet.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/gray_levels.h"
+#include "tone/paper_light.h"
+#include "tone/sheet.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
+#include "gray_of_rgb.h"
 #include "handwriting.h"
 #include "lit_photos.h"
 #include "sheet_photos.h"

@@ -1,14 +1,15 @@
 // The signature found in a picture: the box around its strokes and a small margin, without the
 // desk, the sheet's edge, shadows and specks.
-#include "processing/signature_box.h"
+#include "trace/signature_box.h"
 
 #include "lit_photos.h"
 #include "sheet_photos.h"
 #include "trace_measures.h"
 
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "gray_of_rgb.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace plumvera;
+using plumvera::testing::to_gray;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Outlines that run where the ink's edge runs: the same shapes as the mask, never crossing.
-#include "processing/pixel_outline.h"
-#include "processing/smooth_outline.h"
+#include "trace/pixel_outline.h"
+#include "trace/smooth_outline.h"
 
 #include "path_raster.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/working_image.h"
 #include "topology_masks.h"
+#include "trace/trace.h"
 
 #include <gtest/gtest.h>
 

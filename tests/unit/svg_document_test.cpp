@@ -1,4 +1,4 @@
-#include "processing/svg_document.h"
+#include "document/svg_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Every stroke the bitmap shows is in the saved path, however fine the pen: hairlines, strokes
 // joined only at a corner, small letters, ink along the picture's edge.
-#include "processing/svg_document.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "document/svg_document.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include "handwriting.h"
 #include "path_raster.h"

@@ -1,5 +1,5 @@
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
+#include "tone/tone_proposal.h"
+#include "trace/trace.h"
 
 #include "handwriting.h"
 #include "rgb_road.h"

@@ -1,12 +1,12 @@
 // The saved path must hold the ink that the traced bitmap shows.
-#include "processing/trace.h"
+#include "trace/trace.h"
 
 #include "handwriting.h"
 #include "lit_photos.h"
 #include "trace_measures.h"
 
 #include "path_raster.h"
-#include "processing/tone_proposal.h"
+#include "tone/tone_proposal.h"
 
 #include <gtest/gtest.h>
 

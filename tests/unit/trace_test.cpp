@@ -1,11 +1,11 @@
-#include "processing/error.h"
-#include "processing/pixel_outline.h"
-#include "processing/trace.h"
+#include "core/error.h"
+#include "trace/pixel_outline.h"
+#include "trace/trace.h"
 
 #include "handwriting.h"
 #include "hostile_files.h"
-#include "processing/signature_box.h"
 #include "synthetic_images.h"
+#include "trace/signature_box.h"
 
 #include <gtest/gtest.h>
 

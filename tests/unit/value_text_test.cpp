@@ -1,6 +1,5 @@
-#include "processing/output_size.h"
-#include "processing/value_text.h"
-#include "processing/working_image.h"
+#include "core/value_text.h"
+#include "document/output_size.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +16,6 @@ TEST(SignedValueText, PlusBeforeZeroAndPositiveValues)
         = { { 0, "+0" }, { 37, "+37" }, { -12, "-12" }, { 100, "+100" }, { -100, "-100" } };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(signed_value_text(value), text);
-}
-
-TEST(SliderOffset, TruncatesTowardZero)
-{
-    const std::pair<double, int> cases[]
-        = { { 0.9, 0 }, { -0.9, 0 }, { 0.6, 0 }, { -7.9, -7 }, { 37.99, 37 }, { -100.0, -100 } };
-    for (const auto& [position, offset] : cases)
-        EXPECT_EQ(truncate_offset(position), offset) << position;
 }
 
 TEST(OutputDimension, AcceptsWholeNumbersAboveZeroOnly)

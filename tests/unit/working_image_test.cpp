@@ -1,6 +1,9 @@
-#include "processing/tone_steps.h"
-#include "processing/working_image.h"
+#include "tone/level_lookup.h"
+#include "tone/sharpening.h"
+#include "tone/tone_map.h"
+#include "tone/working_image.h"
 
+#include "gray_of_rgb.h"
 #include "reference_working_image.h"
 #include "rgb_road.h"
 #include "synthetic_images.h"
@@ -14,6 +17,7 @@
 
 using namespace plumvera;
 using plumvera::testing::reference_working_image;
+using plumvera::testing::to_gray;
 
 namespace {
 

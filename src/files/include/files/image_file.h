@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processing/error.h"
+#include "core/error.h"
 
 #include <opencv2/core.hpp>
 

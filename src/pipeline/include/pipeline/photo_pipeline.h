@@ -4,11 +4,11 @@
 // plumvera-trace alike: read the photo's gray levels, choose the tone offsets, build the working
 // image, trace it, and write the document (with the pictures asked for beside it).
 
-#include "processing/geometry.h"
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "core/geometry.h"
+#include "document/output_size.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processing/geometry.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "core/geometry.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 
 #include <opencv2/core.hpp>
 

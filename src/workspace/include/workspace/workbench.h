@@ -4,14 +4,14 @@
 // the clipboard's picture, a slider's move, vectorize, save, copy), without any widget: each
 // action says what it came to, and the window shows it.
 
+#include "core/geometry.h"
+#include "document/output_size.h"
 #include "files/image_file.h"
 #include "files/safe_write.h"
 #include "pipeline/photo_pipeline.h"
-#include "processing/geometry.h"
-#include "processing/output_size.h"
-#include "processing/tone_proposal.h"
-#include "processing/trace.h"
-#include "processing/working_image.h"
+#include "tone/tone_proposal.h"
+#include "tone/working_image.h"
+#include "trace/trace.h"
 #include "workspace/image_work.h"
 
 #include <opencv2/core.hpp>
