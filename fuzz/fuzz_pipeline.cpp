@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // source's own levels.
     const cv::Mat working = working_image(source, brightness, contrast);
     require(working.size() == gray.size() && working.type() == CV_8UC1);
-    const cv::Mat proposed = build_working_image(std::move(source), proposal);
+    const cv::Mat proposed
+        = working_image(std::move(source), proposal.brightness, proposal.contrast);
     require(proposed.size() == gray.size() && proposed.type() == CV_8UC1);
 
     // A picture no signature resembles is refused by the trace, as a damaged file is by the reader.

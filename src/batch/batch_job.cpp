@@ -48,10 +48,11 @@ JobReport trace_and_write(
         if (chosen != report.offsets) {
             report.offsets = chosen;
             working = cv::Mat();
-            working = build_working_image(std::move(source), chosen);
+            working = working_image(std::move(source), chosen.brightness, chosen.contrast);
         }
     } else {
-        working = build_working_image(std::move(source), report.offsets);
+        working
+            = working_image(std::move(source), report.offsets.brightness, report.offsets.contrast);
     }
     if (settings.crop && !box_fits(*settings.crop, working.cols, working.rows))
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "

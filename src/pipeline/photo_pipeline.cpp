@@ -56,11 +56,6 @@ ToneOffsets tone_offsets(
     return { brightness.value_or(proposed.brightness), contrast.value_or(proposed.contrast) };
 }
 
-cv::Mat build_working_image(ToneSource&& source, const ToneOffsets& offsets)
-{
-    return working_image(std::move(source), offsets.brightness, offsets.contrast);
-}
-
 std::string svg_file_for(const TraceResult& traced, const OutputSize& size)
 {
     return with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(), size));

@@ -20,17 +20,15 @@ cv::Mat working_image(const ToneSource& source, int brightness, int contrast)
 cv::Mat working_image(ToneSource&& source, int brightness, int contrast)
 {
     const LevelMap map = tone_map(source.histogram, brightness, contrast);
-    cv::Mat gray = std::move(source.gray);
+    cv::Mat working = std::move(source.gray);
     const Sheet sheet = std::move(source.sheet);
     source = {};
-    if (!holds_its_levels_alone(gray)) {
-        cv::Mat working = map_and_sharpen(gray, map);
-        lighten_off_sheet(working, sheet);
-        return working;
-    }
-    map_and_sharpen_in_place(gray, map);
-    lighten_off_sheet(gray, sheet);
-    return gray;
+    if (holds_its_levels_alone(working))
+        map_and_sharpen_in_place(working, map);
+    else
+        working = map_and_sharpen(working, map);
+    lighten_off_sheet(working, sheet);
+    return working;
 }
 
 } // namespace plumvera

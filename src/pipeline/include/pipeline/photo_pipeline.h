@@ -37,9 +37,6 @@ ToneSource decode_photo(std::span<const std::uint8_t> encoded, Flattening flatte
 ToneOffsets tone_offsets(const ToneSource& source, std::optional<int> brightness = std::nullopt,
     std::optional<int> contrast = std::nullopt);
 
-// The working image at those offsets, written over the source's gray levels, which are done with.
-cv::Mat build_working_image(ToneSource&& source, const ToneOffsets& offsets);
-
 // The text of the SVG file for a trace, at the output size: the document composed once, here.
 std::string svg_file_for(const TraceResult& traced, const OutputSize& size);
 
