@@ -308,11 +308,6 @@ void commit_together(std::vector<StagedFile>& files)
                 file.commit();
 }
 
-void make_folders(const fs::path& folder)
-{
-    write_system::make_folders(folder);
-}
-
 fs::path written_file(const fs::path& target)
 {
     std::error_code error;

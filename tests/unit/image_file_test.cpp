@@ -1,11 +1,17 @@
-#include "decoding_checks.h"
 #include "files/image_file.h"
-#include "files/image_header.h"
 #include "files/path_text.h"
 #include "processing/working_image.h"
 
+#include "file_bytes.h"
+#include "jpeg_header.h"
+#include "picture_formats.h"
+#include "png_header.h"
+#include "tiff_header.h"
+#include "webp_header.h"
+
 #include "file_util.h"
 #include "hostile_files.h"
+#include "rgb_road.h"
 #include "temp_dir.h"
 
 #include "handwriting.h"
@@ -274,6 +280,11 @@ TEST(ReadImage, MissingFileAndFolderAreRefused)
 TEST(TruncatedJpeg, OnlyStreamsThatStopBeforeTheirEndMarker)
 {
     const std::string whole = read_text(FIXTURES / "progressive.jpg");
+    // Such files decode "successfully" to gray.
+    const auto is_truncated_jpeg = [](const std::vector<std::uint8_t>& bytes) {
+        const auto layout = jpeg_layout(bytes);
+        return layout && !layout->complete;
+    };
     const auto bytes = [](const std::string& text) {
         return std::vector<std::uint8_t>(text.begin(), text.end());
     };
@@ -559,7 +570,7 @@ TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
                 = static_cast<double>(picture->total()) / static_cast<double>(bytes.size());
             std::cout << encoding.extension << " " << picture->cols << " x " << picture->rows
                       << ": " << pixels_per_byte << " pixels a byte\n";
-            EXPECT_LT(pixels_per_byte * 4, most_pixels_per_byte(*format))
+            EXPECT_LT(pixels_per_byte * 4, format_rules(*format).most_pixels_per_byte)
                 << encoding.extension << " " << picture->cols;
             // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
             if (const auto jpeg = jpeg_layout(bytes)) {
