@@ -89,19 +89,6 @@ DeclaredPicture declared_png(Bytes bytes)
     return declared;
 }
 
-std::optional<std::uint64_t> png_image_data_bytes(Bytes bytes)
-{
-    if (!png_size(bytes))
-        return std::nullopt;
-    std::uint64_t data = 0;
-    const bool fit = walk_png_chunks(bytes, [&](const PngChunk& chunk) {
-        if (is_png_chunk(bytes, chunk, "IDAT"sv))
-            data += chunk.length;
-        return is_png_chunk(bytes, chunk, "IEND"sv) ? ChunkWalk::stop : ChunkWalk::go_on;
-    });
-    return fit ? std::optional(data) : std::nullopt;
-}
-
 std::optional<int> png_gray_transparent_level(Bytes bytes)
 {
     constexpr std::uint8_t GRAY = 0;

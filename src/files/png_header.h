@@ -83,12 +83,8 @@ std::optional<PngHeader> png_header(Bytes bytes);
 // What the checks before decoding need of a PNG: its chunks, each by its declared length, lie
 // inside the file up to the end chunk, else it is refused (a file cut short, or a chunk claiming
 // more than the file holds, which the PNG library would allocate before reading); the bytes of
-// its image data chunks; its bits a pixel.
+// its image data chunks (what can hold pixels, whatever else pads the file); its bits a pixel.
 DeclaredPicture declared_png(Bytes bytes);
-
-// The bytes of a PNG's image data chunks: what can hold pixels, whatever else pads the file. None
-// when the file is not one, or its chunks run past its end.
-std::optional<std::uint64_t> png_image_data_bytes(Bytes bytes);
 
 // A gray PNG's transparent level (its tRNS chunk), as the decoder hands the levels back: 1-, 2- and
 // 4-bit levels stretched to 0..255, 8- and 16-bit ones as stored. None for other PNGs.

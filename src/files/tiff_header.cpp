@@ -282,15 +282,6 @@ std::optional<cv::Size> tiff_size(Bytes bytes)
     return plausible_size(directory->width, directory->height);
 }
 
-std::optional<TiffContent> tiff_content(Bytes bytes)
-{
-    const auto directory = tiff_directory(bytes);
-    if (!directory)
-        return std::nullopt;
-    return TiffContent { directory->bits_per_sample, directory->samples_per_pixel,
-        directory->sample_format, tiff_stored_bytes(bytes, *directory) };
-}
-
 DeclaredPicture declared_tiff(Bytes bytes)
 {
     // Without a directory the TIFF library tells what is wrong.

@@ -21,18 +21,6 @@ bool is_tiff(Bytes bytes);
 
 std::optional<cv::Size> tiff_size(Bytes bytes);
 
-// What a TIFF's first directory says of its pixels, as the TIFF library reads it.
-struct TiffContent
-{
-    long long bits_per_sample = 1;
-    long long samples_per_pixel = 1;
-    long long sample_format = 1; // 1 unsigned, 2 signed integers, 3 floating point
-    // The bytes of the file its strips or tiles cover, each counted once, compressed ones without
-    // the zero bytes they end in; none when it lists no strip or tile.
-    std::optional<std::uint64_t> stored_bytes;
-};
-std::optional<TiffContent> tiff_content(Bytes bytes);
-
 // What the checks before decoding need of a TIFF, its first directory read once: refused when it
 // names a compression no TIFF library decodes (its data would come out as a black page), and
 // samples the decoders do not take (integers of more than 16 bits, 64-bit floating point but in

@@ -413,12 +413,11 @@ TEST(ImageHeader, ReadsWhatTheDecoderReadsWhateverPadsTheFile)
     EXPECT_TRUE(webp_is_lossless(bytes_of(hostile("headerless.webp").bytes)));
     for (const char* fax : { "fax-padded.tif", "fax-after.tif" }) {
         SCOPED_TRACE(fax);
-        const auto content = tiff_content(bytes_of(hostile(fax).bytes));
-        ASSERT_TRUE(content.has_value());
-        ASSERT_TRUE(content->stored_bytes.has_value());
+        const DeclaredPicture content = declared_tiff(bytes_of(hostile(fax).bytes));
+        ASSERT_TRUE(content.picture_bytes.has_value());
         // 20000 rows of a bit each and the end of the page, not the 16 KB of zeros.
-        EXPECT_EQ(*content->stored_bytes, 20000 / 8 + 3);
-        EXPECT_EQ(content->bits_per_sample, 1);
+        EXPECT_EQ(*content.picture_bytes, 20000 / 8 + 3);
+        EXPECT_EQ(content.decoding_bytes_per_pixel, 1); // one sample of one bit
     }
     const auto scans = jpeg_layout(bytes_of(hostile("arithmetic-scans.jpg").bytes));
     ASSERT_TRUE(scans.has_value());
@@ -426,7 +425,7 @@ TEST(ImageHeader, ReadsWhatTheDecoderReadsWhateverPadsTheFile)
     EXPECT_EQ(scans->frame_blocks, BLOCKS);
     EXPECT_EQ(scans->block_visits, 100 * BLOCKS);
     EXPECT_EQ(scans->scan_bytes, 100 * 14); // headers alone, whatever the 100 KB of padding
-    EXPECT_EQ(png_image_data_bytes(bytes_of(hostile("rgba16.png").bytes)), 1'100'000u);
+    EXPECT_EQ(declared_png(bytes_of(hostile("rgba16.png").bytes)).picture_bytes, 1'100'000u);
 }
 
 // Each refusal is of its own kind, which the window words: samples no decoder takes are not a
