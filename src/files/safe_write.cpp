@@ -321,9 +321,4 @@ fs::path written_file(const fs::path& target)
     }
 }
 
-void write_file_safely(const fs::path& target, std::string_view bytes)
-{
-    StagedFile(target, bytes).commit();
-}
-
 } // namespace plumvera

@@ -130,8 +130,4 @@ void make_folders(const std::filesystem::path& folder);
 // link makes one are seen as one before either is written.
 std::filesystem::path written_file(const std::filesystem::path& target);
 
-// Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
-// folder that takes no new file, where the target is rewritten in place).
-void write_file_safely(const std::filesystem::path& target, std::string_view bytes);
-
 } // namespace plumvera
