@@ -2,9 +2,10 @@
 
 #include "core/error.h"
 #include "files/image_file.h"
-#include "files/image_header.h"
 #include "files/path_text.h"
 #include "platform/executable_folder.h"
+
+#include "png_header.h"
 
 #include <cstring>
 #include <filesystem>
@@ -108,7 +109,7 @@ cv::Mat decode_with_codecs(std::span<const std::uint8_t> bytes, codecs::Mode mod
     // A PNG's text and other ancillary chunks are dropped first: the PNG library inflates and
     // keeps every one, and the pixels use none but the transparency.
     std::optional<std::vector<std::uint8_t>> without_ancillary;
-    if (picture_format(bytes) == PictureFormat::png)
+    if (is_png(bytes))
         if ((without_ancillary = png_without_ancillary_chunks(bytes)))
             bytes = *without_ancillary;
     cv::Mat decoded;

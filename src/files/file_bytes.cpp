@@ -1,5 +1,7 @@
 // Reading an input file whole, as only a regular file is read: a pipe or a device would block or
 // never end, and a size is known before anything is read.
+#include "file_bytes.h"
+
 #include "files/image_file.h"
 
 #include "file_descriptor.h"
@@ -26,7 +28,11 @@ constexpr char TOO_LARGE[] = "the file is too large to open (over 2 GB)";
 constexpr char NOT_REGULAR[] = "not a regular file (a device, a pipe or a socket)";
 constexpr char FOLDER[] = "is a folder, not an image file";
 
+} // namespace
+
 #ifdef _WIN32
+
+namespace {
 
 class Handle
 {
@@ -47,7 +53,9 @@ private:
     HANDLE handle_;
 };
 
-std::vector<std::uint8_t> read_whole(const fs::path& file)
+} // namespace
+
+std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 {
     // Backup semantics lets a folder be opened too, so that it is named as one.
     const Handle in(CreateFileW(file.c_str(), GENERIC_READ,
@@ -88,7 +96,7 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
 
 #else
 
-std::vector<std::uint8_t> read_whole(const fs::path& file)
+std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
 {
     // Not blocking: opening a pipe that no program writes to would wait for ever.
     const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -124,12 +132,5 @@ std::vector<std::uint8_t> read_whole(const fs::path& file)
 }
 
 #endif
-
-} // namespace
-
-std::vector<std::uint8_t> read_file_bytes(const fs::path& file)
-{
-    return read_whole(file);
-}
 
 } // namespace plumvera

@@ -175,4 +175,9 @@ std::optional<cv::Size> heif_declared_size(Bytes bytes)
     return std::nullopt;
 }
 
+DeclaredPicture declared_heif(Bytes bytes)
+{
+    return { .size = heif_declared_size(bytes) };
+}
+
 } // namespace plumvera

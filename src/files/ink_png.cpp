@@ -6,8 +6,8 @@
 #include "files/document_target.h"
 #include "files/safe_write.h"
 
-#include "byte_reading.h"
 #include "codecs_module_loader.h"
+#include "png_header.h"
 
 #include <array>
 #include <cstring>
@@ -17,9 +17,7 @@ namespace plumvera {
 
 namespace {
 
-constexpr std::string_view PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
-constexpr std::size_t CHUNK_FRAME = 12; // length, type and CRC around a chunk's data
-constexpr std::size_t HEADER_CHUNK_END = PNG_SIGNATURE.size() + CHUNK_FRAME + 13;
+constexpr std::size_t HEADER_CHUNK_END = PNG_SIGNATURE.size() + PNG_CHUNK_FRAME + 13;
 // The keyword and text of the mark, with the null byte that parts them in a tEXt chunk.
 constexpr std::string_view PROGRAM_MARK { "Software\0Plumvera", 17 };
 constexpr std::uint8_t UNIT_METRE = 1;
@@ -87,21 +85,23 @@ std::vector<std::uint8_t> encode_ink_png(const cv::Mat& coverage)
 
 bool is_png_this_program_wrote(std::string_view first_bytes)
 {
-    if (first_bytes.substr(0, PNG_SIGNATURE.size()) != PNG_SIGNATURE)
+    const Bytes bytes(
+        reinterpret_cast<const std::uint8_t*>(first_bytes.data()), first_bytes.size());
+    if (!is_png(bytes))
         return false;
-    std::size_t at = PNG_SIGNATURE.size();
-    while (at + CHUNK_FRAME <= first_bytes.size()) {
-        const std::uint32_t length = big_endian(
-            Bytes(reinterpret_cast<const std::uint8_t*>(first_bytes.data()), first_bytes.size()),
-            at, 4);
-        const std::string_view type = first_bytes.substr(at + 4, 4);
-        if (type == "IDAT" || length > first_bytes.size())
-            return false;
-        if (type == "tEXt" && first_bytes.substr(at + 8, length) == PROGRAM_MARK)
-            return true;
-        at += CHUNK_FRAME + length;
-    }
-    return false;
+    // The first bytes of a longer file: the chunk they end in is read as far as they go.
+    bool marked = false;
+    walk_png_chunks(
+        bytes,
+        [&](const PngChunk& chunk) {
+            if (is_png_chunk(bytes, chunk, "IDAT") || chunk.length > bytes.size())
+                return ChunkWalk::stop;
+            marked = is_png_chunk(bytes, chunk, "tEXt")
+                && first_bytes.substr(chunk.at + PNG_CHUNK_DATA, chunk.length) == PROGRAM_MARK;
+            return marked ? ChunkWalk::stop : ChunkWalk::go_on;
+        },
+        PastTheEnd::last_chunk);
+    return marked;
 }
 
 void refuse_ink_png_over_other_file(const std::filesystem::path& target)

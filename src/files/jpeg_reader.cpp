@@ -167,8 +167,6 @@ enum class Wanted { rgb, gray };
 
 std::optional<cv::Mat> decode_jpeg(std::span<const std::uint8_t> bytes, Wanted wanted)
 {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
-        return std::nullopt;
     Decompressor jpeg;
     if (!jpeg.read_header(bytes))
         return std::nullopt;

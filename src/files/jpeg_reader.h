@@ -13,7 +13,8 @@ namespace plumvera {
 // conversion), but without loading OpenCV's image codecs and their hundred-odd libraries, and
 // without a colour swap. None for what it leaves to OpenCV: CMYK files, motion-JPEG frames
 // without their own tables, and anything it cannot decode. Its messages go nowhere. Throws
-// ImageError for data that ends before the picture does, which libjpeg would fill with gray.
+// ImageError for data that ends before the picture does, which libjpeg would fill with gray. The
+// bytes have passed check_before_decoding as a JPEG.
 std::optional<cv::Mat> decode_jpeg_rgb(std::span<const std::uint8_t> bytes);
 
 // The same JPEG's gray levels alone, for a file stored as YCbCr or gray (nearly every photo): the

@@ -308,11 +308,6 @@ void commit_together(std::vector<StagedFile>& files)
                 file.commit();
 }
 
-void make_folders(const fs::path& folder)
-{
-    write_system::make_folders(folder);
-}
-
 fs::path written_file(const fs::path& target)
 {
     std::error_code error;
@@ -324,11 +319,6 @@ fs::path written_file(const fs::path& target)
     } catch (const WriteError&) {
         return absolute.lexically_normal(); // refused again, and said why, when it is written
     }
-}
-
-void write_file_safely(const fs::path& target, std::string_view bytes)
-{
-    StagedFile(target, bytes).commit();
 }
 
 } // namespace plumvera

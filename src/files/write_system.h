@@ -99,11 +99,6 @@ struct Target
 
 Target find_target(const fs::path& named);
 
-// Makes the folder and any missing folders on its way, each only after the folder it goes in was
-// found as find_target finds folders: a link planted on the way is refused before anything is
-// made. Throws WriteError naming the path.
-void make_folders(const fs::path& path);
-
 // When the path names a stream the program already holds open (/dev/stdout, /dev/fd/N,
 // /proc/self/fd/N), a descriptor of its own for it, or -1 with errno; none otherwise, and always
 // on Windows. Standard error is the real one even while the decoders are kept quiet.

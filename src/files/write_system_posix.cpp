@@ -271,23 +271,6 @@ Target find_target(const fs::path& named)
     }
 }
 
-void make_folders(const fs::path& path)
-{
-    int links = 0;
-    fs::path missing;
-    Folder folder
-        = walk_to_folder(path.is_absolute() ? Folder("/", open_folder_path("/")) : working_folder(),
-            path, path, links, &missing);
-    for (const fs::path& part : missing) {
-        if (part.empty() || part == ".")
-            continue;
-        if (::mkdirat(folder.fd(), part.c_str(), 0777) != 0 && errno != EEXIST)
-            fail_with(path, errno);
-        // Made or found, it is opened as any folder on a path is.
-        folder = walk_to_folder(folder, part, path, links, nullptr);
-    }
-}
-
 int open_new(const Folder& folder, const fs::path& name)
 {
     return ::openat(
@@ -395,3 +378,26 @@ int name_unnamed(int fd, const Folder& folder, const fs::path& name)
 #endif
 
 } // namespace plumvera::write_system
+
+namespace plumvera {
+
+// The safe writer's own (files/safe_write.h), made with this platform's calls.
+void make_folders(const std::filesystem::path& path)
+{
+    using namespace write_system;
+    int links = 0;
+    fs::path missing;
+    Folder folder
+        = walk_to_folder(path.is_absolute() ? Folder("/", open_folder_path("/")) : working_folder(),
+            path, path, links, &missing);
+    for (const fs::path& part : missing) {
+        if (part.empty() || part == ".")
+            continue;
+        if (::mkdirat(folder.fd(), part.c_str(), 0777) != 0 && errno != EEXIST)
+            fail_with(path, errno);
+        // Made or found, it is opened as any folder on a path is.
+        folder = walk_to_folder(folder, part, path, links, nullptr);
+    }
+}
+
+} // namespace plumvera

@@ -93,12 +93,18 @@ Target find_target(const fs::path& named)
     return target;
 }
 
-void make_folders(const fs::path& path)
+} // namespace plumvera::write_system
+
+namespace plumvera {
+
+// The safe writer's own (files/safe_write.h), made with this platform's calls.
+void make_folders(const std::filesystem::path& path)
 {
+    using namespace write_system;
     std::error_code error;
     fs::create_directories(path, error);
     if (error)
         fail(path, problem_of(error.default_error_condition().value()), error.message());
 }
 
-} // namespace plumvera::write_system
+} // namespace plumvera

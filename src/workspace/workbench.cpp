@@ -15,18 +15,6 @@ namespace plumvera {
 
 namespace fs = std::filesystem;
 
-ImageWork library_image_work()
-{
-    return {
-        [](const ToneSource& source, int brightness, int contrast) {
-            return working_image(source, brightness, contrast);
-        },
-        [](const cv::Mat& working, const std::optional<CropBox>& box) {
-            return plumvera::trace(working, box);
-        },
-    };
-}
-
 Workbench::Workbench(ImageWork work)
     : work_(std::move(work))
 { }

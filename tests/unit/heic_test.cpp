@@ -1,10 +1,11 @@
 // HEIC photos, as the iPhone camera writes them: turned by the file's own transforms once, and
 // held to the size and decompression-bomb limits before any pixel is decoded.
-#include "decoding_checks.h"
 #include "files/image_file.h"
-#include "files/image_header.h"
+
+#include "picture_formats.h"
 
 #include "heic_writer.h"
+#include "rgb_road.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(HeicReader, PhotosStayWellBelowTheBombLimit)
     const cv::Mat photo = asymmetric_picture(400, 300);
     const std::vector<std::uint8_t> heic = heic_of_upright(photo, 1);
     EXPECT_LT(static_cast<double>(photo.total()) / static_cast<double>(heic.size()) * 4,
-        static_cast<double>(most_pixels_per_byte(PictureFormat::heif)));
+        static_cast<double>(format_rules(PictureFormat::heif).most_pixels_per_byte));
 }
 
 #endif

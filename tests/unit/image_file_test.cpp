@@ -1,11 +1,17 @@
-#include "decoding_checks.h"
 #include "files/image_file.h"
-#include "files/image_header.h"
 #include "files/path_text.h"
 #include "tone/working_image.h"
 
+#include "file_bytes.h"
+#include "jpeg_header.h"
+#include "picture_formats.h"
+#include "png_header.h"
+#include "tiff_header.h"
+#include "webp_header.h"
+
 #include "file_util.h"
 #include "hostile_files.h"
+#include "rgb_road.h"
 #include "temp_dir.h"
 
 #include "gray_of_rgb.h"
@@ -276,6 +282,11 @@ TEST(ReadImage, MissingFileAndFolderAreRefused)
 TEST(TruncatedJpeg, OnlyStreamsThatStopBeforeTheirEndMarker)
 {
     const std::string whole = read_text(FIXTURES / "progressive.jpg");
+    // Such files decode "successfully" to gray.
+    const auto is_truncated_jpeg = [](const std::vector<std::uint8_t>& bytes) {
+        const auto layout = jpeg_layout(bytes);
+        return layout && !layout->complete;
+    };
     const auto bytes = [](const std::string& text) {
         return std::vector<std::uint8_t>(text.begin(), text.end());
     };
@@ -404,12 +415,11 @@ TEST(ImageHeader, ReadsWhatTheDecoderReadsWhateverPadsTheFile)
     EXPECT_TRUE(webp_is_lossless(bytes_of(hostile("headerless.webp").bytes)));
     for (const char* fax : { "fax-padded.tif", "fax-after.tif" }) {
         SCOPED_TRACE(fax);
-        const auto content = tiff_content(bytes_of(hostile(fax).bytes));
-        ASSERT_TRUE(content.has_value());
-        ASSERT_TRUE(content->stored_bytes.has_value());
+        const DeclaredPicture content = declared_tiff(bytes_of(hostile(fax).bytes));
+        ASSERT_TRUE(content.picture_bytes.has_value());
         // 20000 rows of a bit each and the end of the page, not the 16 KB of zeros.
-        EXPECT_EQ(*content->stored_bytes, 20000 / 8 + 3);
-        EXPECT_EQ(content->bits_per_sample, 1);
+        EXPECT_EQ(*content.picture_bytes, 20000 / 8 + 3);
+        EXPECT_EQ(content.decoding_bytes_per_pixel, 1); // one sample of one bit
     }
     const auto scans = jpeg_layout(bytes_of(hostile("arithmetic-scans.jpg").bytes));
     ASSERT_TRUE(scans.has_value());
@@ -417,7 +427,7 @@ TEST(ImageHeader, ReadsWhatTheDecoderReadsWhateverPadsTheFile)
     EXPECT_EQ(scans->frame_blocks, BLOCKS);
     EXPECT_EQ(scans->block_visits, 100 * BLOCKS);
     EXPECT_EQ(scans->scan_bytes, 100 * 14); // headers alone, whatever the 100 KB of padding
-    EXPECT_EQ(png_image_data_bytes(bytes_of(hostile("rgba16.png").bytes)), 1'100'000u);
+    EXPECT_EQ(declared_png(bytes_of(hostile("rgba16.png").bytes)).picture_bytes, 1'100'000u);
 }
 
 // Each refusal is of its own kind, which the window words: samples no decoder takes are not a
@@ -561,7 +571,7 @@ TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
                 = static_cast<double>(picture->total()) / static_cast<double>(bytes.size());
             std::cout << encoding.extension << " " << picture->cols << " x " << picture->rows
                       << ": " << pixels_per_byte << " pixels a byte\n";
-            EXPECT_LT(pixels_per_byte * 4, most_pixels_per_byte(*format))
+            EXPECT_LT(pixels_per_byte * 4, format_rules(*format).most_pixels_per_byte)
                 << encoding.extension << " " << picture->cols;
             // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
             if (const auto jpeg = jpeg_layout(bytes)) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #ifndef _WIN32
@@ -36,6 +37,13 @@ using plumvera::testing::TempDir;
 using plumvera::testing::write_text;
 
 namespace {
+
+// One file staged and committed alone, as each of the programs' outputs is when it is the only
+// one.
+void write_file_safely(const std::filesystem::path& target, std::string_view bytes)
+{
+    StagedFile(target, bytes).commit();
+}
 
 TEST(SafeWrite, CreatesAndReplacesWholeFiles)
 {

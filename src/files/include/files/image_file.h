@@ -48,18 +48,13 @@ private:
 // out, other for the rest.
 ImageProblem problem_of_failure(const std::exception_ptr& failure);
 
-// The whole content of a file. Throws ImageError when it is missing, not a regular file (a folder,
-// a device, a pipe), over 2 GB, or unreadable.
-std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& file);
-
-// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, PNM, HEIC, ...) to 8-bit RGB as a viewer
-// shows it: the first frame only, turned upright as its orientation tag asks, transparent parts
-// laid on white paper. The size limits hold for the picture as stored. Pictures over 400
-// megapixels, damaged JPEG data and decompression bombs are refused before any pixel is
-// allocated. Throws ImageError with the reason alone; read_rgb_image adds the file's name.
-cv::Mat decode_rgb_image(std::span<const std::uint8_t> bytes);
-
-// The same picture's 8-bit gray levels, as read_gray_image gives them.
+// Decodes an encoded image (PNG, JPEG, BMP, TIFF, WebP, PNM, HEIC, ...) straight to its 8-bit gray
+// levels (BT.601), as a viewer shows it: the first frame only, turned upright as its orientation
+// tag asks, transparent parts laid on white paper; a JPEG photo's stored luma (within a level or
+// so of the gray of its colours, and without decoding them at all), otherwise the gray of the
+// colour picture. The size limits hold for the picture as stored. Pictures over 400 megapixels,
+// damaged JPEG data and decompression bombs are refused before any pixel is allocated. Throws
+// ImageError with the reason alone; read_gray_image adds the file's name.
 cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes);
 
 // The extensions of the picture formats the programs open (.png .jpg .jpeg .bmp .tif .tiff .webp
@@ -71,12 +66,8 @@ std::vector<std::string> picture_extensions();
 // opens.
 std::vector<std::string> picture_format_names();
 
-// Reads and decodes an image file to 8-bit RGB.
-cv::Mat read_rgb_image(const std::filesystem::path& file);
-
-// Reads an image file straight to its 8-bit gray levels (BT.601) without keeping the colour
-// picture: a JPEG photo's stored luma (within a level or so of to_gray of read_rgb_image, and
-// without decoding its colours at all), otherwise exactly to_gray of read_rgb_image.
+// Reads an image file whole (a regular file of at most 2 GB) and decodes it to its gray levels as
+// decode_gray_image does, without keeping the colour picture.
 cv::Mat read_gray_image(const std::filesystem::path& file);
 
 // Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.

@@ -119,17 +119,15 @@ private:
 // the rest, and what was not committed leaves nothing behind.
 void commit_together(std::vector<StagedFile>& files);
 
-// Makes a folder and any missing folders on its way, as the writer finds folders: a link another
-// user planted in a shared folder is refused before anything is made. Throws WriteError.
+// Makes a folder and any missing folders on its way, each only after the folder it goes in was
+// found as the writer finds folders: a link another user planted in a shared folder is refused
+// before anything is made. Throws WriteError naming the path. Defined with the writer's system
+// calls, one file for each platform (write_system_posix.cpp, write_system_windows.cpp).
 void make_folders(const std::filesystem::path& folder);
 
 // The file a write to the path makes or replaces, as a full name without links: each link on the
 // way followed as the writer follows it, one that names nothing yet too, so that two outputs a
 // link makes one are seen as one before either is written.
 std::filesystem::path written_file(const std::filesystem::path& target);
-
-// Writes the bytes so that a failure never leaves a half-written or emptied file (but in a
-// folder that takes no new file, where the target is rewritten in place).
-void write_file_safely(const std::filesystem::path& target, std::string_view bytes);
 
 } // namespace plumvera
