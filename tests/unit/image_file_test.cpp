@@ -18,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -518,20 +519,27 @@ TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
     constexpr double QUARTER = 0.25;
     constexpr double LEAST_MARGIN = 4;
     constexpr double MOST_BLOCK_PASSES_PER_BYTE = 64;
+    std::set<PictureFormat> checked;
     for (const auto& file : plumvera::testing::compact_files(QUARTER)) {
         SCOPED_TRACE(file.picture + ", " + file.encoding);
         const auto format = picture_format(file.bytes);
         ASSERT_TRUE(format.has_value());
+        checked.insert(*format);
         const double pixels_per_byte
             = static_cast<double>(file.pixels) / static_cast<double>(file.bytes.size());
         EXPECT_LT(pixels_per_byte * LEAST_MARGIN, most_pixels_per_byte(*format));
         // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
-        if (const auto jpeg = jpeg_layout(file.bytes)) {
+        if (*format == PictureFormat::jpeg) {
+            const auto jpeg = jpeg_layout(file.bytes);
+            ASSERT_TRUE(jpeg.has_value());
             const double visits_per_byte
                 = static_cast<double>(jpeg->block_visits) / static_cast<double>(jpeg->scan_bytes);
             EXPECT_LT(visits_per_byte * LEAST_MARGIN, MOST_BLOCK_PASSES_PER_BYTE);
         }
     }
+    EXPECT_EQ(checked,
+        (std::set { PictureFormat::png, PictureFormat::jpeg, PictureFormat::webp,
+            PictureFormat::tiff, PictureFormat::bmp, PictureFormat::pnm }));
 }
 
 } // namespace
