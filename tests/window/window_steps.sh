@@ -71,7 +71,8 @@ wait_for_screen() {
 # A screenshot of the whole screen, for the record, once a step has seen what it waits for.
 shot() { import -window root "$out/step-$1.png"; }
 
-# The regions of one colour on a capture, one a line: X Y WIDTH HEIGHT AREA COLOUR (rrggbb).
+# The regions of a capture, each all of one colour, one a line: X Y WIDTH HEIGHT AREA COLOUR
+# (rrggbb).
 regions() {
   convert "$1" -alpha off -define connected-components:verbose=true -connected-components 4 null: |
     awk 'NR > 1 {
