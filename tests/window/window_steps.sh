@@ -161,39 +161,52 @@ colour_covers() { [ "$(count_colour "$3" "$1")" -ge "$2" ]; }
 # True when the selection's outline is drawn on the capture.
 selection_shown() { colour_covers "$SELECTION_COLOUR" 100 "$1"; }
 
-# What a part of a capture shows, as a signature of its pixels.
-pixels_of() { convert "$1" -crop "$2" +repage -format '%#' info:; }
+# The pixels a blinking text cursor may change between two captures: a line as tall as a field.
+CURSOR_PIXELS=64
 
-# True when the part of the capture (a geometry) shows something else than it did (its
-# signature) and the same as on the capture before: what changed has been drawn whole.
-last_pixels=""
-changed_and_drawn() {
-  local now
-  now="$(pixels_of "$3" "$1")"
-  [ "$now" != "$2" ] && [ "$now" = "$last_pixels" ] && return 0
-  last_pixels="$now"
-  return 1
+# How many pixels differ between two pictures of one size.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true; }
+
+# Copies a part (a geometry) of a capture to a file of its own, named after NAME; prints its path.
+#   keep_part CAPTURE GEOMETRY NAME
+keep_part() {
+  convert "$1" -crop "$2" +repage "$out/part-$3.png"
+  echo "$out/part-$3.png"
 }
 
-# Waits until the part of the window (a geometry) shows something else than its signature.
+# True when the picture differs from the one given here last time by no more than a text cursor;
+# it is kept for the next time.
+same_as_last() {
+  local last="$out/part-last.png" from_last=-1
+  [ -f "$last" ] && from_last="$(differing_pixels "$last" "$1")"
+  cp "$1" "$last"
+  awk -v last="$from_last" -v cursor="$CURSOR_PIXELS" 'BEGIN { exit !(last >= 0 && last <= cursor) }'
+}
+
+# True when the part of the capture (a geometry) differs from its picture before (a file) by more
+# than a text cursor, and from the capture before by no more than one: what changed is drawn.
+changed_and_drawn() {
+  local now="$out/part-now.png" from_before
+  convert "$3" -crop "$1" +repage "$now"
+  from_before="$(differing_pixels "$2" "$now")"
+  same_as_last "$now" &&
+    awk -v before="$from_before" -v cursor="$CURSOR_PIXELS" 'BEGIN { exit !(before > cursor) }'
+}
+
+# Waits until the part (a geometry) of the window differs from its picture before (a file).
+#   wait_for_change WINDOW WHAT GEOMETRY BEFORE
 wait_for_change() {
-  last_pixels=""
+  rm -f "$out/part-last.png"
   wait_for_screen "$1" "$2" changed_and_drawn "$3" "$4"
 }
 
-# True when the capture shows what the one before it did: nothing is being drawn.
-drawn() {
-  local now
-  now="$(pixels_of "$1" "$(identify -format '%wx%h+0+0' "$1")")"
-  [ "$now" = "$last_pixels" ] && return 0
-  last_pixels="$now"
-  return 1
-}
+# The whole of a capture, as a geometry.
+whole() { identify -format '%wx%h+0+0' "$1"; }
 
-# Waits until the window (a dialog just shown) is drawn whole.
+# Waits until the window (a dialog just shown) is drawn: two captures in a row the same.
 wait_for_drawn() {
-  last_pixels=""
-  wait_for_screen "$1" "$2 drawn" drawn
+  rm -f "$out/part-last.png"
+  wait_for_screen "$1" "$2 drawn" same_as_last
 }
 
 # A widget's box (X Y WIDTH HEIGHT) as a geometry.
@@ -214,10 +227,10 @@ wait_for_save_enabled() {
   wait_for_screen "$window" "\"Guardar SVG\" enabled (a trace made)" button_enabled "$SAVE_BUTTON"
 }
 
-# The status line's pixels now, to wait for its next message.
+# The status line as it stands, kept to wait for its next message; prints the file it is kept in.
 status_now() {
   capture "$window"
-  pixels_of "$out/screen.png" "$STATUS_BAND"
+  keep_part "$out/screen.png" "$STATUS_BAND" status
 }
 
 wait_for_status_change() { wait_for_change "$window" "a new status message" "$STATUS_BAND" "$1"; }
@@ -235,10 +248,10 @@ answer_dialog() {
     xdotool windowfocus --sync "$dialog"
     xdotool key End shift+Home Delete
     capture "$dialog"
-    before="$(pixels_of "$out/screen.png" "$(identify -format '%wx%h+0+0' "$out/screen.png")")"
+    before="$(keep_part "$out/screen.png" "$(whole "$out/screen.png")" dialog)"
     xdotool type --delay 10 "$2"
     if [ "$attempt" = 1 ]; then
-      wait_for_change "$dialog" "the typed path" "$(identify -format '%wx%h+0+0' "$out/screen.png")" "$before"
+      wait_for_change "$dialog" "the typed path" "$(whole "$out/screen.png")" "$before"
       shot "$3"
     fi
     xdotool key Return
@@ -284,8 +297,8 @@ select_and_vectorize() {
 type_size() {
   local width_before height_before
   capture "$window"
-  width_before="$(pixels_of "$out/screen.png" "$(geometry_of "$WIDTH_FIELD")")"
-  height_before="$(pixels_of "$out/screen.png" "$(geometry_of "$HEIGHT_FIELD")")"
+  width_before="$(keep_part "$out/screen.png" "$(geometry_of "$WIDTH_FIELD")" width)"
+  height_before="$(keep_part "$out/screen.png" "$(geometry_of "$HEIGHT_FIELD")" height)"
   click_on "$WIDTH_FIELD"
   xdotool key ctrl+a
   xdotool type "$1"

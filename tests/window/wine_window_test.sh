@@ -101,8 +101,8 @@ type_size 800 320
 shot 6-size-typed
 # Qt's own texts are Catalan too: the size field's context menu.
 capture root
-screen="$(identify -format '%wx%h+0+0' "$out/screen.png")"
-before="$(pixels_of "$out/screen.png" "$screen")"
+screen="$(whole "$out/screen.png")"
+before="$(keep_part "$out/screen.png" "$screen" screen)"
 click_on "$HEIGHT_FIELD" 3
 wait_for_change root "the field's context menu" "$screen" "$before"
 shot 6-context-menu
