@@ -28,6 +28,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -100,6 +101,22 @@ int run_command(const std::string& program, const std::vector<std::string>& argu
 #endif
 
 #ifndef _WIN32
+// The program of that name on the PATH, as a shell finds it; the name itself when it holds a
+// slash or is on none of the PATH's folders.
+std::string program_on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    if (name.find('/') != std::string::npos || path == nullptr)
+        return name;
+    std::stringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return name;
+}
+
 // Runs the command (its program found on the PATH, as a shell finds it) with its output and
 // messages to the given files and nothing on its input; its exit code, or 128 and the signal
 // that ended it. The child alone is held to the given bytes of heap and anonymous memory, set
@@ -108,6 +125,9 @@ int run_command(const std::string& program, const std::vector<std::string>& argu
 int run_command_with_memory(const std::vector<std::string>& command, const std::string& out,
     const std::string& err, rlim_t data_bytes)
 {
+    // Everything the child needs is made before the fork: after it, in a process that may have
+    // threads, the child makes only the calls that are safe there.
+    const std::string program = program_on_path(command.front());
     std::vector<char*> argv;
     for (const auto& part : command)
         argv.push_back(const_cast<char*>(part.c_str()));
@@ -116,7 +136,7 @@ int run_command_with_memory(const std::vector<std::string>& command, const std::
     if (child < 0)
         return -1;
     if (child == 0) {
-        // Only calls that are safe between a fork and an exec, the one failing said by its code.
+        // A call that fails is said by the exit code: 125 before the exec, 127 for the exec.
         const int nothing = ::open("/dev/null", O_RDONLY);
         const int out_file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err_file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -129,7 +149,7 @@ int run_command_with_memory(const std::vector<std::string>& command, const std::
         limited.rlim_cur = data_bytes;
         if (::setrlimit(RLIMIT_DATA, &limited) != 0)
             ::_exit(125);
-        ::execvp(argv[0], argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;
