@@ -20,14 +20,6 @@ namespace {
 // the whole picture, so thousands of empty ones take minutes to decode.
 constexpr int MOST_JPEG_SCANS = 100;
 
-// Each scan sends the decoder over the blocks of its components, whatever few bytes it holds:
-// an arithmetic-coded scan can code a blank page's blocks in almost nothing. On a picture checked
-// for bombs, the blocks of all its scans together are held to this many for each byte of the
-// scans themselves (their headers and coded data; other segments can be padded at will). A
-// progressive phone photo passes over well under one block a byte, a blank progressive CMYK page
-// over a few dozen; a blank page's scan repeated reaches thousands.
-constexpr long long MOST_JPEG_BLOCK_VISITS_PER_BYTE = 64;
-
 // A scan of several passes is decoded into the coefficients of every block of the frame, kept
 // until the last scan: 64 coefficients of 2 bytes each.
 constexpr long long JPEG_BUFFERED_BYTES_PER_BLOCK = 128;

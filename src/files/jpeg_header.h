@@ -33,6 +33,14 @@ struct JpegLayout
     long long scan_bytes = 0; // the scans' headers and coded data
 };
 
+// Each scan sends the decoder over the blocks of its components, whatever few bytes it holds:
+// an arithmetic-coded scan can code a blank page's blocks in almost nothing. On a picture checked
+// for bombs, the blocks of all its scans together are held to this many for each byte of the
+// scans themselves (their headers and coded data; other segments can be padded at will). A
+// progressive phone photo passes over well under one block a byte, a blank progressive CMYK page
+// over a few dozen; a blank page's scan repeated reaches thousands.
+inline constexpr long long MOST_JPEG_BLOCK_VISITS_PER_BYTE = 64;
+
 // None when the bytes do not start like a JPEG stream.
 std::optional<JpegLayout> jpeg_layout(Bytes bytes);
 

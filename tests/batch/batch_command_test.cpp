@@ -28,6 +28,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -99,24 +101,63 @@ int run_command(const std::string& program, const std::vector<std::string>& argu
 #endif
 
 #ifndef _WIN32
-// While alive, a child process gets at most the given bytes of heap and anonymous memory.
-class MemoryLimit
+// The program of that name on the PATH, as a shell finds it; the name itself when it holds a
+// slash or is on none of the PATH's folders.
+std::string program_on_path(const std::string& name)
 {
-public:
-    explicit MemoryLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_DATA, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_DATA, &limited);
+    const char* path = std::getenv("PATH");
+    if (name.find('/') != std::string::npos || path == nullptr)
+        return name;
+    std::stringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
-    ~MemoryLimit() { setrlimit(RLIMIT_DATA, &saved_); }
-    MemoryLimit(const MemoryLimit&) = delete;
-    MemoryLimit& operator=(const MemoryLimit&) = delete;
+    return name;
+}
 
-private:
-    rlimit saved_ {};
-};
+// Runs the command (its program found on the PATH, as a shell finds it) with its output and
+// messages to the given files and nothing on its input; its exit code, or 128 and the signal
+// that ended it. The child alone is held to the given bytes of heap and anonymous memory, set
+// after the fork: the tests' own process, which may hold more than that already, keeps its
+// limit, and can still start the programs of the tests after.
+int run_command_with_memory(const std::vector<std::string>& command, const std::string& out,
+    const std::string& err, rlim_t data_bytes)
+{
+    // Everything the child needs is made before the fork: after it, in a process that may have
+    // threads, the child makes only the calls that are safe there.
+    const std::string program = program_on_path(command.front());
+    std::vector<char*> argv;
+    for (const auto& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        // A call that fails is said by the exit code: 125 before the exec, 127 for the exec.
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        const int out_file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (nothing < 0 || out_file < 0 || err_file < 0 || ::dup2(nothing, 0) < 0
+            || ::dup2(out_file, 1) < 0 || ::dup2(err_file, 2) < 0)
+            ::_exit(125);
+        rlimit limited {};
+        if (::getrlimit(RLIMIT_DATA, &limited) != 0)
+            ::_exit(125);
+        limited.rlim_cur = data_bytes;
+        if (::setrlimit(RLIMIT_DATA, &limited) != 0)
+            ::_exit(125);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 #endif
 
 class BatchCommand : public ::testing::Test
@@ -131,14 +172,19 @@ protected:
     // (whose shadow memory takes terabytes of address space before main), to the memory given.
     CommandResult run_bounded(const std::string& input, const std::string& output, int megabytes)
     {
-#ifdef _WIN32
+#if defined(_WIN32)
         (void)megabytes;
         return run({ input, output });
-#else
-#ifndef PLUMVERA_SANITIZED
-        const MemoryLimit memory(static_cast<rlim_t>(megabytes) << 20);
-#endif
+#elif defined(PLUMVERA_SANITIZED)
+        (void)megabytes;
         return run_program("timeout", { "30", PLUMVERA_TRACE_EXE, input, output });
+#else
+        const auto out = scratch_ / "stdout.txt";
+        const auto err = scratch_ / "stderr.txt";
+        const int status
+            = run_command_with_memory({ "timeout", "30", PLUMVERA_TRACE_EXE, input, output },
+                out.string(), err.string(), static_cast<rlim_t>(megabytes) << 20);
+        return { status, read_text(out), read_text(err) };
 #endif
     }
 
@@ -227,6 +273,35 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
     ASSERT_EQ(written_bitmap.type(), CV_8UC1);
     EXPECT_EQ(cv::norm(written_working, working, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(written_bitmap, traced.bitmap, cv::NORM_INF), 0);
+}
+
+// The document's two line breaks are the platform's, whichever form wrote it: CR LF on Windows,
+// as its text programs expect, LF elsewhere, and no other CR or LF.
+TEST_F(BatchCommand, DocumentsHaveThePlatformsLineBreaks)
+{
+#ifdef _WIN32
+    const std::string line_break = "\r\n";
+#else
+    const std::string line_break = "\n";
+#endif
+    const std::string input = photo("firma.png");
+    ASSERT_EQ(run({ input, at("firma.svg") }).exit_code, 0);
+    ASSERT_EQ(run({ "-d", at("out"), input }).exit_code, 0);
+    for (const std::string& written : { at("firma.svg"), at("out/firma.svg") }) {
+        SCOPED_TRACE(written);
+        const std::string document = read_text(written);
+        ASSERT_TRUE(document.ends_with("</svg>"));
+        const std::size_t first = document.find(line_break);
+        ASSERT_NE(first, std::string::npos);
+        const std::size_t second = document.find(line_break, first + line_break.size());
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(document.substr(first + line_break.size(), 2), "  ");
+        EXPECT_EQ(document.substr(second + line_break.size()), "</svg>");
+        std::string rest = document;
+        rest.erase(second, line_break.size());
+        rest.erase(first, line_break.size());
+        EXPECT_EQ(rest.find_first_of("\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(BatchCommand, GivenOffsetsSizeAndCropAreUsed)

@@ -14,8 +14,8 @@
 #include "rgb_road.h"
 #include "temp_dir.h"
 
+#include "compact_pictures.h"
 #include "gray_of_rgb.h"
-#include "handwriting.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
-#include <iostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -522,66 +522,36 @@ TEST(ReadImage, GrayPicturesAreReadGrayAsTheirColoursWouldGiveThem)
 }
 
 // The bomb rule's limits leave real pictures a wide margin: a grainy blank scan, a signature on a
-// clean 600 dpi page in black and white, a phone photo, each written by
-// OpenCV's encoders at their most compact settings.
+// clean page in black and white, a phone photo, each written by OpenCV's encoders at their most
+// compact settings, here at a quarter of their size (a blank scan codes as compactly at any size,
+// a page with its signature a little less so). The figures at full size, a 600 dpi page of 35
+// megapixels, come from build/bench/plumvera_measure_bomb_margins.
 TEST(DecompressionBombRule, RealPicturesStayWellBelowTheirFormatsLimit)
 {
-    cv::Mat grainy_scan(3508, 2480, CV_8UC1);
-    cv::randn(grainy_scan, 250, 2);
-    cv::Mat page(7016, 4960, CV_8UC1, cv::Scalar(255));
-    const cv::Mat signature = plumvera::testing::handwriting(6, 8.0);
-    const cv::Rect placed(100, 100, std::min(signature.cols, 4800), std::min(signature.rows, 6800));
-    signature(cv::Rect(cv::Point(0, 0), placed.size())).copyTo(page(placed));
-    cv::Mat black_and_white;
-    cv::threshold(page, black_and_white, 128, 255, cv::THRESH_BINARY);
-    page.release();
-    cv::Mat photo;
-    cv::cvtColor(plumvera::testing::phone_photo(2000, 1500), photo, cv::COLOR_RGB2BGR);
-
-    struct Encoding
-    {
-        const char* extension;
-        std::vector<int> settings;
-    };
-    const Encoding encodings[] = {
-        { .extension = ".png", .settings = { cv::IMWRITE_PNG_COMPRESSION, 9 } },
-        { .extension = ".png",
-            .settings = { cv::IMWRITE_PNG_COMPRESSION, 9, cv::IMWRITE_PNG_BILEVEL, 1 } },
-        { .extension = ".jpg", .settings = { cv::IMWRITE_JPEG_QUALITY, 50 } },
-        { .extension = ".jpg",
-            .settings = { cv::IMWRITE_JPEG_QUALITY, 95, cv::IMWRITE_JPEG_PROGRESSIVE, 1 } },
-        { .extension = ".webp", .settings = { cv::IMWRITE_WEBP_QUALITY, 101 } }, // lossless
-        { .extension = ".webp", .settings = { cv::IMWRITE_WEBP_QUALITY, 50 } },
-        { .extension = ".tif", .settings = { cv::IMWRITE_TIFF_COMPRESSION, 5 } }, // LZW
-        { .extension = ".tif", .settings = { cv::IMWRITE_TIFF_COMPRESSION, 8 } }, // deflate
-        { .extension = ".bmp", .settings = {} },
-        { .extension = ".pgm", .settings = {} },
-    };
-    for (const cv::Mat* picture : { &grainy_scan, &black_and_white, &photo }) {
-        for (const auto& encoding : encodings) {
-            // Black and white, and PGM, are for gray pictures.
-            if (picture->channels() != 1
-                && (std::string(encoding.extension) == ".pgm" || encoding.settings.size() > 2))
-                continue;
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(cv::imencode(encoding.extension, *picture, bytes, encoding.settings));
-            const auto format = picture_format(bytes);
-            ASSERT_TRUE(format.has_value()) << encoding.extension;
-            const double pixels_per_byte
-                = static_cast<double>(picture->total()) / static_cast<double>(bytes.size());
-            std::cout << encoding.extension << " " << picture->cols << " x " << picture->rows
-                      << ": " << pixels_per_byte << " pixels a byte\n";
-            EXPECT_LT(pixels_per_byte * 4, format_rules(*format).most_pixels_per_byte)
-                << encoding.extension << " " << picture->cols;
-            // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
-            if (const auto jpeg = jpeg_layout(bytes)) {
-                const double visits_per_byte = static_cast<double>(jpeg->block_visits)
-                    / static_cast<double>(jpeg->scan_bytes);
-                std::cout << "  " << visits_per_byte << " passes over a block a byte\n";
-                EXPECT_LT(visits_per_byte * 4, 64);
-            }
+    constexpr double QUARTER = 0.25;
+    constexpr double LEAST_MARGIN = 4;
+    std::set<PictureFormat> checked;
+    for (const auto& file : plumvera::testing::compact_files(QUARTER)) {
+        SCOPED_TRACE(file.picture + ", " + file.encoding);
+        const auto format = picture_format(file.bytes);
+        ASSERT_TRUE(format.has_value());
+        checked.insert(*format);
+        const double pixels_per_byte
+            = static_cast<double>(file.pixels) / static_cast<double>(file.bytes.size());
+        EXPECT_LT(pixels_per_byte * LEAST_MARGIN, format_rules(*format).most_pixels_per_byte);
+        // A JPEG's scans pass over its blocks far fewer times than their bytes allow.
+        if (*format == PictureFormat::jpeg) {
+            const auto jpeg = jpeg_layout(file.bytes);
+            ASSERT_TRUE(jpeg.has_value());
+            const double visits_per_byte
+                = static_cast<double>(jpeg->block_visits) / static_cast<double>(jpeg->scan_bytes);
+            EXPECT_LT(visits_per_byte * LEAST_MARGIN,
+                static_cast<double>(plumvera::MOST_JPEG_BLOCK_VISITS_PER_BYTE));
         }
     }
+    EXPECT_EQ(checked,
+        (std::set { PictureFormat::png, PictureFormat::jpeg, PictureFormat::webp,
+            PictureFormat::tiff, PictureFormat::bmp, PictureFormat::pnm }));
 }
 
 } // namespace

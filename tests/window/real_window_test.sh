@@ -27,20 +27,24 @@ trap 'kill "$program_pid" $pasting_pid 2>/dev/null || true' EXIT
 window="$(window_named 'TERVASK — Plumvera')"
 [ -n "$window" ] || fail "the main window did not appear"
 check_window_size
+wait_for_controls
 shot 1-started
 
 press_open
 answer_dialog "Selecciona la foto de signatura" "$photo" 2-open-dialog
+wait_for_vectorize_enabled
 shot 3-opened
 
 select_and_vectorize 4-selected 5-vectorized
 type_size 800 320
 shot 6-size-typed
 
+status="$(status_now)"
 press_save
 # Without an extension: the dialog adds ".svg".
 answer_dialog "Desa el fitxer SVG" "$out/signatura" 7-save-dialog
 wait_for_file "$out/signatura.svg"
+wait_for_status_change "$status"
 shot 8-saved
 
 svg="$out/signatura.svg"
@@ -55,9 +59,12 @@ window_gone 'TERVASK — Plumvera'
 program_pid=$!
 window="$(window_named 'TERVASK — Plumvera')"
 [ -n "$window" ] || fail "the main window did not appear with a photo to open"
+wait_for_controls
+wait_for_vectorize_enabled
 xdotool windowfocus --sync "$window"
 shot 9-opened-from-command-line
 xdotool key ctrl+Return
+wait_for_save_enabled
 shot 10-vectorized-from-keyboard
 xdotool key ctrl+s
 # The dialog proposes the photo's name; the test saves into its own folder instead.
@@ -72,7 +79,9 @@ echo "real window test: opened from the command line and saved $keyboard_svg wit
 # Copy: the trace at the fields' size goes onto the clipboard, which this program holds while it
 # runs; a second window pastes it as a picture of that size.
 xdotool windowfocus --sync "$window"
+status="$(status_now)"
 xdotool key ctrl+c
+wait_for_status_change "$status"
 shot 12-copied
 "$program" &
 pasting_pid=$!
@@ -84,10 +93,14 @@ for _ in $(seq 1 300); do
 done
 [ -n "$pasting" ] || fail "the second window did not appear"
 xdotool windowmove "$pasting" 0 0
-xdotool windowfocus --sync "$pasting"
+window="$pasting"
+wait_for_controls
+xdotool windowfocus --sync "$window"
 xdotool key ctrl+v
+wait_for_vectorize_enabled
 shot 13-pasted
 xdotool key ctrl+Return
+wait_for_save_enabled
 shot 14-pasted-and-vectorized
 xdotool key ctrl+s
 answer_dialog "Desa el fitxer SVG" "$out/pegat" 15-save-dialog-of-the-pasted-picture

@@ -14,9 +14,6 @@ out="$3"
 mkdir -p "$out"
 fail() { echo "scaled window test: $*" >&2; exit 1; }
 
-# Pixels of exactly this colour on the screenshot.
-count_colour() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
-
 for scale in 1.75 2; do
   QT_SCALE_FACTOR="$scale" "$program" "$photo" &
   program_pid=$!
@@ -26,6 +23,8 @@ for scale in 1.75 2; do
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1920 ] && [ $((Y + HEIGHT)) -le 1080 ] \
     || fail "at $scale the window (${WIDTH}x${HEIGHT} at $X,$Y) does not lie on the screen"
+  wait_for_controls
+  wait_for_vectorize_enabled
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+Return
   # A button of 100 x 32 logical pixels has, at this scale, this many device pixels; its text and
@@ -33,11 +32,10 @@ for scale in 1.75 2; do
   button=$(awk -v s="$scale" 'BEGIN { printf "%d", 100 * 32 * s * s * 0.6 }')
   picture="$out/step-scale-$scale.png"
   # "Guardar SVG" turns green once the trace is done: the screen is looked at until it has.
-  for _ in $(seq 1 120); do
-    shot "scale-$scale"
-    green="$(count_colour "$picture" '#3a7d44')"
-    [ "$green" -ge $((2 * button)) ] && break
-  done
+  wait_for_screen root "\"Vectoritzar\" and \"Guardar SVG\" both green at $scale" \
+    colour_covers '#3a7d44' $((2 * button))
+  shot "scale-$scale"
+  green="$(count_colour "$picture" '#3a7d44')"
   grey="$(count_colour "$picture" '#aaaaaa')"
   footer="$(count_colour "$picture" '#383838')"
   [ "$green" -ge $((2 * button)) ] || fail "at $scale \"Vectoritzar\" and \"Guardar SVG\" are not both shown whole ($green green pixels)"

@@ -87,26 +87,34 @@ check_icon() {
 
 start_program
 check_window_size
+wait_for_controls
 check_icon
 shot 1-started
 
 press_open
 answer_dialog "Selecciona la foto de signatura" "$(windows_path "$photos/signatura.jpg")" 2-open-dialog
+wait_for_vectorize_enabled
 shot 3-opened
 
 select_and_vectorize 4-selected 5-vectorized
 type_size 800 320
 shot 6-size-typed
 # Qt's own texts are Catalan too: the size field's context menu.
-xdotool mousemove --window "$window" "$HEIGHT_X" "$ROW_Y" click 3
+capture root
+screen="$(whole "$out/screen.png")"
+before="$(keep_part "$out/screen.png" "$screen" screen)"
+click_on "$HEIGHT_FIELD" 3
+wait_for_change root "the field's context menu" "$screen" "$before"
 shot 6-context-menu
 xdotool key Escape
 
+status="$(status_now)"
 press_save
 # Without an extension: the dialog adds ".svg".
 answer_dialog "Desa el fitxer SVG" "$(windows_path "$photos")\\desat" 7-save-dialog
 svg="$photos/desat.svg"
 wait_for_file "$svg"
+wait_for_status_change "$status"
 shot 8-saved
 cp "$svg" "$out/"
 box="$(check_selection_document "$svg" 800 320)"
@@ -115,20 +123,26 @@ close_program
 echo "wine window test: saved through the dialogs with viewBox $box"
 
 start_program "$(windows_path "$photos/$accented.jpg")"
+wait_for_controls
+wait_for_vectorize_enabled
 xdotool windowfocus --sync "$window"
 shot 9-opened-from-command-line
 xdotool key ctrl+Return
+wait_for_save_enabled
 shot 10-vectorized-from-keyboard
+status="$(status_now)"
 xdotool key ctrl+s
 # The dialog proposes the photo's name with ".svg", in the photo's folder: accepted as it is.
 dialog="$(window_named "Desa el fitxer SVG")"
 [ -n "$dialog" ] || fail "Ctrl+S showed no save dialog"
 xdotool windowfocus --sync "$dialog"
+wait_for_drawn "$dialog" "the save dialog"
 shot 11-proposed-name
 xdotool key Return
 window_gone "Desa el fitxer SVG"
 keyboard_svg="$photos/$accented.svg"
 wait_for_file "$keyboard_svg"
+wait_for_status_change "$status"
 shot 12-saved-from-keyboard
 close_program
 
@@ -146,9 +160,13 @@ echo "wine window test: '$accented.svg' saved from the keyboard matches the Linu
 # An iPhone photo, stored sideways with its turn in the file, opened as "Open with" opens it.
 cp "$iphone" "$photos/IMG_0001.HEIC"
 start_program "$(windows_path "$photos/IMG_0001.HEIC")"
+wait_for_controls
+wait_for_vectorize_enabled
 xdotool windowfocus --sync "$window"
 shot 13-iphone-photo-opened
 xdotool key ctrl+Return
+wait_for_save_enabled
+status="$(status_now)"
 xdotool key ctrl+s
 dialog="$(window_named "Desa el fitxer SVG")"
 [ -n "$dialog" ] || fail "Ctrl+S showed no save dialog for the HEIC photo"
@@ -156,6 +174,7 @@ xdotool windowfocus --sync "$dialog"
 xdotool key Return
 window_gone "Desa el fitxer SVG"
 wait_for_file "$photos/IMG_0001.svg"
+wait_for_status_change "$status"
 shot 14-iphone-photo-saved
 close_program
 height="$(head -n 1 "$photos/IMG_0001.svg" | sed 's/.* height="\([0-9]*\)".*/\1/')"
