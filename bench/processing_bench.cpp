@@ -151,7 +151,7 @@ BENCHMARK(trace_whole_phone_photo)->Unit(benchmark::kMillisecond)->UseRealTime()
 std::string phone_photo_document(const TraceResult& traced)
 {
     const cv::Size area = traced.bitmap.size();
-    return svg_document(traced.path_data, area, *proposed_output_size(area.width, area.height));
+    return svg_document(traced.polygons, area, *proposed_output_size(area.width, area.height));
 }
 
 // A save of the phone photo: its trace and the document written of it.
@@ -169,6 +169,8 @@ void write_phone_photo_document(benchmark::State& state)
     const TraceResult traced = trace(phone_working_image());
     for (auto _ : state)
         benchmark::DoNotOptimize(phone_photo_document(traced));
+    state.counters["polygons"] = static_cast<double>(traced.polygons.size());
+    state.counters["bytes"] = static_cast<double>(phone_photo_document(traced).size());
 }
 BENCHMARK(write_phone_photo_document)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
