@@ -20,7 +20,7 @@ struct TraceResult
     // The path's outlines: one closed polygon for each shape and hole traced, in the contour
     // finder's order (a shape before the holes inside it), their corners whole numbers in the
     // bitmap's pixels; none when there is no ink. Filled with the even-odd rule they are the ink.
-    // The documents are written of them (svg_document.h, ink_raster.h).
+    // Both saved forms are made from them (svg_document.h, ink_raster.h).
     std::vector<std::vector<cv::Point>> polygons;
 };
 
