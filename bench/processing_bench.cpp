@@ -1,6 +1,8 @@
 // Speed of the image work on a 12-megapixel photo-like picture.
 //   build/bench/plumvera_bench_processing --benchmark_repetitions=9
 //   --benchmark_report_aggregates_only=true
+#include "document/output_size.h"
+#include "document/svg_document.h"
 #include "platform/image_memory.h"
 #include "tone/paper_light.h"
 #include "tone/tone_proposal.h"
@@ -17,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace plumvera;
@@ -125,16 +128,51 @@ void trace_whole_photo(benchmark::State& state)
 }
 BENCHMARK(trace_whole_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The phone photo's working image at the proposed offsets, as the batch command traces it.
+const cv::Mat& phone_working_image()
+{
+    static const cv::Mat working = [] {
+        const ToneSource phone = tone_source_of_gray(phone_gray());
+        const ToneOffsets offsets = propose_offsets(phone);
+        return working_image(phone, offsets.brightness, offsets.contrast);
+    }();
+    return working;
+}
+
 // The same on the phone's JPEG, whose grain and blur give the outlines more to follow.
 void trace_whole_phone_photo(benchmark::State& state)
 {
-    static const ToneSource phone = tone_source_of_gray(phone_gray());
-    const ToneOffsets offsets = propose_offsets(phone);
-    const cv::Mat working = working_image(phone, offsets.brightness, offsets.contrast);
+    const cv::Mat& working = phone_working_image();
     for (auto _ : state)
         benchmark::DoNotOptimize(trace(working));
 }
 BENCHMARK(trace_whole_phone_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string phone_photo_document(const TraceResult& traced)
+{
+    const cv::Size area = traced.bitmap.size();
+    return svg_document(traced.polygons, area, *proposed_output_size(area.width, area.height));
+}
+
+// A save of the phone photo: its trace and the document written of it.
+void trace_and_write_phone_photo(benchmark::State& state)
+{
+    const cv::Mat& working = phone_working_image();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(phone_photo_document(trace(working)));
+}
+BENCHMARK(trace_and_write_phone_photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document alone, of a trace made once: what writing the path's text costs.
+void write_phone_photo_document(benchmark::State& state)
+{
+    const TraceResult traced = trace(phone_working_image());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(phone_photo_document(traced));
+    state.counters["polygons"] = static_cast<double>(traced.polygons.size());
+    state.counters["bytes"] = static_cast<double>(phone_photo_document(traced).size());
+}
+BENCHMARK(write_phone_photo_document)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A sheet that leaves the desk in the frame, its paper flattened as Open does: the dark corners
 // are large shapes with long outlines, and their edges a scatter of specks.

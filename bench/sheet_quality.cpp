@@ -54,7 +54,7 @@ SignatureTraced traced_signature(
     } catch (const TooMuchInk&) {
         return measured;
     }
-    const cv::Mat rendered = rasterize_even_odd(path_polygons(traced.path_data), photo.rgb.size());
+    const cv::Mat rendered = rasterize_even_odd(traced.polygons, photo.rgb.size());
     measured.ink_off_sheet = cv::countNonZero(rendered & ~photo.sheet);
     const cv::Rect near = around_signature(photo);
     measured.overlap = overlap(rendered(near), photo.signature(near));

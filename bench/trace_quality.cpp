@@ -58,7 +58,7 @@ void write_picture_and_trace(
         const TraceResult traced
             = trace(working_image(source, offsets.brightness, offsets.contrast));
         std::ofstream(stem + ".svg", std::ios::binary) << with_platform_line_endings(svg_document(
-            traced.path_data, traced.bitmap.size(), { traced.bitmap.cols, traced.bitmap.rows }));
+            traced.polygons, traced.bitmap.size(), { traced.bitmap.cols, traced.bitmap.rows }));
     } catch (const TooMuchInk&) { }
 }
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace plumvera;
 
@@ -31,12 +32,23 @@ void require(bool condition)
         std::abort();
 }
 
+// The bitmap is black and white, and its ink is what the polygons hold: none without them. Each
+// polygon closes round some area (three corners at least), its corners within the traced area,
+// and the trace within its bounds.
 void check_trace(const TraceResult& traced, int width, int height)
 {
     require(traced.bitmap.cols == width && traced.bitmap.rows == height);
     require(cv::countNonZero((traced.bitmap != 0) & (traced.bitmap != 255)) == 0);
-    require(traced.path_data.empty() || traced.path_data.rfind("M ", 0) == 0);
-    require(traced.path_data.empty() || traced.path_data.back() == 'Z');
+    require(traced.polygons.empty() == (cv::countNonZero(traced.bitmap == 0) == 0));
+    require(traced.polygons.size() <= static_cast<std::size_t>(MOST_TRACED_SHAPES));
+    long long corners = 0;
+    for (const std::vector<cv::Point>& polygon : traced.polygons) {
+        require(polygon.size() >= 3);
+        corners += static_cast<long long>(polygon.size());
+        for (const cv::Point& corner : polygon)
+            require(corner.x >= 0 && corner.y >= 0 && corner.x <= width && corner.y <= height);
+    }
+    require(corners <= MOST_TRACED_CORNERS);
 }
 
 } // namespace
@@ -102,11 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(file.find("viewBox=\"0 0 " + std::to_string(gray.cols) + " " + std::to_string(gray.rows)
                 + "\"")
         != std::string::npos);
+    require((file.find("<path d=\"M ") != std::string::npos) == !whole.polygons.empty());
 
     // The same trace drawn as its transparent picture, at that size.
     const cv::Mat coverage
-        = ink_coverage(whole.path_data, whole.bitmap.size(), { 1 + data[0], 1 + data[size - 1] });
+        = ink_coverage(whole.polygons, whole.bitmap.size(), { 1 + data[0], 1 + data[size - 1] });
     require(coverage.cols == 1 + data[0] && coverage.rows == 1 + data[size - 1]);
-    require(whole.subpaths > 0 || cv::countNonZero(coverage) == 0);
+    require(!whole.polygons.empty() || cv::countNonZero(coverage) == 0);
     return 0;
 }

@@ -207,7 +207,7 @@ bool App::trace_what_is_shown()
     }
     right_pane_->show_bitmap(workbench_.traced()->bitmap);
     control_bar_->allow_save(true);
-    show_status(workbench_.traced()->subpaths > 0 ? status::traced() : status::no_ink_traced());
+    show_status(workbench_.traced()->polygons.empty() ? status::no_ink_traced() : status::traced());
     return true;
 }
 

@@ -58,7 +58,7 @@ JobReport trace_and_write(
         throw JobError("the crop box " + box_text(*settings.crop) + " does not fit the "
             + std::to_string(working.cols) + " x " + std::to_string(working.rows) + " image");
     const TraceResult traced = trace(working, crop);
-    report.subpaths = traced.subpaths;
+    report.subpaths = static_cast<int>(traced.polygons.size());
     report.size
         = settings.size.value_or(*proposed_output_size(traced.bitmap.cols, traced.bitmap.rows));
 

@@ -58,13 +58,13 @@ ToneOffsets tone_offsets(
 
 std::string svg_file_for(const TraceResult& traced, const OutputSize& size)
 {
-    return with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(), size));
+    return with_platform_line_endings(svg_document(traced.polygons, traced.bitmap.size(), size));
 }
 
 std::string png_file_for(const TraceResult& traced, const OutputSize& size)
 {
     const std::vector<std::uint8_t> png
-        = encode_ink_png(ink_coverage(traced.path_data, traced.bitmap.size(), size));
+        = encode_ink_png(ink_coverage(traced.polygons, traced.bitmap.size(), size));
     return std::string(as_text(png));
 }
 

@@ -260,12 +260,12 @@ TEST_F(BatchCommand, WritesTheDocumentTheWindowWouldSave)
     const TraceResult traced = trace(working);
     EXPECT_EQ(read_text(at("firma.svg")),
         with_platform_line_endings(
-            svg_document(traced.path_data, traced.bitmap.size(), { 1000, 625 })));
+            svg_document(traced.polygons, traced.bitmap.size(), { 1000, 625 })));
     EXPECT_EQ(result.out,
         "brightness=" + std::to_string(offsets.brightness)
             + " contrast=" + std::to_string(offsets.contrast)
-            + " width=1000 height=625 subpaths=" + std::to_string(traced.subpaths) + "\n");
-    EXPECT_GT(traced.subpaths, 0);
+            + " width=1000 height=625 subpaths=" + std::to_string(traced.polygons.size()) + "\n");
+    EXPECT_FALSE(traced.polygons.empty());
 
     const cv::Mat written_working = cv::imread(at("working.png"), cv::IMREAD_UNCHANGED);
     const cv::Mat written_bitmap = cv::imread(at("bitmap.png"), cv::IMREAD_UNCHANGED);
@@ -356,7 +356,7 @@ TEST_F(BatchCommand, CropAutoTracesAtTheOffsetsOfTheBox)
     const TraceResult traced
         = trace(working_image(source, for_box.brightness, for_box.contrast), box);
     EXPECT_EQ(read_text(at("carta.svg")),
-        with_platform_line_endings(svg_document(traced.path_data, traced.bitmap.size(),
+        with_platform_line_endings(svg_document(traced.polygons, traced.bitmap.size(),
             *proposed_output_size(traced.bitmap.cols, traced.bitmap.rows))));
 
     const CommandResult given
@@ -406,7 +406,7 @@ TEST_F(BatchCommand, CropAutoTracesTheSignatureAlone)
         EXPECT_LE(drawing.width, signature.width * (1 + MOST_MARGIN_SHARE) + 16);
         EXPECT_LE(drawing.height, signature.height + signature.width * MOST_MARGIN_SHARE + 16);
         const cv::Mat ink = plumvera::testing::rasterize_even_odd(
-            plumvera::testing::path_polygons(document), drawing);
+            plumvera::testing::document_polygons(document), drawing);
         const double true_ink = cv::countNonZero(photos[i].ink);
         EXPECT_LE(cv::countNonZero(ink), true_ink * (1 + MOST_INK_BEYOND));
         EXPECT_GE(cv::countNonZero(ink), true_ink * (1 - MOST_INK_BEYOND));
@@ -1033,8 +1033,8 @@ TEST_F(BatchCommand, PngOutputIsTheTransparentPictureOfTheDocument)
     const CommandResult document_run = run({ "--size", "300x120", input, at("firma.svg") });
     ASSERT_EQ(document_run.exit_code, 0) << document_run.err;
     const std::string document = read_text(at("firma.svg"));
-    const std::size_t d = document.find(" d=\"") + 4;
-    const std::string path_data = document.substr(d, document.find('"', d) - d);
+    const std::vector<std::vector<cv::Point>> polygons
+        = plumvera::testing::document_polygons(document);
     cv::Size area;
     const std::string view_box = "viewBox=\"0 0 ";
     const std::size_t view_box_at = document.find(view_box);
@@ -1069,8 +1069,7 @@ TEST_F(BatchCommand, PngOutputIsTheTransparentPictureOfTheDocument)
         cv::Mat alpha;
         cv::extractChannel(picture, alpha, 3);
         EXPECT_EQ(
-            cv::norm(alpha, plumvera::ink_coverage(path_data, area, { 300, 120 }), cv::NORM_INF),
-            0);
+            cv::norm(alpha, plumvera::ink_coverage(polygons, area, { 300, 120 }), cv::NORM_INF), 0);
         EXPECT_GT(cv::countNonZero(alpha), 0);
     }
 
@@ -1234,7 +1233,7 @@ TEST_F(BatchCommand, FlattenAsTheWindowDoesOrAsAsked)
     const TraceResult traced = trace(working_image(source, offsets.brightness, offsets.contrast));
     EXPECT_EQ(shadowed_auto,
         with_platform_line_endings(
-            svg_document(traced.path_data, traced.bitmap.size(), { 1000, 333 })));
+            svg_document(traced.polygons, traced.bitmap.size(), { 1000, 333 })));
 
     const std::string even_auto = document(even, {});
     EXPECT_EQ(document(even, { "--flatten", "off" }), even_auto);

@@ -70,11 +70,11 @@ struct AppProbe
 
     const cv::Mat& working_image() const { return app.workbench().working_image(); }
     const plumvera::ToneSource& tone_source() const { return app.workbench().tone_source(); }
-    // The last trace's path data and the area it covers; empty until the first trace.
-    std::string traced_document() const
+    // The last trace's polygons and the area it covers; none until the first trace.
+    std::vector<std::vector<cv::Point>> traced_polygons() const
     {
         const auto& traced = app.workbench().traced();
-        return traced ? traced->path_data : std::string();
+        return traced ? traced->polygons : std::vector<std::vector<cv::Point>>();
     }
     cv::Size traced_area() const
     {
@@ -85,7 +85,7 @@ struct AppProbe
     std::string document_file(int width, int height) const
     {
         return plumvera::with_platform_line_endings(
-            plumvera::svg_document(traced_document(), traced_area(), { width, height }));
+            plumvera::svg_document(traced_polygons(), traced_area(), { width, height }));
     }
     const auto& selection_start() const { return app.left_pane().selection_start(); }
     const auto& selection_end() const { return app.left_pane().selection_end(); }

@@ -52,7 +52,7 @@ protected:
     cv::Mat traced_coverage(int width, int height)
     {
         return plumvera::ink_coverage(
-            probe().traced_document(), probe().traced_area(), { width, height });
+            probe().traced_polygons(), probe().traced_area(), { width, height });
     }
 };
 
@@ -186,13 +186,13 @@ TEST_F(Clipboard, CopyPutsTheDocumentAndItsPictureAtTheFieldsSize)
 TEST_F(Clipboard, CopyTracesAgainWhatTheWindowShowsNow)
 {
     trace_at("200", "120");
-    const std::string first = probe().traced_document();
+    const auto first = probe().traced_polygons();
     int traces = 0;
     image_work.before_trace = [&traces] { ++traces; };
     probe().move_slider(probe().contrast_slider(), 60);
     copy();
     EXPECT_EQ(traces, 1);
-    EXPECT_NE(probe().traced_document(), first);
+    EXPECT_NE(probe().traced_polygons(), first);
     EXPECT_EQ(QGuiApplication::clipboard()
                   ->mimeData()
                   ->data(QStringLiteral("image/svg+xml"))

@@ -236,7 +236,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
     probe().vectorize();
     const cv::Mat orig = probe().tone_source().gray;
     const cv::Mat mono = probe().working_image();
-    const std::string document = probe().traced_document();
+    const auto polygons = probe().traced_polygons();
 
     const std::string jpeg = [] {
         cv::Mat bgr;
@@ -286,7 +286,7 @@ TEST_F(Desktop, APhotoThatCannotBeOpenedSaysWhyWhicheverWayItCame)
             EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
             EXPECT_EQ(probe().tone_source().gray.data, orig.data);
             EXPECT_EQ(probe().working_image().data, mono.data);
-            EXPECT_EQ(probe().traced_document(), document);
+            EXPECT_EQ(probe().traced_polygons(), polygons);
             EXPECT_EQ(probe().brightness_value()->text(), "+20");
             const std::string diagnostic = errors.text();
             EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;

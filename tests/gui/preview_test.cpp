@@ -98,7 +98,7 @@ TEST_F(Preview, DoubleClickSelectsTheSignatureAndEscDropsIt)
     EXPECT_EQ(probe().height_field()->text().toInt(), proposed.height);
     probe().vectorize();
     EXPECT_EQ(
-        probe().traced_document(), plumvera::trace(probe().working_image(), expected).path_data);
+        probe().traced_polygons(), plumvera::trace(probe().working_image(), expected).polygons);
 
     // After a resize the box is the same, as for a dragged selection.
     resize_window(app->width() - 60, app->height() - 40);
@@ -196,7 +196,7 @@ TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
 
     probe().vectorize();
     EXPECT_EQ(probe().traced_area(), cv::Size(box->width(), box->height()));
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image(), box).path_data);
+    EXPECT_EQ(probe().traced_polygons(), plumvera::trace(probe().working_image(), box).polygons);
 }
 
 TEST_F(Preview, SelectionSurvivesAHundredResizes)

@@ -115,7 +115,7 @@ TEST_F(Workspace, DisabledButtonsDoNothingWhenPressed)
     probe().vectorize();
     probe().save_svg();
     EXPECT_EQ(probe().status_line()->text(), "");
-    EXPECT_TRUE(probe().traced_document().empty());
+    EXPECT_TRUE(probe().traced_polygons().empty());
 
     open(photo("una.png"));
     dialogs.save_answers.push_back(path("never.svg"));
@@ -285,17 +285,16 @@ TEST_F(Workspace, SaveTracesAgainWhatTheWindowShowsNow)
         open(photo("una.png", 300, 200, 1));
         c.before_trace();
         probe().vectorize();
-        const std::string before = probe().traced_document();
+        const auto before = probe().traced_polygons();
         c.after_trace();
         const std::string name = "desat" + std::to_string(saved++) + ".svg";
         save_as(path(name));
 
         EXPECT_EQ(probe().status_line()->text(), QString::fromStdString("  Desat: " + name));
         const auto fields = *probe().app.control_bar().output_size();
-        const std::string expected
-            = plumvera::trace(probe().working_image(), probe().crop_box()).path_data;
+        const auto expected = plumvera::trace(probe().working_image(), probe().crop_box()).polygons;
         EXPECT_NE(expected, before);
-        EXPECT_EQ(probe().traced_document(), expected);
+        EXPECT_EQ(probe().traced_polygons(), expected);
         EXPECT_EQ(read_text(folder / name), probe().document_file(fields.width, fields.height));
         const SavedSize size = saved_size(read_text(folder / name));
         const cv::Mat& shown = probe().app.right_pane().bitmap();
@@ -314,7 +313,7 @@ TEST_F(Workspace, SaveWithNothingChangedWritesTheLastTrace)
     QTest::mouseMove(probe().canvas(), QPoint(150, 110));
     QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, QPoint(150, 110));
     probe().vectorize();
-    const std::string document = probe().traced_document();
+    const auto polygons = probe().traced_polygons();
     int traces = 0;
     image_work.before_trace = [&] { ++traces; };
     // A slider moved and back, and the window resized, leave what is shown as it was.
@@ -326,7 +325,7 @@ TEST_F(Workspace, SaveWithNothingChangedWritesTheLastTrace)
     QCoreApplication::processEvents();
     save_as(path("a.svg"));
     EXPECT_EQ(traces, 0);
-    EXPECT_EQ(probe().traced_document(), document);
+    EXPECT_EQ(probe().traced_polygons(), polygons);
     EXPECT_EQ(read_text(folder / "a.svg"),
         probe().document_file(
             probe().width_field()->text().toInt(), probe().height_field()->text().toInt()));
@@ -449,7 +448,7 @@ TEST_F(Workspace, UnevenlyLitPhotoOpensFlattenedOnce)
                   cv::NORM_INF),
         0);
     probe().vectorize();
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).path_data);
+    EXPECT_EQ(probe().traced_polygons(), plumvera::trace(probe().working_image()).polygons);
 }
 
 TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
@@ -459,7 +458,7 @@ TEST_F(Workspace, VectorizeTracesTheWorkingImageAndEnablesSave)
     EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
     EXPECT_TRUE(probe().save_button()->isEnabled());
-    EXPECT_EQ(probe().traced_document(), plumvera::trace(probe().working_image()).path_data);
+    EXPECT_EQ(probe().traced_polygons(), plumvera::trace(probe().working_image()).polygons);
     EXPECT_TRUE(probe().right_hint()->isHidden());
     ASSERT_EQ(probe().right_images().size(), 1u);
 
@@ -478,14 +477,14 @@ TEST_F(Workspace, ATraceWithNoInkSaysSo)
     EXPECT_EQ(probe().status_line()->text(), "  No s'ha trobat cap traç de tinta");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
     EXPECT_TRUE(probe().save_button()->isEnabled());
-    EXPECT_EQ(probe().traced_document(), "");
+    EXPECT_TRUE(probe().traced_polygons().empty());
 }
 
 TEST_F(Workspace, VectorizeBeforeAnyImageDoesNothing)
 {
     probe().vectorize();
     EXPECT_EQ(probe().status_line()->text(), "");
-    EXPECT_TRUE(probe().traced_document().empty());
+    EXPECT_TRUE(probe().traced_polygons().empty());
 }
 
 // A page of noise would trace for minutes: the status line says why it is not traced, and the
@@ -494,7 +493,7 @@ TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
 {
     open(photo("una.png"));
     probe().vectorize();
-    const std::string document = probe().traced_document();
+    const auto polygons = probe().traced_polygons();
     cv::imwrite((folder / "soroll.png").string(), plumvera::testing::tiled_noise(1000));
     open(path("soroll.png"));
     probe().vectorize();
@@ -502,7 +501,7 @@ TEST_F(Workspace, VectorizeRefusesWhatNoSignatureHoldsAndSaysWhy)
         QString::fromUtf8("  Massa traços per a una signatura: seleccioneu només la signatura o "
                           "aclariu la imatge"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
-    EXPECT_EQ(probe().traced_document(), document);
+    EXPECT_EQ(probe().traced_polygons(), polygons);
     EXPECT_TRUE(probe().save_button()->isEnabled());
 }
 
@@ -510,7 +509,7 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
 {
     open(photo("una.png"));
     probe().vectorize();
-    const std::string document = probe().traced_document();
+    const auto polygons = probe().traced_polygons();
     probe().width_field()->setText("800");
     probe().height_field()->setText("320");
     save_as(path("a.svg"));
@@ -525,7 +524,7 @@ TEST_F(Workspace, SavingTwiceWritesEachSizeAndKeepsTheDocument)
     EXPECT_EQ(dialogs.save_requests[0].default_suffix, "svg");
     EXPECT_EQ(read_text(folder / "a.svg"), probe().document_file(800, 320));
     EXPECT_EQ(read_text(folder / "b.svg"), probe().document_file(12, 5));
-    EXPECT_EQ(probe().traced_document(), document);
+    EXPECT_EQ(probe().traced_polygons(), polygons);
     EXPECT_EQ(probe().status_line()->text(), "  Desat: b.svg");
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_SUCCESS_COLOUR));
 }
@@ -620,7 +619,7 @@ TEST_F(Workspace, HugeImageLeavesThePreviousImageAndSaysWhy)
     open(path("huge.bmp"));
     EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut obrir: la imatge és massa gran"));
-    EXPECT_FALSE(probe().traced_document().empty());
+    EXPECT_FALSE(probe().traced_polygons().empty());
     EXPECT_EQ(probe().tone_source().gray.size(), cv::Size(300, 200));
     const std::string diagnostic = errors.text();
     EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
@@ -718,7 +717,8 @@ TEST_F(Workspace, FailedWriteKeepsTheExistingFileAndSaysWhy)
     // Onto the existing file, with the disk filling up part-way (root ignores folder permissions,
     // a file-size limit stops root too). The limit leaves room for the diagnostic line only.
     constexpr rlim_t LIMIT = 400;
-    ASSERT_GT(probe().traced_document().size(), 2 * LIMIT);
+    const auto fields = *probe().app.control_bar().output_size();
+    ASSERT_GT(probe().document_file(fields.width, fields.height).size(), 2 * LIMIT);
     {
         StderrCapture errors;
         {

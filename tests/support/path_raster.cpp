@@ -1,32 +1,65 @@
 #include "path_raster.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <sstream>
+#include <stdexcept>
+#include <string_view>
 
 namespace plumvera::testing {
 
-std::vector<Polygon> path_polygons(const std::string& document)
+std::vector<Polygon> as_polygons(const std::vector<std::vector<cv::Point>>& traced)
 {
     std::vector<Polygon> polygons;
-    // A document's path, or path data alone.
-    const std::size_t d = document.find(" d=\"");
-    const bool whole_document = document.find("<svg") != std::string::npos;
-    if (whole_document && d == std::string::npos)
+    polygons.reserve(traced.size());
+    for (const auto& corners : traced)
+        polygons.emplace_back(corners.begin(), corners.end());
+    return polygons;
+}
+
+std::vector<std::vector<cv::Point>> document_polygons(const std::string& document)
+{
+    std::vector<std::vector<cv::Point>> polygons;
+    const std::string attribute = " d=\"";
+    const std::size_t d = document.find(attribute);
+    if (d == std::string::npos)
         return polygons;
-    std::istringstream in(
-        whole_document ? document.substr(d + 4, document.find('"', d + 4) - d - 4) : document);
-    std::string token;
-    while (in >> token) {
-        if (token == "M") {
-            polygons.emplace_back();
-        } else if (token == "L" || token == "Z") {
-            continue;
-        } else {
-            const std::size_t comma = token.find(',');
-            polygons.back().emplace_back(
-                std::stod(token.substr(0, comma)), std::stod(token.substr(comma + 1)));
+    const std::size_t first = d + attribute.size();
+    const std::size_t last = document.find('"', first);
+    if (last == std::string::npos)
+        throw std::runtime_error("the document's path has no end");
+    const std::string_view path(document.data() + first, last - first);
+    std::size_t at = 0;
+    const auto unreadable = [&] {
+        throw std::runtime_error("the document's path is unreadable at character "
+            + std::to_string(at) + ": \"" + std::string(path.substr(at, 20)) + "\"");
+    };
+    const auto expect = [&](std::string_view text) {
+        if (path.substr(at, text.size()) != text)
+            unreadable();
+        at += text.size();
+    };
+    const auto number = [&] {
+        int value = 0;
+        const auto [end, error]
+            = std::from_chars(path.data() + at, path.data() + path.size(), value);
+        if (error != std::errc())
+            unreadable();
+        at = static_cast<std::size_t>(end - path.data());
+        return value;
+    };
+    while (at < path.size()) {
+        expect(polygons.empty() ? "M " : " M ");
+        polygons.emplace_back();
+        for (;;) {
+            const int x = number();
+            expect(",");
+            polygons.back().emplace_back(x, number());
+            if (path.substr(at, 3) != " L ")
+                break;
+            at += 3;
         }
+        expect(" Z");
     }
     return polygons;
 }
@@ -66,6 +99,11 @@ cv::Mat rasterize_even_odd(const std::vector<Polygon>& polygons, cv::Size size)
         }
     }
     return filled;
+}
+
+cv::Mat rasterize_even_odd(const std::vector<std::vector<cv::Point>>& traced, cv::Size size)
+{
+    return rasterize_even_odd(as_polygons(traced), size);
 }
 
 std::vector<cv::Point> boundary_pixels(const cv::Mat& mask)

@@ -41,11 +41,11 @@ double overlap(const cv::Mat& a, const cv::Mat& b)
     return either > 0 ? cv::countNonZero(a & b) / either : 1.0;
 }
 
-double staircase_share(const std::string& document)
+double staircase_share(const std::vector<std::vector<cv::Point>>& polygons)
 {
     double total = 0;
     double steps = 0;
-    for (const Polygon& polygon : path_polygons(document))
+    for (const auto& polygon : polygons)
         for (std::size_t i = 0; i < polygon.size(); ++i) {
             const cv::Point2d d = polygon[(i + 1) % polygon.size()] - polygon[i];
             const double length = std::hypot(d.x, d.y);
@@ -74,11 +74,11 @@ TracedPhoto traced_photo(
         return measured; // nothing a user could save
     }
     measured.document_bytes = svg_document(
-        traced.path_data, traced.bitmap.size(), { traced.bitmap.cols, traced.bitmap.rows })
+        traced.polygons, traced.bitmap.size(), { traced.bitmap.cols, traced.bitmap.rows })
                                   .size();
-    measured.subpaths = traced.subpaths;
-    measured.staircase = staircase_share(traced.path_data);
-    const std::vector<Polygon> polygons = path_polygons(traced.path_data);
+    measured.subpaths = static_cast<int>(traced.polygons.size());
+    measured.staircase = staircase_share(traced.polygons);
+    const std::vector<Polygon> polygons = as_polygons(traced.polygons);
     for (const Polygon& polygon : polygons)
         measured.corners += static_cast<long long>(polygon.size());
     const cv::Mat rendered = rasterize_even_odd(polygons, working.size());

@@ -16,8 +16,8 @@ namespace plumvera::testing {
 double overlap(const cv::Mat& a, const cv::Mat& b);
 
 // The share of an outline's length drawn as staircase steps: axis-aligned segments exactly one
-// pixel long, over the whole length of every subpath.
-double staircase_share(const std::string& document);
+// pixel long, over the whole length of every polygon.
+double staircase_share(const std::vector<std::vector<cv::Point>>& polygons);
 
 // A photo with known ink, traced as the programs trace it (gray levels, the paper flattened where
 // it asks for it, the working image at some offsets, the whole picture traced), held against its

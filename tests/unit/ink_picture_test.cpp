@@ -1,5 +1,5 @@
-// The transparent picture of a trace: drawn from the document's own path as a viewer draws the
-// document, written as a PNG that states its density and carries the program's mark.
+// The transparent picture of a trace: its polygons drawn as a viewer draws the document's path,
+// written as a PNG that states its density and carries the program's mark.
 #include "document/ink_raster.h"
 
 #include "document/svg_document.h"
@@ -49,7 +49,7 @@ TEST(InkRaster, CoversEachPixelByTheShareOfItTheInkFills)
     struct Case
     {
         const char* name;
-        const char* path_data;
+        std::vector<std::vector<cv::Point>> polygons;
         cv::Size area;
         OutputSize shown;
         cv::Rect filled; // the pixels wholly covered; the others are clear unless listed
@@ -58,29 +58,30 @@ TEST(InkRaster, CoversEachPixelByTheShareOfItTheInkFills)
     };
     const Case cases[] = {
         { .name = "a square, doubled",
-            .path_data = "M 1,1 L 3,1 L 3,3 L 1,3 Z",
+            .polygons = { { { 1, 1 }, { 3, 1 }, { 3, 3 }, { 1, 3 } } },
             .area = { 4, 4 },
             .shown = { 8, 8 },
             .filled = { 2, 2, 4, 4 } },
         { .name = "a square and its hole, both drawn the same way round",
-            .path_data = "M 0,0 L 6,0 L 6,6 L 0,6 Z M 2,2 L 4,2 L 4,4 L 2,4 Z",
+            .polygons = { { { 0, 0 }, { 6, 0 }, { 6, 6 }, { 0, 6 } },
+                { { 2, 2 }, { 4, 2 }, { 4, 4 }, { 2, 4 } } },
             .area = { 6, 6 },
             .shown = { 6, 6 },
             .filled = { 0, 0, 6, 6 },
             .hole = { 2, 2, 2, 2 } },
         { .name = "half a pixel at each side",
-            .path_data = "M 1,0 L 3,0 L 3,2 L 1,2 Z",
+            .polygons = { { { 1, 0 }, { 3, 0 }, { 3, 2 }, { 1, 2 } } },
             .area = { 4, 2 },
             .shown = { 2, 1 },
             .filled = { 0, 0, 0, 0 },
             .partly = { { { 0, 0 }, 128 }, { { 1, 0 }, 128 } } },
         { .name = "wider than the area: kept in proportion and centred",
-            .path_data = "M 0,0 L 10,0 L 10,10 L 0,10 Z",
+            .polygons = { { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } } },
             .area = { 10, 10 },
             .shown = { 20, 10 },
             .filled = { 5, 0, 10, 10 } },
         { .name = "a diagonal halves the pixels it crosses",
-            .path_data = "M 0,0 L 4,0 L 0,4 Z",
+            .polygons = { { { 0, 0 }, { 4, 0 }, { 0, 4 } } },
             .area = { 4, 4 },
             .shown = { 4, 4 },
             .filled = { 0, 0, 1, 1 },
@@ -90,7 +91,7 @@ TEST(InkRaster, CoversEachPixelByTheShareOfItTheInkFills)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const cv::Mat coverage = ink_coverage(c.path_data, c.area, c.shown);
+        const cv::Mat coverage = ink_coverage(c.polygons, c.area, c.shown);
         ASSERT_EQ(coverage.size(), cv::Size(c.shown.width, c.shown.height));
         cv::Mat expected(coverage.size(), CV_8UC1, cv::Scalar(0));
         expected(c.filled).setTo(255);
@@ -115,17 +116,14 @@ TEST(InkRaster, CoversEachPixelByTheShareOfItTheInkFills)
 
 TEST(InkRaster, RefusesWhatItCannotDraw)
 {
-    EXPECT_THROW(ink_coverage("M 0,0 L 1,x Z", { 2, 2 }, { 2, 2 }), Error);
-    EXPECT_THROW(ink_coverage("L 0,0 L 1,1 Z", { 2, 2 }, { 2, 2 }), Error);
-    EXPECT_THROW(ink_coverage("M 0,0 Q 1,1 Z", { 2, 2 }, { 2, 2 }), Error);
+    const std::vector<std::vector<cv::Point>> triangle = { { { 0, 0 }, { 1, 0 }, { 1, 1 } } };
     // A size typed by mistake is refused before any memory is taken.
-    EXPECT_THROW(
-        ink_coverage("M 0,0 L 1,0 L 1,1 Z", { 2, 2 }, { 100'000, 100'000 }), InkPictureTooLarge);
-    EXPECT_THROW(ink_coverage("", { 2, 2 }, { 0, 5 }), InkPictureTooLarge);
+    EXPECT_THROW(ink_coverage(triangle, { 2, 2 }, { 100'000, 100'000 }), InkPictureTooLarge);
+    EXPECT_THROW(ink_coverage({}, { 2, 2 }, { 0, 5 }), InkPictureTooLarge);
     EXPECT_TRUE(ink_picture_size_allowed({ 10'000, 10'000 }));
     EXPECT_FALSE(ink_picture_size_allowed({ 10'001, 10'000 }));
     // No ink: a clear picture of the size asked for.
-    const cv::Mat clear = ink_coverage("", { 3, 2 }, { 30, 20 });
+    const cv::Mat clear = ink_coverage({}, { 3, 2 }, { 30, 20 });
     EXPECT_EQ(clear.size(), cv::Size(30, 20));
     EXPECT_EQ(cv::countNonZero(clear), 0);
 }
@@ -134,7 +132,8 @@ TEST(InkRaster, RefusesWhatItCannotDraw)
 // photos, documents and other programs' PNGs are not taken for it.
 TEST(InkPng, HoldsTheCoverageAsAlphaAndIsKnownAgainByItsMark)
 {
-    const cv::Mat coverage = ink_coverage("M 1,1 L 7,1 L 4,7 Z", { 8, 8 }, { 40, 40 });
+    const cv::Mat coverage
+        = ink_coverage({ { { 1, 1 }, { 7, 1 }, { 4, 7 } } }, { 8, 8 }, { 40, 40 });
     const std::vector<std::uint8_t> png = encode_ink_png(coverage);
     const cv::Mat read = decoded(png);
     ASSERT_EQ(read.type(), CV_8UC4);
@@ -222,7 +221,7 @@ TEST(InkRaster, AgreesWithAViewersRenderingOfTheDocument)
                     + ", " + std::to_string(size.width) + " x " + std::to_string(size.height));
                 const auto svg = folder / "firma.svg";
                 const auto rendered = folder / "rsvg.png";
-                plumvera::testing::write_text(svg, svg_document(traced.path_data, area, size));
+                plumvera::testing::write_text(svg, svg_document(traced.polygons, area, size));
                 const std::string command = "rsvg-convert -w " + std::to_string(size.width) + " -h "
                     + std::to_string(size.height) + " -o '" + rendered.string() + "' '"
                     + svg.string() + "'";
@@ -234,7 +233,7 @@ TEST(InkRaster, AgreesWithAViewersRenderingOfTheDocument)
                 const cv::Mat& viewer_alpha = viewer_channels[3];
 
                 const cv::Mat ours
-                    = decoded(encode_ink_png(ink_coverage(traced.path_data, area, size)));
+                    = decoded(encode_ink_png(ink_coverage(traced.polygons, area, size)));
                 ASSERT_EQ(ours.size(), viewer.size());
                 std::vector<cv::Mat> channels;
                 cv::split(ours, channels);

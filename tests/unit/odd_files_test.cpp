@@ -31,7 +31,7 @@ std::string trace_file(const std::filesystem::path& file)
     const ToneSource source = make_tone_source(read_rgb_image(file));
     const ToneOffsets offsets = propose_offsets(source);
     const TraceResult traced = trace(working_image(source, offsets.brightness, offsets.contrast));
-    return svg_document(traced.path_data, traced.bitmap.size(), { 1000, 400 });
+    return svg_document(traced.polygons, traced.bitmap.size(), { 1000, 400 });
 }
 
 std::string viewbox(int width, int height)

@@ -36,19 +36,25 @@ struct Traced
     bool flattened = false;
     bool sheet_found = false;
     ToneOffsets offsets;
-    std::string path_data;
+    std::vector<std::vector<cv::Point>> polygons;
     double overlap = 0; // of the rendered path with the true ink, intersection over union
+    std::size_t corners() const
+    {
+        std::size_t corners = 0;
+        for (const auto& polygon : polygons)
+            corners += polygon.size();
+        return corners;
+    }
 };
 
 Traced trace_at_defaults(const LitPhoto& photo, Flattening flattening)
 {
     const ToneSource source = make_tone_source(photo.rgb, flattening);
     Traced traced { source.flattened, !source.sheet.is_whole_picture(), propose_offsets(source) };
-    traced.path_data
-        = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast))
-              .path_data;
-    const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
-        plumvera::testing::path_polygons(traced.path_data), photo.ink.size());
+    traced.polygons
+        = trace(working_image(source, traced.offsets.brightness, traced.offsets.contrast)).polygons;
+    const cv::Mat rendered
+        = plumvera::testing::rasterize_even_odd(traced.polygons, photo.ink.size());
     traced.overlap = cv::countNonZero(rendered & photo.ink)
         / static_cast<double>(cv::countNonZero(rendered | photo.ink));
     return traced;
@@ -74,8 +80,8 @@ TEST(Flattening, UnevenlyLitPhotosTraceTheirInk)
         }
         RecordProperty(photo.name,
             std::to_string(before.overlap) + " -> " + std::to_string(after.overlap) + ", "
-                + std::to_string(before.path_data.size()) + " -> "
-                + std::to_string(after.path_data.size()) + " bytes");
+                + std::to_string(before.corners()) + " -> " + std::to_string(after.corners())
+                + " corners");
     }
 }
 
@@ -86,7 +92,7 @@ TEST(Flattening, EvenlyLitPhotosTraceExactlyAsBefore)
         const Traced before = trace_at_defaults(photo, Flattening::never);
         const Traced after = trace_at_defaults(photo, Flattening::automatic);
         EXPECT_FALSE(after.flattened);
-        EXPECT_EQ(after.path_data, before.path_data);
+        EXPECT_EQ(after.polygons, before.polygons);
         EXPECT_EQ(after.offsets, before.offsets);
         RecordProperty(photo.name, std::to_string(after.overlap));
     }
@@ -231,7 +237,8 @@ TEST(Flattening, AShadowsEdgeLeavesNoInkBehind)
         EXPECT_LT(source.gray.at<std::uint8_t>(302, 400), 80);
         EXPECT_LT(source.gray.at<std::uint8_t>(318, 1500), 80);
         const ToneOffsets offsets = propose_offsets(source);
-        EXPECT_EQ(trace(working_image(source, offsets.brightness, offsets.contrast)).subpaths, 1);
+        EXPECT_EQ(
+            trace(working_image(source, offsets.brightness, offsets.contrast)).polygons.size(), 1u);
     }
 }
 

@@ -41,12 +41,13 @@ Bytes encoded(const char* extension, const cv::Mat& image, const std::vector<int
     return bytes;
 }
 
-// The whole road of the window and the batch command, from the decoded picture to the document.
-std::string traced_document(const cv::Mat& rgb)
+// The whole road of the window and the batch command, from the decoded picture to the outlines
+// its document is written of.
+std::vector<std::vector<cv::Point>> traced_polygons(const cv::Mat& rgb)
 {
     const ToneSource source = make_tone_source(rgb);
     const ToneOffsets offsets = propose_offsets(source);
-    return trace(working_image(source, offsets.brightness, offsets.contrast)).path_data;
+    return trace(working_image(source, offsets.brightness, offsets.contrast)).polygons;
 }
 
 double overlap(const cv::Mat& a, const cv::Mat& b)
@@ -127,10 +128,9 @@ TEST(TransparentPictures, ASignaturePadPngTracesAsTheSameSignatureOnWhitePaper)
     const cv::Mat white = decode_rgb_image(encoded(".png", on_white(coverage)));
     ASSERT_EQ(cv::norm(rgb, white, cv::NORM_INF), 0);
 
-    const std::string document = traced_document(rgb);
-    EXPECT_EQ(document, traced_document(white));
-    const cv::Mat filled = plumvera::testing::rasterize_even_odd(
-        plumvera::testing::path_polygons(document), coverage.size());
+    const std::vector<std::vector<cv::Point>> polygons = traced_polygons(rgb);
+    EXPECT_EQ(polygons, traced_polygons(white));
+    const cv::Mat filled = plumvera::testing::rasterize_even_odd(polygons, coverage.size());
     EXPECT_GE(overlap(filled, coverage >= 128), 0.9);
 }
 
@@ -306,8 +306,8 @@ TEST(Orientation, EveryTagGivesTheSameUprightPictureAndDocument)
     const cv::Mat expected
         = decode_rgb_image(encoded(".jpg", upright_drawing, { cv::IMWRITE_JPEG_QUALITY, 100 }));
     ASSERT_EQ(expected.size(), upright_drawing.size());
-    const std::string expected_document = traced_document(expected);
-    ASSERT_NE(expected_document.find("M "), std::string::npos);
+    const std::vector<std::vector<cv::Point>> expected_polygons = traced_polygons(expected);
+    ASSERT_FALSE(expected_polygons.empty());
 
     for (int orientation = 1; orientation <= 8; ++orientation) {
         for (const bool big_endian : { true, false }) {
@@ -320,7 +320,7 @@ TEST(Orientation, EveryTagGivesTheSameUprightPictureAndDocument)
             const cv::Mat rgb = decode_rgb_image(tagged);
             ASSERT_EQ(rgb.size(), expected.size());
             EXPECT_EQ(cv::norm(rgb, expected, cv::NORM_INF), 0);
-            EXPECT_EQ(traced_document(rgb), expected_document);
+            EXPECT_EQ(traced_polygons(rgb), expected_polygons);
             // OpenCV's own decoder, told to apply the tag, agrees: the picture is turned once.
             cv::Mat by_opencv = cv::imdecode(tagged, cv::IMREAD_COLOR);
             cv::cvtColor(by_opencv, by_opencv, cv::COLOR_BGR2RGB);

@@ -15,21 +15,10 @@
 #include <string>
 
 using namespace plumvera;
+using plumvera::testing::as_polygons;
 using plumvera::testing::Polygon;
 
 namespace {
-
-std::vector<Polygon> as_polygons(const std::vector<std::vector<cv::Point>>& outlines)
-{
-    std::vector<Polygon> polygons;
-    for (const auto& outline : outlines) {
-        Polygon polygon;
-        for (const cv::Point& point : outline)
-            polygon.emplace_back(point.x, point.y);
-        polygons.push_back(polygon);
-    }
-    return polygons;
-}
 
 // Shapes of ink (8-connected) and of paper (4-connected, the ring around the picture included):
 // the number of each, which no outline may change.
@@ -151,8 +140,7 @@ TEST(SmoothOutlines, AStrokeKeepsItsWidthWhateverItsDarkness)
             = working_image(tone_source_of_gray(page.gray, Flattening::never), 0, 0);
         const TraceResult traced = trace(working);
         const cv::Mat rendered = plumvera::testing::rasterize_even_odd(
-            plumvera::testing::magnified(plumvera::testing::path_polygons(traced.path_data), M),
-            working.size() * M);
+            plumvera::testing::magnified(as_polygons(traced.polygons), M), working.size() * M);
         for (const double left : { TwoStrokes::DARK_LEFT, TwoStrokes::LIGHT_LEFT }) {
             SCOPED_TRACE("stroke from " + std::to_string(left));
             // Rows away from the strokes' ends, each stroke alone in its stretch of the row.

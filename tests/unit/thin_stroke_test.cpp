@@ -21,6 +21,7 @@ using namespace plumvera;
 namespace {
 
 using plumvera::testing::magnified;
+using plumvera::testing::rasterize_even_odd;
 
 // What the path may lose of the true ink against the bitmap: a sliver of rounding.
 constexpr double MOST_LOST_AGAINST_THE_BITMAP = 0.02;
@@ -31,11 +32,6 @@ double overlap(const cv::Mat& a, const cv::Mat& b)
 {
     const double either = cv::countNonZero(a | b);
     return either > 0 ? cv::countNonZero(a & b) / either : 1.0;
-}
-
-cv::Mat rendered(const std::string& document, cv::Size size)
-{
-    return plumvera::testing::rasterize_even_odd(plumvera::testing::path_polygons(document), size);
 }
 
 // The whole road at the proposed offsets, as the window and the batch command take it.
@@ -71,15 +67,14 @@ Overlaps thin_pen_overlaps(double pen, double scale, int reduction)
 
     const TraceResult traced = traced_at_the_defaults(page);
     const cv::Mat bitmap_ink = traced.bitmap == 0;
-    const cv::Mat path = rendered(traced.path_data, page.size());
+    const cv::Mat path = rasterize_even_odd(traced.polygons, page.size());
 
     const cv::Rect drawn_area(0, 0, page.cols * reduction, page.rows * reduction);
     const cv::Mat drawn_ink = drawing(drawn_area) < 128;
     cv::Mat magnified_pixels;
     cv::resize(bitmap_ink, magnified_pixels, drawn_area.size(), 0, 0, cv::INTER_NEAREST);
-    const cv::Mat magnified_path = plumvera::testing::rasterize_even_odd(
-        magnified(plumvera::testing::path_polygons(traced.path_data), reduction),
-        drawn_area.size());
+    const cv::Mat magnified_path = rasterize_even_odd(
+        magnified(plumvera::testing::as_polygons(traced.polygons), reduction), drawn_area.size());
     return { overlap(bitmap_ink, truth), overlap(path, truth), overlap(path, bitmap_ink),
         overlap(magnified_pixels, drawn_ink), overlap(magnified_path, drawn_ink) };
 }
@@ -127,7 +122,7 @@ TEST(ThinStrokes, ThePathHoldsWhatTheBitmapShowsAtEveryPenWidth)
 // The ink pixels of the picture that the rendered path leaves out.
 int ink_left_out(const cv::Mat& page, const TraceResult& traced)
 {
-    const cv::Mat path = rendered(traced.path_data, page.size());
+    const cv::Mat path = rasterize_even_odd(traced.polygons, page.size());
     return cv::countNonZero((ink_levels_bitmap(page) == 0) & ~path);
 }
 
@@ -171,7 +166,7 @@ TEST(ThinStrokes, OnePixelLinesInEveryDirectionAndCornerJoinsAreKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TraceResult traced = trace(c.page);
-        EXPECT_EQ(ink_left_out(c.page, traced), 0) << traced.path_data;
+        EXPECT_EQ(ink_left_out(c.page, traced), 0) << ::testing::PrintToString(traced.polygons);
     }
 }
 
@@ -193,12 +188,13 @@ TEST(ThinStrokes, SpecksAndPinholesOfUpToFivePixelsStillGo)
     page(cv::Rect(100, 60, 3, 2)).setTo(255);
 
     const TraceResult traced = trace(page);
-    const cv::Mat path = rendered(traced.path_data, page.size());
+    const cv::Mat path = rasterize_even_odd(traced.polygons, page.size());
     EXPECT_EQ(cv::countNonZero(path(cv::Rect(0, 0, 200, 30))), 0) << "a speck was traced";
     cv::Mat expected(page.size(), CV_8UC1, cv::Scalar(0));
     expected(cv::Rect(20, 40, 160, 60)).setTo(255);
     expected(cv::Rect(100, 60, 3, 2)).setTo(0);
-    EXPECT_EQ(cv::norm(path, expected, cv::NORM_INF), 0) << traced.path_data;
+    EXPECT_EQ(cv::norm(path, expected, cv::NORM_INF), 0)
+        << ::testing::PrintToString(traced.polygons);
 }
 
 TEST(ThinStrokes, EveryLetterOfAPageOfSmallTextIsKept)
@@ -213,7 +209,7 @@ TEST(ThinStrokes, EveryLetterOfAPageOfSmallTextIsKept)
 
     const TraceResult traced = trace(page);
     const cv::Mat bitmap_ink = ink_levels_bitmap(page) == 0;
-    const cv::Mat path = rendered(traced.path_data, page.size());
+    const cv::Mat path = rasterize_even_odd(traced.polygons, page.size());
     cv::Mat labels;
     const int shapes = cv::connectedComponents(bitmap_ink, labels, 8);
     int letters_lost = 0;
@@ -240,7 +236,7 @@ TEST(ThinStrokes, InkAlongThePicturesEdgeReachesTheEdge)
     cv::GaussianBlur(page, page, cv::Size(5, 5), 1.2);
 
     const TraceResult traced = trace(page);
-    const cv::Mat path = rendered(traced.path_data, page.size());
+    const cv::Mat path = rasterize_even_odd(traced.polygons, page.size());
     const cv::Mat bitmap_ink = ink_levels_bitmap(page) == 0;
     EXPECT_EQ(cv::countNonZero(bitmap_ink.row(59) & ~path.row(59)), 0);
     EXPECT_EQ(cv::countNonZero(bitmap_ink.col(199) & ~path.col(199)), 0);

@@ -128,7 +128,7 @@ TEST(ProposedOffsets, AFadedSignatureIsTraced)
     const double overlap
         = double(cv::countNonZero(ink & truth)) / double(cv::countNonZero(ink | truth));
     EXPECT_GT(overlap, 0.8);
-    EXPECT_GT(trace(working_image(rgb, offsets.brightness, offsets.contrast)).subpaths, 0);
+    EXPECT_FALSE(trace(working_image(rgb, offsets.brightness, offsets.contrast)).polygons.empty());
 }
 
 TEST(ProposedOffsets, FromRgbUseTheGrayLevels)

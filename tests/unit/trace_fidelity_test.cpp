@@ -57,7 +57,7 @@ Fidelity fidelity(int stroke, double scale)
 
     const TraceResult traced = trace(page);
     const cv::Mat truth = cleaned_ink(page);
-    const auto polygons = plumvera::testing::path_polygons(traced.path_data);
+    const auto polygons = plumvera::testing::as_polygons(traced.polygons);
     const cv::Mat rendered = plumvera::testing::rasterize_even_odd(polygons, page.size());
 
     Fidelity result;

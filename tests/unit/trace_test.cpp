@@ -13,6 +13,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace plumvera;
 
@@ -28,20 +29,13 @@ void ink(cv::Mat& image, cv::Rect area, int level = 0)
     image(area).setTo(cv::Scalar(level));
 }
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using Polygons = std::vector<std::vector<cv::Point>>;
 
 TEST(Trace, BlankPageGivesNoPathAndAWhiteBitmap)
 {
     const TraceResult result = trace(page(100, 50));
-    EXPECT_EQ(result.path_data, "");
+    EXPECT_EQ(result.polygons, Polygons {});
     EXPECT_EQ(result.bitmap.size(), cv::Size(100, 50));
-    EXPECT_EQ(result.subpaths, 0);
     EXPECT_EQ(cv::countNonZero(result.bitmap != 255), 0);
 }
 
@@ -50,8 +44,7 @@ TEST(Trace, SquareGivesOneSubpathAlongItsPixelEdges)
     cv::Mat image = page(60, 40);
     ink(image, { 10, 10, 20, 20 });
     const TraceResult result = trace(image);
-    EXPECT_EQ(result.path_data, "M 10,10 L 30,10 L 30,30 L 10,30 Z");
-    EXPECT_EQ(result.subpaths, 1);
+    EXPECT_EQ(result.polygons, (Polygons { { { 10, 10 }, { 30, 10 }, { 30, 30 }, { 10, 30 } } }));
 }
 
 TEST(Trace, BitmapSplitsAt128)
@@ -66,7 +59,7 @@ TEST(Trace, BitmapSplitsAt128)
     ink(expected, { 1, 1, 3, 3 });
     ink(expected, { 11, 1, 3, 3 });
     EXPECT_EQ(cv::norm(result.bitmap, expected, cv::NORM_INF), 0);
-    EXPECT_EQ(result.subpaths, 2);
+    EXPECT_EQ(result.polygons.size(), 2u);
 }
 
 // The right pane and --bitmap show what the document holds. On a 12-megapixel picture shapes and
@@ -86,9 +79,9 @@ TEST(Trace, BitmapHoldsWhatThePathHolds)
     ink(expected, { 1000, 1000, 400, 40 });
     ink(expected, { 3000, 2000, 11, 11 });
     EXPECT_EQ(cv::norm(result.bitmap, expected, cv::NORM_INF), 0);
-    EXPECT_EQ(result.path_data,
-        "M 1000,1000 L 1400,1000 L 1400,1040 L 1000,1040 Z"
-        " M 3000,2000 L 3011,2000 L 3011,2011 L 3000,2011 Z");
+    EXPECT_EQ(result.polygons,
+        (Polygons { { { 1000, 1000 }, { 1400, 1000 }, { 1400, 1040 }, { 1000, 1040 } },
+            { { 3000, 2000 }, { 3011, 2000 }, { 3011, 2011 }, { 3000, 2011 } } }));
 }
 
 TEST(Trace, RingKeepsItsHoleAsASecondSubpath)
@@ -97,9 +90,15 @@ TEST(Trace, RingKeepsItsHoleAsASecondSubpath)
     cv::circle(image, { 40, 40 }, 25, cv::Scalar(0), cv::FILLED);
     cv::circle(image, { 40, 40 }, 12, cv::Scalar(255), cv::FILLED);
     const TraceResult result = trace(image);
-    EXPECT_EQ(result.subpaths, 2);
-    EXPECT_EQ(count_of(result.path_data, "M "), 2);
-    EXPECT_EQ(count_of(result.path_data, " Z"), 2);
+    ASSERT_EQ(result.polygons.size(), 2u);
+    // The ring's outline, then its hole's: both round the centre, the hole within the ring.
+    const std::vector<cv::Point>& ring = result.polygons[0];
+    const std::vector<cv::Point>& hole = result.polygons[1];
+    EXPECT_GT(cv::pointPolygonTest(ring, cv::Point2f(40, 40), false), 0);
+    EXPECT_GT(cv::pointPolygonTest(hole, cv::Point2f(40, 40), false), 0);
+    for (const cv::Point& corner : hole)
+        EXPECT_GT(cv::pointPolygonTest(ring, corner, false), 0) << corner;
+    EXPECT_LT(cv::contourArea(hole), cv::contourArea(ring));
 }
 
 TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
@@ -109,38 +108,38 @@ TEST(Trace, AreaLimitDropsSpecksAndKeepsBlobsAtTheLimit)
         const char* what;
         cv::Size image;
         cv::Rect blob;
-        int subpaths;
+        std::size_t polygons;
     };
     const Case cases[] = {
         { .what = "one dark pixel is a speck",
             .image = { 100, 100 },
             .blob = { 50, 50, 1, 1 },
-            .subpaths = 0 },
+            .polygons = 0 },
         { .what = "5 pixels in a row: a speck",
             .image = { 100, 100 },
             .blob = { 50, 50, 5, 1 },
-            .subpaths = 0 },
+            .polygons = 0 },
         { .what = "6 pixels in a row: a stroke, at the limit",
             .image = { 100, 100 },
             .blob = { 50, 50, 6, 1 },
-            .subpaths = 1 },
+            .polygons = 1 },
         { .what = "2 x 3 blob: 6 pixels, at the limit",
             .image = { 100, 100 },
             .blob = { 50, 50, 2, 3 },
-            .subpaths = 1 },
+            .polygons = 1 },
         { .what = "the limit grows with the image: 48 on 3000 x 2000",
             .image = { 3000, 2000 },
             .blob = { 50, 50, 6, 7 },
-            .subpaths = 0 },
+            .polygons = 0 },
         { .what = "and a blob of 48 pixels stays",
             .image = { 3000, 2000 },
             .blob = { 50, 50, 6, 8 },
-            .subpaths = 1 },
+            .polygons = 1 },
     };
     for (const auto& c : cases) {
         cv::Mat image = page(c.image.width, c.image.height);
         ink(image, c.blob);
-        EXPECT_EQ(trace(image).subpaths, c.subpaths) << c.what;
+        EXPECT_EQ(trace(image).polygons.size(), c.polygons) << c.what;
     }
 }
 
@@ -149,12 +148,12 @@ TEST(Trace, HolesBelowTheAreaLimitAreFilled)
     cv::Mat small_hole = page(60, 60);
     ink(small_hole, { 10, 10, 40, 40 });
     small_hole(cv::Rect(28, 28, 2, 2)).setTo(cv::Scalar(255));
-    EXPECT_EQ(trace(small_hole).subpaths, 1);
+    EXPECT_EQ(trace(small_hole).polygons.size(), 1u);
 
     cv::Mat big_hole = page(60, 60);
     ink(big_hole, { 10, 10, 40, 40 });
     big_hole(cv::Rect(25, 25, 6, 6)).setTo(cv::Scalar(255));
-    EXPECT_EQ(trace(big_hole).subpaths, 2);
+    EXPECT_EQ(trace(big_hole).polygons.size(), 2u);
 }
 
 TEST(Trace, CropBoxSetsTheAreaAndShiftsTheCoordinates)
@@ -163,7 +162,7 @@ TEST(Trace, CropBoxSetsTheAreaAndShiftsTheCoordinates)
     ink(image, { 110, 60, 20, 20 });
     ink(image, { 350, 250, 20, 20 }); // outside the box
     const TraceResult result = trace(image, CropBox { 100, 50, 300, 130 });
-    EXPECT_EQ(result.path_data, "M 10,10 L 30,10 L 30,30 L 10,30 Z");
+    EXPECT_EQ(result.polygons, (Polygons { { { 10, 10 }, { 30, 10 }, { 30, 30 }, { 10, 30 } } }));
     EXPECT_EQ(result.bitmap.size(), cv::Size(200, 80));
 }
 
@@ -243,7 +242,7 @@ TEST(Trace, KeepsSignaturesWellWithinTheLengthBounds)
     cv::threshold(photo, ink, 127, 255, cv::THRESH_BINARY_INV);
     const PixelEdgeCounts counts = pixel_edge_counts(ink);
     EXPECT_LT(counts.edges * 10, MOST_SMOOTHED_STEPS);
-    EXPECT_GT(trace(photo).subpaths, 0);
+    EXPECT_FALSE(trace(photo).polygons.empty());
 }
 
 } // namespace

@@ -186,13 +186,13 @@ TEST_F(WorkbenchActions, VectorizeTracesTheWorkingImageOrItsBox)
     vectorize(bench);
     ASSERT_TRUE(bench.traced().has_value());
     EXPECT_EQ(bench.traced()->bitmap.size(), cv::Size(320, 200));
-    EXPECT_GT(bench.traced()->subpaths, 0);
-    EXPECT_EQ(bench.traced()->path_data, trace(bench.working_image()).path_data);
+    EXPECT_FALSE(bench.traced()->polygons.empty());
+    EXPECT_EQ(bench.traced()->polygons, trace(bench.working_image()).polygons);
 
     const CropBox box { 40, 30, 260, 170 };
     vectorize(bench, box);
     EXPECT_EQ(bench.traced()->bitmap.size(), cv::Size(box.width(), box.height()));
-    EXPECT_EQ(bench.traced()->path_data, trace(bench.working_image(), box).path_data);
+    EXPECT_EQ(bench.traced()->polygons, trace(bench.working_image(), box).polygons);
     EXPECT_TRUE(bench.trace_is_of(box));
     EXPECT_FALSE(bench.trace_is_of(std::nullopt));
     EXPECT_FALSE(bench.trace_is_of(CropBox { 40, 30, 260, 171 }));
@@ -213,8 +213,7 @@ TEST_F(WorkbenchActions, APageWithNoInkTracesToNothing)
     open(bench, blank);
     vectorize(bench);
     ASSERT_TRUE(bench.traced().has_value());
-    EXPECT_EQ(bench.traced()->subpaths, 0);
-    EXPECT_TRUE(bench.traced()->path_data.empty());
+    EXPECT_TRUE(bench.traced()->polygons.empty());
     EXPECT_EQ(cv::countNonZero(bench.traced()->bitmap == 0), 0);
     save(bench, folder / "blanc.svg");
     const std::string document = read_text(folder / "blanc.svg");
@@ -229,7 +228,7 @@ TEST_F(WorkbenchActions, ATraceThatFailsKeepsTheLastTraceAndSaysWhy)
     Workbench bench;
     open(bench, photo("una.png"));
     vectorize(bench);
-    const std::string path_data = bench.traced()->path_data;
+    const auto polygons = bench.traced()->polygons;
 
     const fs::path noise = folder / "soroll.png";
     cv::imwrite(noise.string(), plumvera::testing::tiled_noise(1000));
@@ -238,7 +237,7 @@ TEST_F(WorkbenchActions, ATraceThatFailsKeepsTheLastTraceAndSaysWhy)
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->problem, TraceProblem::too_much_ink);
     EXPECT_NE(refused->detail.find("shapes"), std::string::npos) << refused->detail;
-    EXPECT_EQ(bench.traced()->path_data, path_data);
+    EXPECT_EQ(bench.traced()->polygons, polygons);
     EXPECT_FALSE(bench.trace_is_of(std::nullopt));
 
     struct Case

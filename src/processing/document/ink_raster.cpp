@@ -1,11 +1,10 @@
-// Draws a document's path as a viewer draws it, in three steps: the path data read back into
-// polygons, their edges placed in the output's pixels (the viewBox scaled and centred), then each
-// row filled by its sample lines, the even-odd spans between the crossings added to the row with
-// their exact share of each pixel they cross.
+// Draws a document's path as a viewer draws it, in two steps: the polygons' edges placed in the
+// output's pixels (the viewBox scaled and centred), then each row filled by its sample lines, the
+// even-odd spans between the crossings added to the row with their exact share of each pixel they
+// cross.
 #include "document/ink_raster.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,59 +17,12 @@ namespace {
 // the edge's slope over half a line's height, below what a level 128 cut tells apart.
 constexpr int SAMPLE_LINES_PER_PIXEL = 16;
 
-struct Point
+// A point in the output's pixels.
+struct OutputPoint
 {
     double x = 0;
     double y = 0;
 };
-using Polygon = std::vector<Point>;
-
-[[noreturn]] void unreadable(std::string_view path_data, std::size_t at)
-{
-    throw Error("the path data cannot be drawn: unexpected text at character " + std::to_string(at)
-        + " of " + std::to_string(path_data.size()));
-}
-
-// "M x,y L x,y ... Z", as the tracer writes it.
-std::vector<Polygon> path_polygons(std::string_view path_data)
-{
-    std::vector<Polygon> polygons;
-    std::size_t at = 0;
-    const auto skip_blanks = [&] {
-        while (at < path_data.size() && path_data[at] == ' ')
-            ++at;
-    };
-    const auto number = [&] {
-        double value = 0;
-        const char* first = path_data.data() + at;
-        const auto [end, error]
-            = std::from_chars(first, path_data.data() + path_data.size(), value);
-        if (error != std::errc() || !std::isfinite(value))
-            unreadable(path_data, at);
-        at += static_cast<std::size_t>(end - first);
-        return value;
-    };
-    for (skip_blanks(); at < path_data.size(); skip_blanks()) {
-        const char command = path_data[at++];
-        if (command == 'Z')
-            continue;
-        if (command != 'M' && command != 'L')
-            unreadable(path_data, at - 1);
-        if (command == 'M')
-            polygons.emplace_back();
-        else if (polygons.empty())
-            unreadable(path_data, at - 1);
-        skip_blanks();
-        Point point;
-        point.x = number();
-        if (at >= path_data.size() || path_data[at] != ',')
-            unreadable(path_data, at);
-        ++at;
-        point.y = number();
-        polygons.back().push_back(point);
-    }
-    return polygons;
-}
 
 // An edge that is not horizontal, top to bottom in the output's pixels.
 struct Edge
@@ -89,7 +41,7 @@ struct Placement
     double scale = 1;
     double x_offset = 0;
     double y_offset = 0;
-    Point operator()(const Point& p) const
+    OutputPoint operator()(const cv::Point& p) const
     {
         return { x_offset + p.x * scale, y_offset + p.y * scale };
     }
@@ -103,13 +55,14 @@ Placement placement(cv::Size area, const OutputSize& shown)
         (shown.height - area.height * scale) / 2 };
 }
 
-std::vector<Edge> placed_edges(const std::vector<Polygon>& polygons, const Placement& place)
+std::vector<Edge> placed_edges(
+    const std::vector<std::vector<cv::Point>>& polygons, const Placement& place)
 {
     std::vector<Edge> edges;
-    for (const Polygon& polygon : polygons)
+    for (const auto& polygon : polygons)
         for (std::size_t i = 0; i < polygon.size(); ++i) {
-            Point a = place(polygon[i]);
-            Point b = place(polygon[(i + 1) % polygon.size()]);
+            OutputPoint a = place(polygon[i]);
+            OutputPoint b = place(polygon[(i + 1) % polygon.size()]);
             if (a.y == b.y)
                 continue; // crosses no sample line
             if (a.y > b.y)
@@ -176,7 +129,8 @@ bool ink_picture_size_allowed(const OutputSize& shown)
         && static_cast<long long>(shown.width) * shown.height <= MOST_INK_PICTURE_PIXELS;
 }
 
-cv::Mat ink_coverage(std::string_view path_data, cv::Size area, const OutputSize& shown)
+cv::Mat ink_coverage(
+    const std::vector<std::vector<cv::Point>>& polygons, cv::Size area, const OutputSize& shown)
 {
     if (!ink_picture_size_allowed(shown))
         throw InkPictureTooLarge("a picture of " + std::to_string(shown.width) + " x "
@@ -185,7 +139,7 @@ cv::Mat ink_coverage(std::string_view path_data, cv::Size area, const OutputSize
     cv::Mat coverage(shown.height, shown.width, CV_8UC1, cv::Scalar(0));
     if (area.width <= 0 || area.height <= 0)
         return coverage;
-    const std::vector<Edge> edges = placed_edges(path_polygons(path_data), placement(area, shown));
+    const std::vector<Edge> edges = placed_edges(polygons, placement(area, shown));
 
     constexpr float LINE_WEIGHT = 1.0f / SAMPLE_LINES_PER_PIXEL;
     RowCoverage row(shown.width);

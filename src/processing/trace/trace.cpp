@@ -9,7 +9,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,20 +16,6 @@
 namespace plumvera {
 
 namespace {
-
-void append_number(std::string& out, int value)
-{
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
-void append_point(std::string& out, const cv::Point& point)
-{
-    append_number(out, point.x);
-    out += ',';
-    append_number(out, point.y);
-}
 
 // Specks of ink and pinholes of paper smaller than this, in pixels, are the paper's grain and the
 // pen's skips, not strokes; the area floor never rises below it.
@@ -155,23 +140,6 @@ cv::Mat cleaned_ink(const cv::Mat& gray)
     return clean(gray, false).ink;
 }
 
-namespace {
-
-void append_subpath(std::string& path_data, const std::vector<cv::Point>& points)
-{
-    if (!path_data.empty())
-        path_data += ' ';
-    path_data += "M ";
-    append_point(path_data, points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        path_data += " L ";
-        append_point(path_data, points[i]);
-    }
-    path_data += " Z";
-}
-
-} // namespace
-
 TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
 {
     return trace(working, box, TraceBounds {});
@@ -212,23 +180,17 @@ TraceResult trace(
             + " pixel edges long, more than any signature has (at most "
             + std::to_string(bounds.most_smoothed_steps)
             + "): select the signature alone, or lighten it");
-    const std::vector<std::vector<cv::Point>> polygons = smooth_outlines(source, cleaned.ink, kept);
+    result.polygons = smooth_outlines(source, cleaned.ink, kept);
     long long corners = 0;
-    for (const auto& polygon : polygons)
+    for (const auto& polygon : result.polygons)
         corners += static_cast<long long>(polygon.size());
     if (corners > MOST_TRACED_CORNERS)
         throw too_many_corners("the picture would trace to " + std::to_string(corners) + " corners",
             MOST_TRACED_CORNERS);
-    std::string path_data;
-    for (const std::vector<cv::Point>& polygon : polygons) {
-        append_subpath(path_data, polygon);
-        ++result.subpaths;
-    }
     // The bitmap is the ink the path holds, in the cleaned ink's own buffer, which is done with.
     leave_out_small_shapes(cleaned.ink, cleaned.outlines, area_limit);
     cv::bitwise_not(cleaned.ink, cleaned.ink);
     result.bitmap = std::move(cleaned.ink);
-    result.path_data = std::move(path_data);
     return result;
 }
 

@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include <string_view>
+#include <vector>
 
 namespace plumvera {
 
@@ -25,12 +25,13 @@ public:
     using Error::Error;
 };
 
-// The document's path drawn as an SVG viewer draws the document: the path data ("M x,y L x,y ...
-// Z" for each outline, in the traced area's pixels) filled with the even-odd rule, its viewBox
-// (the traced area) scaled to the output size keeping its proportions and centred. Each pixel's
-// level is the share of it the ink covers, 0 to 255: exact along each of 16 lines across the
-// pixel's height, so the edges are anti-aliased as a viewer's are. Throws Error for path data it
-// cannot read, InkPictureTooLarge for a size ink_picture_size_allowed refuses.
-cv::Mat ink_coverage(std::string_view path_data, cv::Size area, const OutputSize& shown);
+// The document's path drawn as an SVG viewer draws the document (svg_document.h): the polygons
+// (closed, in the traced area's pixels) filled with the even-odd rule, its viewBox (the traced
+// area) scaled to the output size keeping its proportions and centred. Each pixel's level is the
+// share of it the ink covers, 0 to 255: exact along each of 16 lines across the pixel's height, so
+// the edges are anti-aliased as a viewer's are. Throws InkPictureTooLarge for a size
+// ink_picture_size_allowed refuses.
+cv::Mat ink_coverage(
+    const std::vector<std::vector<cv::Point>>& polygons, cv::Size area, const OutputSize& shown);
 
 } // namespace plumvera

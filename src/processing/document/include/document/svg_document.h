@@ -6,13 +6,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plumvera {
 
 // The SVG document of a traced area shown at the output size: an svg element with the width and
-// height first, then the namespace and a viewBox of the area's pixels; one even-odd black path (or
-// an empty line when there is none); the closing tag; no final line break.
-std::string svg_document(std::string_view path_data, cv::Size area, const OutputSize& shown);
+// height first, then the namespace and a viewBox of the area's pixels; one even-odd black path
+// whose data holds each polygon as "M x,y L x,y ... Z", one blank between them (or an empty line
+// when there is none); the closing tag; no final line break.
+std::string svg_document(
+    const std::vector<std::vector<cv::Point>>& polygons, cv::Size area, const OutputSize& shown);
 
 // Line breaks as the platform writes text: CR LF on Windows, LF elsewhere.
 std::string with_platform_line_endings(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plumvera {
 
@@ -16,10 +17,11 @@ struct TraceResult
     // cleaned as cleaned_ink() says, less the shapes and holes too small to trace (a hole left
     // out is filled). What the right pane shows and --bitmap writes: the document matches it.
     cv::Mat bitmap;
-    // The outlines as SVG path data ("M x,y L x,y ... Z" for each), in the bitmap's pixels; empty
-    // when there is no ink. The document is made of it when it is written (svg_document.h).
-    std::string path_data;
-    int subpaths = 0;
+    // The path's outlines: one closed polygon for each shape and hole traced, in the contour
+    // finder's order (a shape before the holes inside it), their corners whole numbers in the
+    // bitmap's pixels; none when there is no ink. Filled with the even-odd rule they are the ink.
+    // Both saved forms are made from them (svg_document.h, ink_raster.h).
+    std::vector<std::vector<cv::Point>> polygons;
 };
 
 // The ink of a working image as the tracer sees it (255 ink, 0 paper): levels below 128, its
