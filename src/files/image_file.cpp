@@ -60,14 +60,6 @@ ImageError image_error_of_failure(const std::exception_ptr& failure, const char*
     return ImageError(ImageProblem::damaged, otherwise);
 }
 
-// Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
-// alone.
-cv::Mat decode(std::span<const std::uint8_t> bytes, codecs::Mode mode)
-{
-    check_before_decoding(bytes);
-    return decode_with_codecs(bytes, mode);
-}
-
 // Reads a file and decodes it; errors name the file.
 template <typename Decode> cv::Mat read_and_decode(const fs::path& file, Decode&& decode_bytes)
 {
@@ -322,13 +314,6 @@ cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes)
 cv::Mat read_gray_image(const fs::path& file)
 {
     return read_and_decode(file, decode_gray);
-}
-
-cv::Mat read_rgba_image(const fs::path& file)
-{
-    return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
-        return to_rgba(decode(bytes, codecs::UNCHANGED));
-    });
 }
 
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)

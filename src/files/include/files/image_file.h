@@ -79,9 +79,6 @@ cv::Mat read_rgb_image(const std::filesystem::path& file);
 // without decoding its colours at all), otherwise exactly to_gray of read_rgb_image.
 cv::Mat read_gray_image(const std::filesystem::path& file);
 
-// Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.
-cv::Mat read_rgba_image(const std::filesystem::path& file);
-
 // An 8-bit gray image as PNG file content.
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray);
 
