@@ -406,7 +406,7 @@ TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
     EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut vectoritzar: s'ha produït un error inesperat"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
-    EXPECT_NE(errors.text().find("the trace failed"), std::string::npos) << errors.text();
+    EXPECT_EQ(errors.text(), "plumvera: vectorize: the trace failed\n");
 }
 
 // Lengths of the runs of outline-coloured and other pixels along a row of a picture.

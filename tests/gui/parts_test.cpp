@@ -3,6 +3,8 @@
 #include "app/control_bar.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
+#include "stderr_capture.h"
+#include "widgets/handler_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +18,51 @@
 
 #include <opencv2/core.hpp>
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
+
+// Handlers as the window's are: one whose body fails, one that logs a failure it has shown
+// from a helper, and one that runs the first inside it.
+void logging_helper()
+{
+    log_failure("the disc is full");
+}
+
+void failing_handler()
+{
+    guarded([] { throw std::runtime_error("the trace failed"); });
+}
+
+void logging_handler()
+{
+    guarded([] { logging_helper(); });
+}
+
+void outer_handler()
+{
+    guarded([] {
+        failing_handler();
+        logging_helper();
+    });
+}
+
+TEST(HandlerGuard, LabelsEachFailureWithTheHandlerItHappenedIn)
+{
+    StderrCapture errors;
+    failing_handler();
+    logging_handler();
+    outer_handler();
+    // Outside every handler a logged failure is labelled with the function that logs it.
+    logging_helper();
+    EXPECT_EQ(errors.text(),
+        "plumvera: failing_handler: the trace failed\n"
+        "plumvera: logging_handler: the disc is full\n"
+        "plumvera: failing_handler: the trace failed\n"
+        "plumvera: outer_handler: the disc is full\n"
+        "plumvera: logging_helper: the disc is full\n");
+}
 
 using Selections = std::vector<std::optional<plumvera::CropBox>>;
 

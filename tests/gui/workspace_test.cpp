@@ -606,6 +606,8 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
         EXPECT_NE(diagnostic.find(name), std::string::npos) << diagnostic;
+        // Labelled with the handler that read the file.
+        EXPECT_EQ(diagnostic.rfind("plumvera: open_file: ", 0), 0u) << diagnostic;
     }
 }
 
