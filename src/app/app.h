@@ -16,8 +16,8 @@
 #include <variant>
 
 class ControlBar;
-class QAction;
 class LeftPane;
+class QAction;
 class QBoxLayout;
 class QDragEnterEvent;
 class QDropEvent;

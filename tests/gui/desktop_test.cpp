@@ -133,6 +133,13 @@ TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(probe().status_line()->text(), "  Desat: una.svg");
     EXPECT_TRUE(std::filesystem::exists(folder / "una.svg"));
+
+    // The keypad's Enter vectorizes too, and Ctrl+Insert copies as Ctrl+C does.
+    probe().status_line()->clear();
+    press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
+    press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(probe().status_line()->text(), QString::fromUtf8("  Copiat al porta-retalls"));
 }
 
 // What "no és una imatge que es pugui llegir" goes on with: the formats that open.
