@@ -90,16 +90,6 @@ CropBox box_between(Point corner, Point opposite)
         std::max(corner.x, opposite.x), std::max(corner.y, opposite.y) };
 }
 
-std::optional<CropBox> canvas_to_image_box(
-    Point start, Point end, const Thumbnail& thumbnail, Size image)
-{
-    const CropBox box = box_between(
-        picture_edge_under(start, thumbnail, image), picture_edge_under(end, thumbnail, image));
-    if (box.x1 <= box.x0 || box.y1 <= box.y0)
-        return std::nullopt;
-    return box;
-}
-
 std::pair<Point, Point> image_box_to_canvas(
     const CropBox& box, const Thumbnail& thumbnail, Size image)
 {

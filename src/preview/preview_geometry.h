@@ -2,7 +2,6 @@
 
 #include "core/geometry.h"
 
-#include <optional>
 #include <utility>
 
 namespace plumvera {
@@ -61,12 +60,9 @@ Size fit_right_picture(Size image, Size card, int title_height);
 Point picture_edge_under(Point canvas_point, const Thumbnail& thumbnail, Size image);
 
 // The box between two picture pixel edges, corners ordered; empty when they share a row or column.
+// A selection dragged between two canvas points is the box between the edges under them: trimmed
+// to the picture, and empty when it misses the picture.
 CropBox box_between(Point corner, Point opposite);
-
-// The crop box under a selection dragged between two canvas points, trimmed to the picture; none
-// when it misses the picture.
-std::optional<CropBox> canvas_to_image_box(
-    Point start, Point end, const Thumbnail& thumbnail, Size image);
 
 // The canvas corners where a box of picture pixel edges is outlined: each edge at the first whole
 // canvas pixel at or after it. A box dragged between two canvas points is thus outlined exactly

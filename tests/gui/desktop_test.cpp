@@ -88,8 +88,9 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
     const QPoint to(logical.offset.x + 230, logical.offset.y + 120);
     drag(from, to);
     EXPECT_EQ(probe().crop_box(),
-        plumvera::canvas_to_image_box(
-            { from.x(), from.y() }, { to.x(), to.y() }, logical, { 3000, 2000 }));
+        plumvera::box_between(
+            plumvera::picture_edge_under({ from.x(), from.y() }, logical, { 3000, 2000 }),
+            plumvera::picture_edge_under({ to.x(), to.y() }, logical, { 3000, 2000 })));
 
     probe().vectorize();
     const QPixmap bitmap = probe().right_images().front()->pixmap();

@@ -11,6 +11,16 @@ using namespace plumvera;
 
 namespace {
 
+// The crop box of a selection dragged between two canvas points; none when it misses the picture.
+std::optional<CropBox> dragged_box(Point start, Point end, const Thumbnail& thumbnail, Size image)
+{
+    const CropBox box = box_between(
+        picture_edge_under(start, thumbnail, image), picture_edge_under(end, thumbnail, image));
+    if (box.width() <= 0 || box.height() <= 0)
+        return std::nullopt;
+    return box;
+}
+
 TEST(FitWithin, ScalesDownNeverUpKeepingProportions)
 {
     struct Case
@@ -125,7 +135,7 @@ TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
     EXPECT_EQ(right_title_band(150, 30), 30);
 }
 
-TEST(CanvasToImage, MapsTrimsAndRejects)
+TEST(DraggedBox, MapsTrimsAndRejects)
 {
     const Thumbnail thumbnail { { 10, 20 }, { 300, 200 } }; // 3000 x 2000 image at one tenth
     const Size image { 3000, 2000 };
@@ -162,10 +172,10 @@ TEST(CanvasToImage, MapsTrimsAndRejects)
             .expected = std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(canvas_to_image_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
+        EXPECT_EQ(dragged_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
 }
 
-TEST(CanvasToImage, EdgesOnACanvasPixelAreExactAtAnyScale)
+TEST(DraggedBox, EdgesOnACanvasPixelAreExactAtAnyScale)
 {
     // 1000 pixels over 300: canvas pixel 3 falls exactly on image pixel edge 10, which the
     // product 3 * (1000 / 300.0) misses by a hair; 4 falls between edges 13 and 14.
@@ -174,8 +184,7 @@ TEST(CanvasToImage, EdgesOnACanvasPixelAreExactAtAnyScale)
     EXPECT_EQ(picture_edge_under({ 3, 3 }, thumbnail, image), (Point { 10, 10 }));
     EXPECT_EQ(picture_edge_under({ 4, 6 }, thumbnail, image), (Point { 13, 20 }));
     EXPECT_EQ(picture_edge_under({ -1, 211 }, thumbnail, image), (Point { 0, 700 }));
-    EXPECT_EQ(
-        canvas_to_image_box({ 3, 6 }, { 30, 21 }, thumbnail, image), (CropBox { 10, 20, 100, 70 }));
+    EXPECT_EQ(dragged_box({ 3, 6 }, { 30, 21 }, thumbnail, image), (CropBox { 10, 20, 100, 70 }));
 }
 
 // The outline of a dragged box is where the pointer went, held to the picture: for pictures
