@@ -16,6 +16,7 @@
 #include "widgets/handler_guard.h"
 #include "widgets/wait_cursor.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ void App::show_status(const Status& status)
 
 void App::open_image()
 {
-    guarded("open_image", [this] {
+    guarded([this] {
         const QString path = dialogs_.open(this,
             { QStringLiteral("Selecciona la foto de signatura"),
                 { QStringLiteral("Imatges (%1)").arg(image_name_patterns()),
@@ -100,7 +101,7 @@ void App::open_image()
 bool App::open_file(const QString& path)
 {
     bool opened = false;
-    guarded("open_image", [&] {
+    guarded([&] {
         const WaitCursor busy;
         opened = show_opened(workbench_.read_photo(to_path(path)), QFileInfo(path).fileName());
     });
@@ -115,7 +116,7 @@ bool App::show_opened(
     // status line.
     if (const auto* failure = std::get_if<plumvera::OpenFailure>(&read)) {
         show_status(status::open_failed(failure->problem));
-        log_failure("open_image", failure->detail);
+        log_failure(failure->detail);
         return false;
     }
     auto& photo = std::get<plumvera::OpenedPhoto>(read);
@@ -134,14 +135,14 @@ bool App::show_opened(
     control_bar_->set_offsets(offsets);
     left_pane_->show_prepared(workbench_.working_image(), shown.first, shown.second);
     propose_output_size(std::nullopt);
-    control_bar_->allow_vectorize(true);
+    vectorize_action_->setEnabled(true);
     show_status(status::opened(name));
     return true;
 }
 
 void App::rebuild_working_image()
 {
-    guarded("rebuild_working_image", [this] {
+    guarded([this] {
         if (!workbench_.photo_is_open())
             return;
         workbench_.set_offsets(control_bar_->offsets());
@@ -151,7 +152,7 @@ void App::rebuild_working_image()
 
 void App::propose_offsets_for_signature(const plumvera::CropBox& box)
 {
-    guarded("propose_offsets_for_signature", [&] {
+    guarded([&] {
         if (!workbench_.photo_is_open())
             return;
         // The picture rebuilt first: should that fail, the sliders stay where they were.
@@ -163,9 +164,14 @@ void App::propose_offsets_for_signature(const plumvera::CropBox& box)
     });
 }
 
+void App::refuse_signature_box()
+{
+    guarded([this] { show_status(status::trace_failed(plumvera::TraceProblem::too_much_ink)); });
+}
+
 void App::propose_output_size(const std::optional<plumvera::CropBox>& selection)
 {
-    guarded("propose_output_size", [&] {
+    guarded([&] {
         std::optional<plumvera::OutputSize> proposal;
         if (selection)
             proposal = plumvera::proposed_output_size(selection->width(), selection->height());
@@ -179,7 +185,7 @@ void App::propose_output_size(const std::optional<plumvera::CropBox>& selection)
 
 void App::vectorize()
 {
-    guarded("vectorize", [this] {
+    guarded([this] {
         if (workbench_.photo_is_open())
             trace_what_is_shown();
     });
@@ -202,11 +208,12 @@ bool App::trace_what_is_shown()
         // a save traces again.
         show_status(status::trace_failed(failure->problem));
         if (failure->problem != plumvera::TraceProblem::too_much_ink)
-            log_failure("vectorize", failure->detail);
+            log_failure(failure->detail);
         return false;
     }
     right_pane_->show_bitmap(workbench_.traced()->bitmap);
-    control_bar_->allow_save(true);
+    save_action_->setEnabled(true);
+    copy_action_->setEnabled(true);
     show_status(workbench_.traced()->polygons.empty() ? status::no_ink_traced() : status::traced());
     return true;
 }
@@ -235,7 +242,7 @@ std::optional<plumvera::OutputSize> App::output_size_of_what_is_shown()
 
 void App::save_svg()
 {
-    guarded("save_svg", [this] {
+    guarded([this] {
         const auto size = output_size_of_what_is_shown();
         if (!size)
             return;
@@ -258,7 +265,7 @@ void App::save_svg()
             kind = plumvera::TraceFileKind::png;
         if (const auto failure = workbench_.save(target, *size, kind)) {
             show_status(status::save_failed(*failure));
-            log_failure("save_svg", failure->detail);
+            log_failure(failure->detail);
             return;
         }
         show_status(status::saved(QFileInfo(choice.path).fileName()));
@@ -267,7 +274,7 @@ void App::save_svg()
 
 void App::copy_trace()
 {
-    guarded("copy_trace", [this] {
+    guarded([this] {
         const auto size = output_size_of_what_is_shown();
         if (!size)
             return;
@@ -275,7 +282,7 @@ void App::copy_trace()
         auto copy = workbench_.copy(*size);
         if (const auto* failure = std::get_if<plumvera::SaveFailure>(&copy)) {
             show_status(status::copy_failed(*failure));
-            log_failure("copy_trace", failure->detail);
+            log_failure(failure->detail);
             return;
         }
         try {
@@ -290,7 +297,7 @@ void App::copy_trace()
 
 void App::paste_picture()
 {
-    guarded("paste_picture", [this] {
+    guarded([this] {
         const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
         const QImage picture
             = pasted && pasted->hasImage() ? qvariant_cast<QImage>(pasted->imageData()) : QImage();

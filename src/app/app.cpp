@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/logo.h"
 #include "app/resource_path.h"
 #include "app/window_geometry.h"
 #include "app/window_texts.h"
@@ -51,7 +52,7 @@ App::App(FileDialogs dialogs, plumvera::ImageWork work, QWidget* parent)
     setMinimumSize(geometry.minimum_width, geometry.minimum_height);
 
     build();
-    build_shortcuts();
+    build_actions();
     // No control is marked as the keyboard's until Tab or a click puts it there.
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
@@ -63,17 +64,19 @@ App::App(FileDialogs dialogs, plumvera::ImageWork work, QWidget* parent)
 void App::set_window_icon()
 {
     try {
+#ifdef _WIN32
+        // Windows loads the icon file itself, at 256 pixels, for the title bar and the task bar.
         const auto icon = resource_path("LogoTervask.ico");
         std::error_code error;
         if (!std::filesystem::exists(icon, error))
             return;
-#ifdef _WIN32
         set_native_window_icon(static_cast<std::uintptr_t>(winId()), icon);
 #else
-        // Elsewhere the toolkit reads the same icon file and gives it to the window manager.
-        const QIcon from_file(QString::fromStdU16String(icon.u16string()));
-        if (!from_file.isNull())
-            setWindowIcon(from_file);
+        // Elsewhere the toolkit reads the icon from the program's resources and gives it to the
+        // window manager.
+        const QIcon icon(ICON_RESOURCE);
+        if (!icon.isNull())
+            setWindowIcon(icon);
 #endif
     } catch (...) { }
 }

@@ -4,6 +4,8 @@
 #include "core/geometry.h"
 #include "workspace/workbench.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 
 class ControlBar;
 class LeftPane;
+class QAction;
 class QBoxLayout;
 class QDragEnterEvent;
 class QDropEvent;
@@ -54,7 +57,9 @@ private:
     void build_header(QBoxLayout* root);
     void build_footer(QBoxLayout* root);
     void build_main(QBoxLayout* root);
-    void build_shortcuts();
+    // The window's actions, each with its keys and its one enabled state, which the buttons share.
+    void build_actions();
+    QAction* add_action(const QList<QKeySequence>& keys, void (App::*handler)());
 
     // The actions, as the parts ask for them.
     void open_image();
@@ -79,6 +84,7 @@ private:
     // bitmap on the right; false, with the reason on the status line, when that fails.
     bool trace_what_is_shown();
     void drop_selection();
+    void refuse_signature_box();
     // The output size the fields propose: the selection's, or the whole image's.
     void propose_output_size(const std::optional<plumvera::CropBox>& selection);
     void show_status(const Status& status);
@@ -93,4 +99,13 @@ private:
     RightPane* right_pane_ = nullptr;
     ControlBar* control_bar_ = nullptr;
     QWidget* footer_ = nullptr;
+
+    // Open and paste are always enabled; vectorize once a photo is open; save and copy once it
+    // has been traced. Esc's drop of the selection is always enabled.
+    QAction* open_action_ = nullptr;
+    QAction* vectorize_action_ = nullptr;
+    QAction* save_action_ = nullptr;
+    QAction* copy_action_ = nullptr;
+    QAction* paste_action_ = nullptr;
+    QAction* drop_selection_action_ = nullptr;
 };

@@ -3,63 +3,31 @@
 #include "app/app.h"
 
 #include "app/control_bar.h"
-#include "app/resource_path.h"
+#include "app/logo.h"
 #include "app/status_texts.h"
 #include "app/window_texts.h"
-#include "files/image_file.h"
-#include "preview/display_image.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
 #include "widgets/handler_guard.h"
 #include "widgets/look.h"
-#include "widgets/qt_image.h"
 #include "widgets/widget_makers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
 
 constexpr int HEADER_HEIGHT = 80;
 constexpr int FOOTER_HEIGHT = 26;
-constexpr int LOGO_HEIGHT = 60;
 constexpr int EDGE_INSET = 16; // of the main area from the window's sides
 constexpr int CARD_GAP = 6; // on each card's inner side
 // The header title has 6 pixels of padding inside and 8 of spacing outside, above and below.
 constexpr int TITLE_PADDING = 6;
 constexpr int TITLE_SPACING = 8;
-
-// The first logo that exists and can be read: beside the program, then in the working folder.
-// It is made with as many pixels as the screen shows in its 60 logical pixels of height.
-std::optional<QPixmap> load_logo(double device_pixel_ratio)
-{
-    const int device_height
-        = std::max(LOGO_HEIGHT, static_cast<int>(std::lround(LOGO_HEIGHT * device_pixel_ratio)));
-    for (const auto& candidate :
-        { resource_path("LogoTervask.png"), std::filesystem::current_path() / "LogoTervask.png" }) {
-        std::error_code error;
-        if (!std::filesystem::exists(candidate, error))
-            continue;
-        try {
-            QPixmap logo = QPixmap::fromImage(to_qimage(
-                plumvera::scale_to_height(plumvera::read_rgba_image(candidate), device_height)));
-            logo.setDevicePixelRatio(static_cast<double>(device_height) / LOGO_HEIGHT);
-            return logo;
-        } catch (const std::exception&) {
-            // An unreadable logo is passed over.
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -79,12 +47,7 @@ void App::build_header(QBoxLayout* root)
     header_->setObjectName(QStringLiteral("header"));
     auto* row = bare_row(header_);
 
-    if (const auto logo = load_logo(devicePixelRatioF())) {
-        logo_ = new QLabel;
-        logo_->setPixmap(*logo);
-    } else {
-        logo_ = text_label(QStringLiteral("TERVASK"), FONT_HEADER_FALLBACK, TEXT_COLOUR);
-    }
+    logo_ = logo_label(LOGO_RESOURCE, devicePixelRatioF());
     logo_->setObjectName(QStringLiteral("logo"));
     logo_->setContentsMargins(16, 10, 16, 10);
     row->addWidget(logo_, 0, Qt::AlignVCenter);
@@ -136,12 +99,6 @@ void App::build_main(QBoxLayout* root)
         [this](plumvera::CropBox box) { propose_offsets_for_signature(box); });
     connect(left_pane_, &LeftPane::selection_changed, this,
         [this](std::optional<plumvera::CropBox> box) { propose_output_size(box); });
-    connect(left_pane_, &LeftPane::signature_box_refused, this, [this] {
-        guarded("signature_box_refused",
-            [this] { show_status(status::trace_failed(plumvera::TraceProblem::too_much_ink)); });
-    });
-    connect(control_bar_, &ControlBar::open_asked, this, [this] { open_image(); });
+    connect(left_pane_, &LeftPane::signature_box_refused, this, [this] { refuse_signature_box(); });
     connect(control_bar_, &ControlBar::offsets_changed, this, [this] { rebuild_working_image(); });
-    connect(control_bar_, &ControlBar::vectorize_asked, this, [this] { vectorize(); });
-    connect(control_bar_, &ControlBar::save_asked, this, [this] { save_svg(); });
 }

@@ -126,7 +126,6 @@ QWidget* ControlBar::build_tone_controls()
     auto* row = bare_row(controls);
     open_button_ = button(QStringLiteral("btn_open"), QStringLiteral("Obrir Imatge"), BUTTON_COLOUR,
         BUTTON_HOVER_COLOUR);
-    connect(open_button_, &QPushButton::clicked, this, &ControlBar::open_asked);
     row->addWidget(open_button_);
     row->addSpacing(BUTTON_GAP_RIGHT);
     add_slider(row, QStringLiteral("Brillantor"), brightness_slider_, brightness_value_,
@@ -137,8 +136,6 @@ QWidget* ControlBar::build_tone_controls()
     add_gap(row, SLIDER_SPACER);
     vectorize_button_ = button(QStringLiteral("btn_vec"), QStringLiteral("Vectoritzar"),
         ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
-    vectorize_button_->setEnabled(false);
-    connect(vectorize_button_, &QPushButton::clicked, this, &ControlBar::vectorize_asked);
     row->addWidget(vectorize_button_);
     row->addSpacing(BUTTON_GAP_RIGHT);
     return controls;
@@ -160,8 +157,6 @@ QWidget* ControlBar::build_output_controls()
     row->addSpacing(PX_RIGHT);
     save_button_ = button(QStringLiteral("btn_save"), QStringLiteral("Guardar SVG"),
         ACTION_BUTTON_COLOUR, ACTION_BUTTON_HOVER_COLOUR);
-    save_button_->setEnabled(false);
-    connect(save_button_, &QPushButton::clicked, this, &ControlBar::save_asked);
     row->addWidget(save_button_);
     row->addSpacing(SAVE_GAP_RIGHT - EDGE_INSET);
     return controls;
@@ -208,7 +203,7 @@ void ControlBar::add_slider(QHBoxLayout* row, const QString& caption, QSlider*& 
 
 void ControlBar::on_slider_moved(QSlider* slider, QLabel* value)
 {
-    guarded("on_slider_moved", [&] {
+    guarded([&] {
         value->setText(QString::fromStdString(plumvera::signed_value_text(offset_of(slider))));
         emit offsets_changed();
     });
@@ -245,24 +240,11 @@ std::optional<plumvera::OutputSize> ControlBar::output_size() const
     return plumvera::OutputSize { *width, *height };
 }
 
-void ControlBar::allow_vectorize(bool allowed)
+void ControlBar::use_actions(QAction* open, QAction* vectorize, QAction* save)
 {
-    vectorize_button_->setEnabled(allowed);
-}
-
-void ControlBar::allow_save(bool allowed)
-{
-    save_button_->setEnabled(allowed);
-}
-
-bool ControlBar::vectorize_allowed() const
-{
-    return vectorize_button_->isEnabled();
-}
-
-bool ControlBar::save_allowed() const
-{
-    return save_button_->isEnabled();
+    press_for(open_button_, open);
+    press_for(vectorize_button_, vectorize);
+    press_for(save_button_, save);
 }
 
 void ControlBar::show_status(const QString& text, const char* colour)
@@ -287,10 +269,15 @@ bool ControlBar::wrapped() const
 void ControlBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    guarded("ControlBar::resizeEvent", [this] { fit_to_width(); });
+    fit_to_width();
 }
 
 void ControlBar::fit_to_width()
+{
+    guarded([this] { move_output_controls(); });
+}
+
+void ControlBar::move_output_controls()
 {
     const bool narrow = width() < row_one_width_;
     if (narrow == wrapped())

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QAction;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -19,8 +20,9 @@ inline constexpr int SLIDER_STEPS_PER_UNIT = 100;
 
 // The bar below the panes: "Obrir Imatge", the brightness and contrast sliders with their values,
 // "Vectoritzar", the output's width and height, "Guardar SVG", and the status line. It says what
-// the user asked for and shows what it is told; on a window too narrow for its first row, the
-// output fields and "Guardar SVG" move to a second row of their own.
+// the user asked for and shows what it is told; its buttons carry out the window's actions; on a
+// window too narrow for its first row, the output fields and "Guardar SVG" move to a second row of
+// their own.
 class ControlBar : public QWidget
 {
     Q_OBJECT
@@ -37,10 +39,8 @@ public:
     // The output size the two fields hold; none unless both are whole numbers above zero.
     std::optional<plumvera::OutputSize> output_size() const;
 
-    void allow_vectorize(bool allowed);
-    void allow_save(bool allowed);
-    bool vectorize_allowed() const;
-    bool save_allowed() const;
+    // The buttons carry out the window's actions, enabled as the actions are.
+    void use_actions(QAction* open, QAction* vectorize, QAction* save);
 
     // A text of the status catalogue (status_texts.h), in its colour.
     void show_status(const QString& text, const char* colour);
@@ -51,11 +51,8 @@ public:
     bool wrapped() const;
 
 signals:
-    void open_asked();
     // A slider moved: the offsets it and the other now stand at.
     void offsets_changed();
-    void vectorize_asked();
-    void save_asked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,7 +65,9 @@ private:
     void add_slider(QHBoxLayout* row, const QString& caption, QSlider*& slider, QLabel*& value,
         const char* slider_name, const char* value_name);
     void on_slider_moved(QSlider* slider, QLabel* value);
+    // The output controls on row 1, or on row 2 on a window too narrow for them.
     void fit_to_width();
+    void move_output_controls();
 
     QPushButton* open_button_ = nullptr;
     QSlider* brightness_slider_ = nullptr;

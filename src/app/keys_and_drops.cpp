@@ -7,13 +7,13 @@
 #include "preview/left_pane.h"
 #include "widgets/handler_guard.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QShortcut>
 #include <QUrl>
 
 #include <optional>
@@ -60,34 +60,34 @@ protected:
 
 } // namespace
 
-void App::build_shortcuts()
+QAction* App::add_action(const QList<QKeySequence>& keys, void (App::*handler)())
 {
-    // A standard key is taken with every binding the platform gives it.
-    const auto bind = [this](auto keys, auto action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_image(); });
-    // The keys do what the buttons do, and nothing while a button is disabled.
-    const auto save_when_enabled = [this] {
-        if (control_bar_->save_allowed())
-            save_svg();
-    };
-    const auto vectorize_when_enabled = [this] {
-        if (control_bar_->vectorize_allowed())
-            vectorize();
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), save_when_enabled);
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), vectorize_when_enabled);
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), vectorize_when_enabled);
-    bind(QKeySequence(Qt::Key_Escape), [this] { drop_selection(); });
-    // Copy and paste as the platform has them (Ctrl+C and Ctrl+V, and Ctrl+Insert and
-    // Shift+Insert on Windows and Linux); in a resolution field paste, and copy of a selected
-    // text, are the field's own.
-    bind(QKeySequence::Copy, [this] {
-        if (control_bar_->save_allowed())
-            copy_trace();
-    });
-    bind(QKeySequence::Paste, [this] { paste_picture(); });
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    return action;
+}
+
+void App::build_actions()
+{
+    // A standard key is taken with every binding the platform gives it: copy and paste are
+    // Ctrl+C and Ctrl+V, and Ctrl+Insert and Shift+Insert on Windows and Linux. In a resolution
+    // field paste, and copy of a selected text, are the field's own.
+    open_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Open), &App::open_image);
+    vectorize_action_ = add_action(
+        { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) },
+        &App::vectorize);
+    save_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Save), &App::save_svg);
+    copy_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Copy), &App::copy_trace);
+    paste_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Paste), &App::paste_picture);
+    drop_selection_action_
+        = add_action(QKeySequence::keyBindings(QKeySequence::Cancel), &App::drop_selection);
+    vectorize_action_->setEnabled(false);
+    save_action_->setEnabled(false);
+    copy_action_->setEnabled(false);
+    control_bar_->use_actions(open_action_, vectorize_action_, save_action_);
+
     auto* copy_from_fields = new CopyFromEmptySelection(this);
     for (QLineEdit* field : control_bar_->findChildren<QLineEdit*>())
         field->installEventFilter(copy_from_fields);
@@ -95,7 +95,7 @@ void App::build_shortcuts()
 
 void App::drop_selection()
 {
-    guarded("drop_selection", [this] {
+    guarded([this] {
         // As a click without movement: no selection, and the fields follow the whole image.
         left_pane_->drop_selection();
     });
@@ -109,7 +109,7 @@ void App::dragEnterEvent(QDragEnterEvent* event)
 
 void App::dropEvent(QDropEvent* event)
 {
-    guarded("drop", [&] {
+    guarded([&] {
         if (!has_names(event->mimeData()))
             return;
         event->acceptProposedAction();

@@ -40,18 +40,6 @@ std::vector<std::string> picture_format_names()
     return { std::begin(PICTURE_FORMAT_NAME_LIST), std::end(PICTURE_FORMAT_NAME_LIST) };
 }
 
-namespace {
-
-// Decodes with OpenCV's codecs; every way decoding can fail is an ImageError with the reason
-// alone.
-cv::Mat decode(std::span<const std::uint8_t> bytes, codecs::Mode mode)
-{
-    check_before_decoding(bytes);
-    return decode_with_codecs(bytes, mode);
-}
-
-} // namespace
-
 ImageProblem problem_of_failure(const std::exception_ptr& failure)
 {
     try {
@@ -71,13 +59,6 @@ cv::Mat decode_gray_image(std::span<const std::uint8_t> bytes)
 cv::Mat read_gray_image(const fs::path& file)
 {
     return read_and_decode(file, decode_gray_image);
-}
-
-cv::Mat read_rgba_image(const fs::path& file)
-{
-    return read_and_decode(file, [](std::span<const std::uint8_t> bytes) {
-        return to_rgba(decode(bytes, codecs::UNCHANGED));
-    });
 }
 
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray)

@@ -1,4 +1,4 @@
-// The left card: the working image on its canvas, and the crop selection drawn over it.
+// The left card: the working image on its view, and the crop selection drawn over it.
 #include "preview/left_pane.h"
 
 #include "platform/image_memory.h"
@@ -17,22 +17,16 @@
 
 namespace {
 
-constexpr int CANVAS_MARGIN = 8;
-const QString PICTURE_TAG = QStringLiteral("img");
+constexpr int VIEW_MARGIN = 8;
 
-Canvas::Outline outline_style()
-{
-    return { QColor(SELECTION_OUTLINE_COLOUR), 2, { 6, 3 } };
-}
-
-QPointF to_qt(const plumvera::CanvasPoint& point)
-{
-    return { point.x, point.y };
-}
-
-plumvera::CanvasPoint from_qt(QPointF point)
+plumvera::Point from_qt(QPoint point)
 {
     return { point.x(), point.y() };
+}
+
+QPointF to_qt(plumvera::Point point)
+{
+    return QPointF(point.x, point.y);
 }
 
 } // namespace
@@ -47,29 +41,26 @@ LeftPane::LeftPane(QWidget* parent)
     auto* title = card_title(QStringLiteral("ORIGINAL  |  MONOCROM"));
     title->setObjectName(QStringLiteral("left_title"));
     layout->addWidget(title, 0, Qt::AlignLeft | Qt::AlignTop);
-    canvas_ = new Canvas;
-    canvas_->setObjectName(QStringLiteral("canvas"));
-    set_background(canvas_, CARD_BACKGROUND);
-    auto* canvas_margins = new QVBoxLayout;
-    canvas_margins->setContentsMargins(CANVAS_MARGIN, 0, CANVAS_MARGIN, CANVAS_MARGIN);
-    canvas_margins->addWidget(canvas_);
-    layout->addLayout(canvas_margins, 1);
-    hint_id_ = canvas_->create_text(QPointF(10, 10), QStringLiteral("Obre una foto de signatura"),
-        make_font(FONT_CANVAS_HINT), QColor(QUIET_TEXT_COLOUR));
-    connect(canvas_, &Canvas::pressed, this, [this](QPointF point) { on_press(point); });
-    connect(canvas_, &Canvas::dragged, this, [this](QPointF point) { on_drag(point); });
-    connect(canvas_, &Canvas::released, this, [this](QPointF point) { on_release(point); });
-    connect(canvas_, &Canvas::resized, this, [this] { on_canvas_resize(); });
-    connect(canvas_, &Canvas::double_clicked, this,
-        [this](QPointF) { guarded("select_signature", [this] { select_signature(); }); });
+    view_ = new PictureView;
+    view_->setObjectName(QStringLiteral("canvas"));
+    set_background(view_, CARD_BACKGROUND);
+    auto* view_margins = new QVBoxLayout;
+    view_margins->setContentsMargins(VIEW_MARGIN, 0, VIEW_MARGIN, VIEW_MARGIN);
+    view_margins->addWidget(view_);
+    layout->addLayout(view_margins, 1);
+    connect(view_, &PictureView::pressed, this, [this](QPoint point) { on_press(point); });
+    connect(view_, &PictureView::dragged, this, [this](QPoint point) { on_drag(point); });
+    connect(view_, &PictureView::released, this, [this](QPoint point) { on_release(point); });
+    connect(view_, &PictureView::resized, this, [this] { on_view_resize(); });
+    connect(view_, &PictureView::double_clicked, this, [this] { on_double_click(); });
 }
 
 std::pair<plumvera::Thumbnail, QImage> LeftPane::prepare(const cv::Mat& gray) const
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const plumvera::Thumbnail place
-        = plumvera::place_left_thumbnail(size_of(gray), reported_size(canvas_));
-    return { place, screen_picture(gray, place.size, canvas_->devicePixelRatioF()) };
+        = plumvera::place_left_thumbnail(size_of(gray), reported_size(view_));
+    return { place, screen_picture(gray, place.size, view_->devicePixelRatioF()) };
 }
 
 void LeftPane::show_prepared(
@@ -77,15 +68,9 @@ void LeftPane::show_prepared(
 {
     shown_ = gray;
     place_ = place;
-    canvas_->delete_tagged(PICTURE_TAG);
-    if (hint_id_) {
-        canvas_->delete_item(*hint_id_);
-        hint_id_.reset();
-    }
-    canvas_->create_picture(QPointF(place_.offset.x, place_.offset.y), picture,
-        QSizeF(place_.size.width, place_.size.height), PICTURE_TAG);
-    if (outline_id_)
-        canvas_->raise_item(*outline_id_);
+    view_->show_picture(
+        picture, QRectF(to_qt(place_.offset), QSizeF(place_.size.width, place_.size.height)));
+    draw_outline();
 }
 
 void LeftPane::show_picture(const cv::Mat& gray)
@@ -96,11 +81,9 @@ void LeftPane::show_picture(const cv::Mat& gray)
 
 void LeftPane::clear_selection()
 {
-    if (outline_id_)
-        canvas_->delete_item(*outline_id_);
-    outline_id_.reset();
-    selection_start_.reset();
-    selection_end_.reset();
+    selection_.reset();
+    drag_.reset();
+    draw_outline();
 }
 
 void LeftPane::drop_selection()
@@ -127,82 +110,81 @@ void LeftPane::select_signature()
     }
     plumvera::give_back_spare_memory(plumvera::SpareMemory::heap);
     const plumvera::CropBox box = *found;
-    const auto [start, end] = plumvera::image_box_to_canvas(box, place_, size_of(shown_));
-    selection_start_ = start;
-    selection_end_ = end;
-    draw_outline(to_qt(start), to_qt(end));
+    drag_.reset();
+    selection_ = box;
+    draw_outline();
     emit signature_selected(box);
     emit selection_changed(crop_box());
 }
 
 std::optional<plumvera::CropBox> LeftPane::crop_box() const
 {
-    if (!selection_start_ || !selection_end_ || !shows_picture())
+    if (!selection_ || !shows_picture() || selection_->width() <= 0 || selection_->height() <= 0)
         return std::nullopt;
-    return plumvera::canvas_to_image_box(
-        *selection_start_, *selection_end_, place_, size_of(shown_));
+    return selection_;
 }
 
-void LeftPane::on_press(QPointF point)
+void LeftPane::on_press(QPoint point)
 {
-    guarded("on_press", [&] {
+    guarded([&] {
         if (!shows_picture())
             return;
-        selection_start_ = selection_end_ = from_qt(point);
-        draw_outline(point, point);
+        const plumvera::Point pressed_at = from_qt(point);
+        drag_ = Drag { pressed_at,
+            plumvera::picture_edge_under(pressed_at, place_, size_of(shown_)) };
+        drag_to(point);
     });
 }
 
-void LeftPane::on_drag(QPointF point)
+void LeftPane::on_drag(QPoint point)
 {
-    guarded("on_drag", [&] {
-        if (!selection_start_)
-            return;
-        selection_end_ = from_qt(point);
-        if (outline_id_)
-            canvas_->move_rectangle(
-                *outline_id_, on_picture(*selection_start_), on_picture(*selection_end_));
+    guarded([&] {
+        if (drag_)
+            drag_to(point);
     });
 }
 
-void LeftPane::on_release(QPointF point)
+void LeftPane::on_release(QPoint point)
 {
-    guarded("on_release", [&] {
-        if (!selection_start_)
+    guarded([&] {
+        if (!drag_)
             return;
-        selection_end_ = from_qt(point);
-        if (!plumvera::is_kept_selection(*selection_start_, *selection_end_))
+        drag_to(point);
+        const bool kept = plumvera::is_kept_selection(drag_->pressed_at, from_qt(point));
+        drag_.reset();
+        if (!kept)
             clear_selection();
         emit selection_changed(crop_box());
     });
 }
 
-void LeftPane::on_canvas_resize()
+void LeftPane::on_double_click()
 {
-    guarded("on_canvas_resize", [this] {
-        if (!shows_picture())
-            return;
-        const plumvera::Thumbnail before = place_;
-        show_picture(shown_);
-        if (!selection_start_ || !selection_end_)
-            return;
-        const auto [start, end] = plumvera::remap_selection(
-            *selection_start_, *selection_end_, before, place_, size_of(shown_));
-        selection_start_ = start;
-        selection_end_ = end;
-        draw_outline(to_qt(start), to_qt(end));
+    guarded([this] { select_signature(); });
+}
+
+void LeftPane::on_view_resize()
+{
+    guarded([this] {
+        if (shows_picture())
+            show_picture(shown_);
     });
 }
 
-void LeftPane::draw_outline(QPointF corner, QPointF opposite)
+void LeftPane::drag_to(QPoint point)
 {
-    if (outline_id_)
-        canvas_->delete_item(*outline_id_);
-    outline_id_ = canvas_->create_rectangle(
-        on_picture(from_qt(corner)), on_picture(from_qt(opposite)), outline_style());
+    selection_ = plumvera::box_between(
+        drag_->anchor, plumvera::picture_edge_under(from_qt(point), place_, size_of(shown_)));
+    draw_outline();
 }
 
-QPointF LeftPane::on_picture(const plumvera::CanvasPoint& point) const
+void LeftPane::draw_outline()
 {
-    return to_qt(plumvera::held_to_thumbnail(point, place_));
+    if (!selection_ || !shows_picture()) {
+        view_->show_outline(std::nullopt);
+        return;
+    }
+    const auto [corner, opposite]
+        = plumvera::image_box_to_canvas(*selection_, place_, size_of(shown_));
+    view_->show_outline(QRectF(to_qt(corner), to_qt(opposite)));
 }

@@ -15,14 +15,21 @@ int scaled_rounded(int a, int b, int c)
     return static_cast<int>((2LL * a * b + c) / (2LL * c));
 }
 
-constexpr double EDGE_TOLERANCE = 1e-6;
-
-int truncate_near_edge(double value)
+// The pixel edge of a picture of `pixels` shown over `shown` canvas pixels at a canvas offset
+// from the picture's side, held to the picture; in whole numbers, so that an edge that falls
+// exactly on a canvas pixel is never lost to rounding.
+int edge_at(int offset, int shown, int pixels)
 {
-    const double nearest = std::round(value);
-    if (std::abs(value - nearest) < EDGE_TOLERANCE)
-        return static_cast<int>(nearest);
-    return static_cast<int>(std::trunc(value));
+    const long long scaled = static_cast<long long>(offset) * pixels;
+    const long long edge = scaled / shown - ((scaled % shown != 0 && scaled < 0) ? 1 : 0);
+    return static_cast<int>(std::clamp<long long>(edge, 0, pixels));
+}
+
+// The first whole canvas pixel at or after a picture pixel edge.
+int canvas_at(int edge, int shown, int pixels)
+{
+    const long long scaled = static_cast<long long>(edge) * shown;
+    return static_cast<int>((scaled + pixels - 1) / pixels);
 }
 
 } // namespace
@@ -71,62 +78,33 @@ Size fit_right_picture(Size image, Size card, int title_height)
     return fit_within(image, { card.width - 2 * MARGIN, band - 2 * MARGIN });
 }
 
-CanvasPoint held_to_thumbnail(CanvasPoint point, const Thumbnail& thumbnail)
+Point picture_edge_under(Point canvas_point, const Thumbnail& thumbnail, Size image)
 {
-    return { std::clamp(point.x, static_cast<double>(thumbnail.offset.x),
-                 static_cast<double>(thumbnail.offset.x + thumbnail.size.width)),
-        std::clamp(point.y, static_cast<double>(thumbnail.offset.y),
-            static_cast<double>(thumbnail.offset.y + thumbnail.size.height)) };
+    return { edge_at(canvas_point.x - thumbnail.offset.x, thumbnail.size.width, image.width),
+        edge_at(canvas_point.y - thumbnail.offset.y, thumbnail.size.height, image.height) };
 }
 
-std::optional<CropBox> canvas_to_image_box(
-    CanvasPoint start, CanvasPoint end, const Thumbnail& thumbnail, Size image)
+CropBox box_between(Point corner, Point opposite)
 {
-    const double sx = std::min(start.x, end.x);
-    const double sy = std::min(start.y, end.y);
-    const double ex = std::max(start.x, end.x);
-    const double ey = std::max(start.y, end.y);
-    const double fx = static_cast<double>(image.width) / thumbnail.size.width;
-    const double fy = static_cast<double>(image.height) / thumbnail.size.height;
-    const CropBox box {
-        truncate_near_edge(std::max(0.0, (sx - thumbnail.offset.x) * fx)),
-        truncate_near_edge(std::max(0.0, (sy - thumbnail.offset.y) * fy)),
-        truncate_near_edge(
-            std::min(static_cast<double>(image.width), (ex - thumbnail.offset.x) * fx)),
-        truncate_near_edge(
-            std::min(static_cast<double>(image.height), (ey - thumbnail.offset.y) * fy)),
-    };
-    if (box.x1 <= box.x0 || box.y1 <= box.y0)
-        return std::nullopt;
-    return box;
+    return { std::min(corner.x, opposite.x), std::min(corner.y, opposite.y),
+        std::max(corner.x, opposite.x), std::max(corner.y, opposite.y) };
 }
 
-std::pair<CanvasPoint, CanvasPoint> image_box_to_canvas(
+std::pair<Point, Point> image_box_to_canvas(
     const CropBox& box, const Thumbnail& thumbnail, Size image)
 {
-    const double sx = static_cast<double>(thumbnail.size.width) / image.width;
-    const double sy = static_cast<double>(thumbnail.size.height) / image.height;
-    return {
-        { thumbnail.offset.x + box.x0 * sx, thumbnail.offset.y + box.y0 * sy },
-        { thumbnail.offset.x + box.x1 * sx, thumbnail.offset.y + box.y1 * sy },
+    const auto at = [&](int x, int y) {
+        return Point { thumbnail.offset.x + canvas_at(x, thumbnail.size.width, image.width),
+            thumbnail.offset.y + canvas_at(y, thumbnail.size.height, image.height) };
     };
+    return { at(box.x0, box.y0), at(box.x1, box.y1) };
 }
 
-bool is_kept_selection(CanvasPoint start, CanvasPoint end)
+bool is_kept_selection(Point start, Point end)
 {
-    constexpr double SMALLEST_SELECTION = 5;
+    constexpr int SMALLEST_SELECTION = 5;
     return std::abs(end.x - start.x) >= SMALLEST_SELECTION
         && std::abs(end.y - start.y) >= SMALLEST_SELECTION;
-}
-
-Selection remap_selection(
-    CanvasPoint start, CanvasPoint end, const Thumbnail& before, const Thumbnail& after, Size image)
-{
-    const auto box = canvas_to_image_box(start, end, before, image);
-    if (!box)
-        return { start, end };
-    const auto [new_start, new_end] = image_box_to_canvas(*box, after, image);
-    return { new_start, new_end };
 }
 
 } // namespace plumvera

@@ -2,7 +2,6 @@
 
 #include "core/geometry.h"
 
-#include <optional>
 #include <utility>
 
 namespace plumvera {
@@ -19,14 +18,6 @@ struct Point
     int x = 0;
     int y = 0;
     bool operator==(const Point&) const = default;
-};
-
-// A point on a canvas: whole numbers from the pointer, real numbers once a resize has moved it.
-struct CanvasPoint
-{
-    double x = 0;
-    double y = 0;
-    bool operator==(const CanvasPoint&) const = default;
 };
 
 // Where a scaled picture lies on a canvas: its top-left corner and its size, in canvas pixels.
@@ -63,37 +54,24 @@ int right_title_band(int card_height, int title_height);
 // round, so that a picture of any proportions stays inside the card's border and below its title.
 Size fit_right_picture(Size image, Size card, int title_height);
 
-// A canvas point held to the picture on it: the selection's outline is drawn there, never over
-// the pane's background.
-CanvasPoint held_to_thumbnail(CanvasPoint point, const Thumbnail& thumbnail);
+// The selection is kept in the picture's pixels and only drawn on the canvas. A pointer position,
+// in whole canvas pixels, falls on the picture pixel edge at or before it, held to the picture:
+// from 0 to the image's size each way.
+Point picture_edge_under(Point canvas_point, const Thumbnail& thumbnail, Size image);
 
-// The crop box under a canvas selection, trimmed to the picture; none when it misses the picture.
-// Corners that a resize put within a millionth of a pixel of a pixel edge count as on that edge,
-// so mapping a box to the canvas and back gives the same box however often it is done.
-std::optional<CropBox> canvas_to_image_box(
-    CanvasPoint start, CanvasPoint end, const Thumbnail& thumbnail, Size image);
+// The box between two picture pixel edges, corners ordered; empty when they share a row or column.
+// A selection dragged between two canvas points is the box between the edges under them: trimmed
+// to the picture, and empty when it misses the picture.
+CropBox box_between(Point corner, Point opposite);
 
-// The canvas corners of a crop box on the picture now drawn, as real numbers.
-std::pair<CanvasPoint, CanvasPoint> image_box_to_canvas(
+// The canvas corners where a box of picture pixel edges is outlined: each edge at the first whole
+// canvas pixel at or after it. A box dragged between two canvas points is thus outlined exactly
+// where it was dragged, held to the picture, as the picture is never shown larger than it is.
+std::pair<Point, Point> image_box_to_canvas(
     const CropBox& box, const Thumbnail& thumbnail, Size image);
-
-// A selection's two corners on the canvas: the anchor and the moving corner.
-struct Selection
-{
-    CanvasPoint start;
-    CanvasPoint end;
-    bool operator==(const Selection&) const = default;
-};
 
 // A selection at least 5 canvas pixels wide and high; a smaller one, a click without movement
 // among them, is dropped when the button is released.
-bool is_kept_selection(CanvasPoint start, CanvasPoint end);
-
-// Where a selection goes when the picture under it moves from one place on the canvas to
-// another (the canvas changed size): the part on the picture, trimmed to it and aligned to
-// whole image pixels, on the picture's new place. A selection that misses the picture stays
-// where it was drawn.
-Selection remap_selection(CanvasPoint start, CanvasPoint end, const Thumbnail& before,
-    const Thumbnail& after, Size image);
+bool is_kept_selection(Point start, Point end);
 
 } // namespace plumvera

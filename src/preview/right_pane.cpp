@@ -31,6 +31,17 @@ RightPane::RightPane(QWidget* parent)
     hint_ = text_label(QStringLiteral("El SVG apareixerà aqui"), FONT_LABEL, QUIET_TEXT_COLOUR);
     hint_->setObjectName(QStringLiteral("right_hint"));
     layout_->addWidget(hint_, 0, 0, 2, 1, Qt::AlignCenter);
+    picture_ = new QLabel;
+    picture_->setObjectName(QStringLiteral("right_picture"));
+    // The picture takes the card's size as it is; its own size must not widen the card.
+    picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setFrameShape(QFrame::NoFrame);
+    picture_->setFocusPolicy(Qt::NoFocus);
+    picture_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: none; }").arg(text_of(CARD_BACKGROUND)));
+    layout_->addWidget(picture_, 1, 0, Qt::AlignCenter);
+    picture_->hide();
 }
 
 void RightPane::show_bitmap(const cv::Mat& bitmap)
@@ -39,49 +50,35 @@ void RightPane::show_bitmap(const cv::Mat& bitmap)
     const plumvera::Size size = plumvera::fit_right_picture(
         size_of(bitmap), reported_size(this), title_->sizeHint().height());
     // A resize that leaves this bitmap's fitted size as it is has nothing to redo.
-    if (bitmap.data == bitmap_.data && !pictures_.empty()
-        && pictures_.back()->pixmap().deviceIndependentSize().toSize()
-            == QSize(size.width, size.height))
+    if (bitmap.data == bitmap_.data && !picture_->isHidden()
+        && picture_->pixmap().deviceIndependentSize().toSize() == QSize(size.width, size.height))
         return;
     const QPixmap picture = QPixmap::fromImage(screen_picture(bitmap, size, devicePixelRatioF()));
 
-    remove_pictures();
     bitmap_ = bitmap;
     hint_->hide();
-
-    auto* label = new QLabel(this);
-    // The picture takes the card's size as it is; its own size must not widen the card.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(picture);
-    label->setFrameShape(QFrame::NoFrame);
-    label->setFocusPolicy(Qt::NoFocus);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: none; }").arg(text_of(CARD_BACKGROUND)));
-    layout_->addWidget(label, 1, 0, Qt::AlignCenter);
+    picture_->setPixmap(picture);
+    picture_->show();
     layout_->activate();
-    label->show();
-    pictures_.push_back(label);
 }
 
 void RightPane::clear()
 {
-    remove_pictures();
+    picture_->hide();
+    picture_->clear();
     bitmap_ = cv::Mat();
     hint_->show();
-}
-
-void RightPane::remove_pictures()
-{
-    for (QLabel* old : pictures_)
-        delete old;
-    pictures_.clear();
 }
 
 void RightPane::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    guarded("RightPane::resizeEvent", [this] {
+    fit_to_card();
+}
+
+void RightPane::fit_to_card()
+{
+    guarded([this] {
         if (!bitmap_.empty())
             show_bitmap(bitmap_);
     });

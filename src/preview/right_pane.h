@@ -4,8 +4,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <vector>
-
 class QGridLayout;
 class QLabel;
 
@@ -22,8 +20,8 @@ public:
 
     QLabel* hint() const { return hint_; }
     QLabel* title() const { return title_; }
-    // The pictures on the card: one once a bitmap is shown.
-    const std::vector<QLabel*>& pictures() const { return pictures_; }
+    // The one label that shows the bitmap: hidden while the hint is shown.
+    QLabel* picture() const { return picture_; }
     // The bitmap shown; empty while the hint is.
     const cv::Mat& bitmap() const { return bitmap_; }
 
@@ -31,11 +29,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void remove_pictures();
+    void fit_to_card();
 
     QGridLayout* layout_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* hint_ = nullptr;
-    std::vector<QLabel*> pictures_;
+    QLabel* picture_ = nullptr;
     cv::Mat bitmap_; // the bitmap shown, sharing the caller's pixels
 };

@@ -1,5 +1,6 @@
 #include "widgets/widget_makers.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,4 +87,11 @@ QLabel* card_title(const QString& text)
     auto* title = text_label(text, FONT_TITLE, TITLE_COLOUR);
     title->setContentsMargins(CARD_TITLE_LEFT, CARD_TITLE_ABOVE, 0, CARD_TITLE_BELOW);
     return title;
+}
+
+void press_for(QPushButton* button, QAction* action)
+{
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QAction;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -34,6 +35,10 @@ void style_as_card(QFrame* frame, const QString& name);
 // A push button of the window's size and colours, reached with Tab but not taken by a click.
 QPushButton* button(
     const QString& name, const QString& text, const char* colour, const char* hover);
+
+// The button carries out the action and is enabled exactly when the action is: the action holds
+// the one enabled state its button and its keys share.
+void press_for(QPushButton* button, QAction* action);
 
 // A card's title, at its top-left.
 QLabel* card_title(const QString& text);

@@ -53,7 +53,8 @@ struct AppProbe
     QLineEdit* width_field() const { return named<QLineEdit>("ent_w"); }
     QLineEdit* height_field() const { return named<QLineEdit>("ent_h"); }
     QLabel* status_line() const { return named<QLabel>("status"); }
-    Canvas* canvas() const { return named<Canvas>("canvas"); }
+    // The left pane's drawing area, where the pointer selects.
+    PictureView* canvas() const { return named<PictureView>("canvas"); }
     QFrame* right_card() const { return named<QFrame>("right_card"); }
     QLabel* right_hint() const { return named<QLabel>("right_hint"); }
     QWidget* header() const { return named<QWidget>("header"); }
@@ -61,11 +62,13 @@ struct AppProbe
     QWidget* control_bar() const { return named<QWidget>("control_bar"); }
     QWidget* footer() const { return named<QWidget>("footer"); }
     QLabel* logo() const { return named<QLabel>("logo"); }
-    // The pictures the right pane shows.
+    // The pictures the right pane shows: its one picture label, once it shows a trace.
     std::vector<QLabel*> right_images() const
     {
-        const auto& pictures = app.right_pane().pictures();
-        return { pictures.begin(), pictures.end() };
+        QLabel* picture = app.right_pane().picture();
+        if (picture->isHidden())
+            return {};
+        return { picture };
     }
 
     const cv::Mat& working_image() const { return app.workbench().working_image(); }
@@ -87,10 +90,13 @@ struct AppProbe
         return plumvera::with_platform_line_endings(
             plumvera::svg_document(traced_polygons(), traced_area(), { width, height }));
     }
-    const auto& selection_start() const { return app.left_pane().selection_start(); }
-    const auto& selection_end() const { return app.left_pane().selection_end(); }
-    auto selection_outline() const { return app.left_pane().selection_outline(); }
-    auto canvas_hint() const { return app.left_pane().hint(); }
+    // The selection kept or being dragged, in picture pixels, and its outline as drawn.
+    const auto& selection() const { return app.left_pane().selection(); }
+    const std::optional<QRectF>& selection_outline() const
+    {
+        return app.left_pane().view()->outline();
+    }
+    bool shows_canvas_hint() const { return app.left_pane().view()->shows_hint(); }
     plumvera::Point picture_offset() const { return app.left_pane().picture_place().offset; }
     plumvera::Size picture_size() const { return app.left_pane().picture_place().size; }
     std::optional<plumvera::CropBox> crop_box() const { return app.left_pane().crop_box(); }

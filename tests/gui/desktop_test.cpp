@@ -73,36 +73,31 @@ TEST_F(Desktop, PicturesHaveThePixelsOfTheScreenAndGeometryStaysLogical)
         EXPECT_EQ(ratio, 2.0);
     }
     open(photo("una.png", 3000, 2000));
-    const Canvas* canvas = probe().canvas();
+    const PictureView* canvas = probe().canvas();
     const plumvera::Thumbnail logical
         = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
     EXPECT_EQ(probe().picture_offset(), logical.offset);
     EXPECT_EQ(probe().picture_size(), logical.size);
 
-    const auto* picture = canvas->items().front().as<Canvas::Picture>();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->size, QSizeF(logical.size.width, logical.size.height));
-    EXPECT_EQ(picture->image.size(),
+    EXPECT_EQ(canvas->picture_place().size(), QSizeF(logical.size.width, logical.size.height));
+    EXPECT_EQ(canvas->picture().size(),
         QSize(std::lround(logical.size.width * ratio), std::lround(logical.size.height * ratio)));
-    EXPECT_NEAR(picture->image.devicePixelRatio(), ratio, 0.01);
+    EXPECT_NEAR(canvas->picture().devicePixelRatio(), ratio, 0.01);
 
     const QPoint from(logical.offset.x + 30, logical.offset.y + 20);
     const QPoint to(logical.offset.x + 230, logical.offset.y + 120);
     drag(from, to);
     EXPECT_EQ(probe().crop_box(),
-        plumvera::canvas_to_image_box({ double(from.x()), double(from.y()) },
-            { double(to.x()), double(to.y()) }, logical, { 3000, 2000 }));
+        plumvera::box_between(
+            plumvera::picture_edge_under({ from.x(), from.y() }, logical, { 3000, 2000 }),
+            plumvera::picture_edge_under({ to.x(), to.y() }, logical, { 3000, 2000 })));
 
     probe().vectorize();
     const QPixmap bitmap = probe().right_images().front()->pixmap();
     EXPECT_NEAR(bitmap.devicePixelRatio(), ratio, 0.01);
 
-    // The logo, from the working folder: as many pixels as the screen shows in its 60.
-    cv::imwrite((folder / "LogoTervask.png").string(),
-        cv::Mat(300, 800, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
-    const WorkingFolder here(folder.path());
-    App window { FileDialogs {} };
-    const QPixmap logo = AppProbe { window }.logo()->pixmap();
+    // The logo, from the program's resources: as many pixels as the screen shows in its 60.
+    const QPixmap logo = probe().logo()->pixmap();
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.deviceIndependentSize().height(), 60);
     EXPECT_EQ(logo.height(), std::lround(60 * ratio));
@@ -128,7 +123,7 @@ TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
     EXPECT_NE(probe().height_field()->text(), "667");
     press(Qt::Key_Escape);
     EXPECT_FALSE(probe().selection_outline().has_value());
-    EXPECT_FALSE(probe().selection_start().has_value());
+    EXPECT_FALSE(probe().selection().has_value());
     EXPECT_EQ(
         probe().width_field()->text(), "1000"); // the whole image's proportions, as after a click
     EXPECT_EQ(probe().height_field()->text(), "667");
@@ -139,6 +134,13 @@ TEST_F(Desktop, ShortcutsDoWhatTheButtonsDoAndEscapeDropsTheSelection)
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(probe().status_line()->text(), "  Desat: una.svg");
     EXPECT_TRUE(std::filesystem::exists(folder / "una.svg"));
+
+    // The keypad's Enter vectorizes too, and Ctrl+Insert copies as Ctrl+C does.
+    probe().status_line()->clear();
+    press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(probe().status_line()->text(), "  SVG generat correctament");
+    press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(probe().status_line()->text(), QString::fromUtf8("  Copiat al porta-retalls"));
 }
 
 // What "no és una imatge que es pugui llegir" goes on with: the formats that open.
@@ -412,7 +414,7 @@ TEST_F(Desktop, BusyPointerWhileOpeningAndTracingRestoredOnFailureToo)
     EXPECT_EQ(probe().status_line()->text(),
         QString::fromUtf8("  No s'ha pogut vectoritzar: s'ha produït un error inesperat"));
     EXPECT_EQ(probe().status_colour(), QColor(STATUS_ERROR_COLOUR));
-    EXPECT_NE(errors.text().find("the trace failed"), std::string::npos) << errors.text();
+    EXPECT_EQ(errors.text(), "plumvera: vectorize: the trace failed\n");
 }
 
 // Lengths of the runs of outline-coloured and other pixels along a row of a picture.

@@ -1,13 +1,17 @@
 // The window's arrangement: fixed bands, the control row's order and sizes, the header's logo.
 #include "gui_fixture.h"
 
+#include "app/logo.h"
+#include "app/qt_path.h"
 #include "widgets/look.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -155,29 +159,32 @@ TEST_F(Layout, CardsFooterAndHeaderTexts)
 
 TEST(Header, ShowsTheLogoAtSixtyPixelsHighOrTheNameInstead)
 {
+    // The logo compiled into the program, 400 x 150, whatever folder the program starts in.
     plumvera::testing::TempDir folder;
     WorkingFolder here(folder.path());
     {
-        // No logo beside the test program nor in the working folder.
-        App window { FileDialogs {} };
-        const QLabel* logo = AppProbe { window }.logo();
-        EXPECT_EQ(logo->text(), "TERVASK");
-        EXPECT_TRUE(logo->font().bold());
-        EXPECT_EQ(logo->font().pixelSize(), 22);
-    }
-    {
-        plumvera::testing::write_text(
-            folder / "LogoTervask.png", "an unreadable logo is passed over");
-        App window { FileDialogs {} };
-        EXPECT_EQ(AppProbe { window }.logo()->text(), "TERVASK");
-    }
-    {
-        cv::imwrite((folder / "LogoTervask.png").string(),
-            cv::Mat(150, 400, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
         App window { FileDialogs {} };
         const QLabel* logo = AppProbe { window }.logo();
         EXPECT_EQ(logo->pixmap().deviceIndependentSize(), QSizeF(160, 60));
         EXPECT_TRUE(logo->text().isEmpty());
+    }
+    // A logo that cannot be read is passed over, and the header shows the name instead.
+    EXPECT_FALSE(load_logo(to_qstring(folder / "missing.png"), 1).has_value());
+    plumvera::testing::write_text(folder / "unreadable.png", "an unreadable logo is passed over");
+    EXPECT_FALSE(load_logo(to_qstring(folder / "unreadable.png"), 1).has_value());
+    const std::unique_ptr<QLabel> name(logo_label(to_qstring(folder / "unreadable.png"), 1));
+    EXPECT_EQ(name->text(), "TERVASK");
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_EQ(name->font().pixelSize(), 22);
+    // Scaled to 60 logical pixels high, with the screen's pixels in them.
+    cv::imwrite(
+        (folder / "wide.png").string(), cv::Mat(300, 800, CV_8UC4, cv::Scalar(40, 120, 60, 255)));
+    for (const double ratio : { 1.0, 1.5, 2.0 }) {
+        const auto logo = load_logo(to_qstring(folder / "wide.png"), ratio);
+        ASSERT_TRUE(logo.has_value()) << ratio;
+        EXPECT_EQ(logo->deviceIndependentSize(), QSizeF(160, 60)) << ratio;
+        EXPECT_EQ(logo->height(), std::lround(60 * ratio)) << ratio;
+        EXPECT_EQ(logo->toImage().pixelColor(80 * ratio, 30 * ratio), QColor(60, 120, 40)) << ratio;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "app/control_bar.h"
 #include "preview/left_pane.h"
 #include "preview/right_pane.h"
+#include "stderr_capture.h"
+#include "widgets/handler_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +18,51 @@
 
 #include <opencv2/core.hpp>
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
+
+// Handlers as the window's are: one whose body fails, one that logs a failure it has shown
+// from a helper, and one that runs the first inside it.
+void logging_helper()
+{
+    log_failure("the disc is full");
+}
+
+void failing_handler()
+{
+    guarded([] { throw std::runtime_error("the trace failed"); });
+}
+
+void logging_handler()
+{
+    guarded([] { logging_helper(); });
+}
+
+void outer_handler()
+{
+    guarded([] {
+        failing_handler();
+        logging_helper();
+    });
+}
+
+TEST(HandlerGuard, LabelsEachFailureWithTheHandlerItHappenedIn)
+{
+    StderrCapture errors;
+    failing_handler();
+    logging_handler();
+    outer_handler();
+    // Outside every handler a logged failure is labelled with the function that logs it.
+    logging_helper();
+    EXPECT_EQ(errors.text(),
+        "plumvera: failing_handler: the trace failed\n"
+        "plumvera: logging_handler: the disc is full\n"
+        "plumvera: failing_handler: the trace failed\n"
+        "plumvera: outer_handler: the disc is full\n"
+        "plumvera: logging_helper: the disc is full\n");
+}
 
 using Selections = std::vector<std::optional<plumvera::CropBox>>;
 
@@ -38,9 +82,9 @@ protected:
 
     void drag(QPoint from, QPoint to)
     {
-        QTest::mousePress(pane.canvas(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(pane.canvas(), to);
-        QTest::mouseRelease(pane.canvas(), Qt::LeftButton, {}, to);
+        QTest::mousePress(pane.view(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(pane.view(), to);
+        QTest::mouseRelease(pane.view(), Qt::LeftButton, {}, to);
     }
 
     LeftPane pane;
@@ -49,9 +93,10 @@ protected:
 
 TEST_F(LeftPaneTest, SelectsNothingBeforeAPictureIsShown)
 {
-    EXPECT_TRUE(pane.hint().has_value());
+    EXPECT_TRUE(pane.view()->shows_hint());
     drag({ 20, 20 }, { 200, 150 });
-    EXPECT_FALSE(pane.selection_outline().has_value());
+    EXPECT_FALSE(pane.view()->outline().has_value());
+    EXPECT_FALSE(pane.selection().has_value());
     EXPECT_FALSE(pane.crop_box().has_value());
     EXPECT_TRUE(said.empty());
 }
@@ -60,14 +105,14 @@ TEST_F(LeftPaneTest, AKeptSelectionIsACropBoxOfThePicturesPixels)
 {
     // 800 x 600 shown at about half size in the canvas.
     pane.show_picture(cv::Mat(600, 800, CV_8UC1, cv::Scalar(200)));
-    EXPECT_FALSE(pane.hint().has_value());
+    EXPECT_FALSE(pane.view()->shows_hint());
     const plumvera::Thumbnail place = pane.picture_place();
     ASSERT_LT(place.size.width, 800);
     const double scale = 800.0 / place.size.width;
     const QPoint origin(place.offset.x, place.offset.y);
 
     drag(origin + QPoint(10, 20), origin + QPoint(110, 70));
-    ASSERT_TRUE(pane.selection_outline().has_value());
+    ASSERT_TRUE(pane.view()->outline().has_value());
     const auto box = pane.crop_box();
     ASSERT_TRUE(box.has_value());
     // Each canvas pixel is scale image pixels each way.
@@ -79,7 +124,7 @@ TEST_F(LeftPaneTest, AKeptSelectionIsACropBoxOfThePicturesPixels)
 
     // A click without movement drops it, and so does the Esc key's drop.
     drag(origin + QPoint(50, 50), origin + QPoint(50, 50));
-    EXPECT_FALSE(pane.selection_outline().has_value());
+    EXPECT_FALSE(pane.view()->outline().has_value());
     EXPECT_FALSE(pane.crop_box().has_value());
     EXPECT_EQ(said.back(), std::nullopt);
     drag(origin + QPoint(10, 20), origin + QPoint(110, 70));
@@ -96,11 +141,15 @@ TEST_F(LeftPaneTest, ASelectionFollowsThePictureWhenTheCanvasChangesSize)
     pane.resize(616, 500);
     QCoreApplication::processEvents();
     EXPECT_GT(pane.picture_place().size.width, 500);
-    const auto after = pane.crop_box();
-    ASSERT_TRUE(before && after);
-    EXPECT_NEAR(after->x0, before->x0, 3);
-    EXPECT_NEAR(after->x1, before->x1, 3);
-    EXPECT_NEAR(after->y1, before->y1, 3);
+    // The box is the same pixels; its outline moved with the picture.
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(pane.crop_box(), before);
+    const auto [corner, opposite]
+        = plumvera::image_box_to_canvas(*before, pane.picture_place(), { 800, 600 });
+    ASSERT_TRUE(pane.view()->outline().has_value());
+    EXPECT_EQ(pane.view()->outline()->normalized(),
+        QRectF(QPointF(corner.x, corner.y), QPointF(opposite.x, opposite.y)));
+    EXPECT_GT(opposite.x - corner.x, 100);
 }
 
 TEST(RightPane, ShowsOneFittedPictureInPlaceOfItsHint)
@@ -109,22 +158,35 @@ TEST(RightPane, ShowsOneFittedPictureInPlaceOfItsHint)
     pane.resize(400, 300);
     pane.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(pane.pictures().empty());
+    QLabel* picture = pane.picture();
+    EXPECT_TRUE(picture->isHidden());
     EXPECT_FALSE(pane.hint()->isHidden());
     const cv::Mat bitmap(100, 400, CV_8UC1, cv::Scalar(255));
     pane.show_bitmap(bitmap);
     pane.show_bitmap(bitmap);
-    ASSERT_EQ(pane.pictures().size(), 1u);
+    // Updated in place: the same label, the only one on the card besides the title and the hint.
+    EXPECT_EQ(pane.picture(), picture);
+    EXPECT_EQ(pane.findChildren<QLabel*>().size(), 3);
+    EXPECT_FALSE(picture->isHidden());
     EXPECT_TRUE(pane.hint()->isHidden());
-    const QSize shown = pane.pictures().front()->pixmap().deviceIndependentSize().toSize();
+    const QSize shown = picture->pixmap().deviceIndependentSize().toSize();
     EXPECT_LE(shown.width(), 400);
     EXPECT_EQ(shown.width() / shown.height(), 4);
 
     // Fitted again to a smaller card.
     pane.resize(200, 300);
     QCoreApplication::processEvents();
-    ASSERT_EQ(pane.pictures().size(), 1u);
-    EXPECT_LE(pane.pictures().front()->pixmap().deviceIndependentSize().width(), 200);
+    EXPECT_EQ(pane.picture(), picture);
+    EXPECT_LE(picture->pixmap().deviceIndependentSize().width(), 200);
+
+    // Back to the hint, and a new bitmap in the same label.
+    pane.clear();
+    EXPECT_TRUE(picture->isHidden());
+    EXPECT_FALSE(pane.hint()->isHidden());
+    pane.show_bitmap(cv::Mat(100, 100, CV_8UC1, cv::Scalar(0)));
+    EXPECT_EQ(pane.picture(), picture);
+    EXPECT_FALSE(picture->isHidden());
+    EXPECT_EQ(pane.findChildren<QLabel*>().size(), 3);
 }
 
 TEST(ControlBar, OffsetsAreTheSlidersTruncatedAndSetQuietly)

@@ -3,11 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 using namespace plumvera;
 
 namespace {
+
+// The crop box of a selection dragged between two canvas points; none when it misses the picture.
+std::optional<CropBox> dragged_box(Point start, Point end, const Thumbnail& thumbnail, Size image)
+{
+    const CropBox box = box_between(
+        picture_edge_under(start, thumbnail, image), picture_edge_under(end, thumbnail, image));
+    if (box.width() <= 0 || box.height() <= 0)
+        return std::nullopt;
+    return box;
+}
 
 TEST(FitWithin, ScalesDownNeverUpKeepingProportions)
 {
@@ -123,32 +135,14 @@ TEST(RightPicture, FitsTheBandBelowTheTitleWithATenPixelMargin)
     EXPECT_EQ(right_title_band(150, 30), 30);
 }
 
-TEST(HeldToThumbnail, PointsOffThePictureComeToItsEdge)
-{
-    const Thumbnail thumbnail { { 20, 30 }, { 100, 50 } };
-    struct Case
-    {
-        CanvasPoint point;
-        CanvasPoint expected;
-    };
-    const Case cases[] = {
-        { .point = { 50.5, 40 }, .expected = { 50.5, 40 } }, // on the picture: unchanged
-        { .point = { 2, 40 }, .expected = { 20, 40 } }, // left of it
-        { .point = { 500, 500 }, .expected = { 120, 80 } }, // past its bottom right corner
-        { .point = { 60, -7 }, .expected = { 60, 30 } }, // above it
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(held_to_thumbnail(c.point, thumbnail), c.expected);
-}
-
-TEST(CanvasToImage, MapsTrimsAndRejects)
+TEST(DraggedBox, MapsTrimsAndRejects)
 {
     const Thumbnail thumbnail { { 10, 20 }, { 300, 200 } }; // 3000 x 2000 image at one tenth
     const Size image { 3000, 2000 };
     struct Case
     {
         const char* what;
-        CanvasPoint start, end;
+        Point start, end;
         std::optional<CropBox> expected;
     };
     const Case cases[] = {
@@ -176,84 +170,77 @@ TEST(CanvasToImage, MapsTrimsAndRejects)
             .start = { 20, 0 },
             .end = { 110, 15 },
             .expected = std::nullopt },
-        { .what = "real corners truncate",
-            .start = { 20.09, 30.05 },
-            .end = { 110.99, 80.5 },
-            .expected = CropBox { 100, 100, 1009, 605 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(canvas_to_image_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
+        EXPECT_EQ(dragged_box(c.start, c.end, thumbnail, image), c.expected) << c.what;
 }
 
-TEST(CanvasToImage, BoxSurvivesAnyNumberOfResizes)
+TEST(DraggedBox, EdgesOnACanvasPixelAreExactAtAnyScale)
 {
-    // Each resize maps the box to the new picture's corners as real numbers and back again.
-    const Size image { 4000, 3000 };
-    const CropBox drawn { 1234, 567, 2345, 1789 };
-    CropBox box = drawn;
-    for (int step = 0; step < 200; ++step) {
-        const int canvas_width = 300 + (step * 37) % 700;
-        const int canvas_height = 200 + (step * 53) % 500;
-        const Thumbnail thumbnail = place_left_thumbnail(image, { canvas_width, canvas_height });
-        const auto [start, end] = image_box_to_canvas(box, thumbnail, image);
-        const auto mapped = canvas_to_image_box(start, end, thumbnail, image);
-        ASSERT_TRUE(mapped.has_value());
-        box = *mapped;
-        ASSERT_EQ(box, drawn) << "after resize " << step << " to " << canvas_width << " x "
-                              << canvas_height;
-    }
+    // 1000 pixels over 300: canvas pixel 3 falls exactly on image pixel edge 10, which the
+    // product 3 * (1000 / 300.0) misses by a hair; 4 falls between edges 13 and 14.
+    const Thumbnail thumbnail { { 0, 0 }, { 300, 210 } };
+    const Size image { 1000, 700 };
+    EXPECT_EQ(picture_edge_under({ 3, 3 }, thumbnail, image), (Point { 10, 10 }));
+    EXPECT_EQ(picture_edge_under({ 4, 6 }, thumbnail, image), (Point { 13, 20 }));
+    EXPECT_EQ(picture_edge_under({ -1, 211 }, thumbnail, image), (Point { 0, 700 }));
+    EXPECT_EQ(dragged_box({ 3, 6 }, { 30, 21 }, thumbnail, image), (CropBox { 10, 20, 100, 70 }));
+}
+
+// The outline of a dragged box is where the pointer went, held to the picture: for pictures
+// shown smaller than they are, at their own size, and with odd scales, on and off the picture.
+TEST(ImageToCanvas, OutlinesADraggedBoxWhereItWasDragged)
+{
+    const Size images[]
+        = { { 3000, 2000 }, { 4000, 3000 }, { 300, 1000 }, { 401, 399 }, { 1000, 700 }, { 7, 5 } };
+    const Size canvases[] = { { 400, 300 }, { 520, 340 }, { 1111, 777 } };
+    for (const Size image : images)
+        for (const Size canvas : canvases) {
+            const Thumbnail thumbnail = place_left_thumbnail(image, canvas);
+            SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height) + " on "
+                + std::to_string(canvas.width) + " x " + std::to_string(canvas.height));
+            for (int x = -3; x < canvas.width + 3; ++x) {
+                const Point start { x, x * canvas.height / canvas.width };
+                const Point end { canvas.width - 1 - x, canvas.height / 2 };
+                const CropBox box = box_between(picture_edge_under(start, thumbnail, image),
+                    picture_edge_under(end, thumbnail, image));
+                const auto [corner, opposite] = image_box_to_canvas(box, thumbnail, image);
+                const auto held = [&](Point p) {
+                    return Point { std::clamp(p.x, thumbnail.offset.x,
+                                       thumbnail.offset.x + thumbnail.size.width),
+                        std::clamp(
+                            p.y, thumbnail.offset.y, thumbnail.offset.y + thumbnail.size.height) };
+                };
+                const CropBox drawn = box_between(held(start), held(end));
+                ASSERT_EQ(corner, (Point { drawn.x0, drawn.y0 })) << "x " << x;
+                ASSERT_EQ(opposite, (Point { drawn.x1, drawn.y1 })) << "x " << x;
+            }
+        }
+}
+
+TEST(ImageToCanvas, ABoxFollowsThePictureToItsNewPlace)
+{
+    const Size image { 400, 200 };
+    const CropBox box { 40, 20, 200, 100 };
+    // Half size, then full size and moved.
+    EXPECT_EQ(image_box_to_canvas(box, { { 10, 20 }, { 200, 100 } }, image),
+        (std::pair<Point, Point> { { 30, 30 }, { 110, 70 } }));
+    EXPECT_EQ(image_box_to_canvas(box, { { 50, 0 }, { 400, 200 } }, image),
+        (std::pair<Point, Point> { { 90, 20 }, { 250, 100 } }));
+    // An edge between canvas pixels is outlined on the next one.
+    EXPECT_EQ(image_box_to_canvas({ 1, 1, 399, 199 }, { { 0, 0 }, { 200, 100 } }, image),
+        (std::pair<Point, Point> { { 1, 1 }, { 200, 100 } }));
 }
 
 TEST(KeptSelection, IsAtLeastFivePixelsEachWay)
 {
-    const std::pair<CanvasPoint, bool> ends[] = {
+    const std::pair<Point, bool> ends[] = {
         { { 10, 10 }, false }, // a click without movement
         { { 14, 30 }, false }, { { 30, 14 }, false }, { { 15, 15 }, true }, { { 5, 5 }, true },
         { { 6, 30 }, false }, // 4 pixels to the left
     };
     for (const auto& [end, kept] : ends)
         EXPECT_EQ(is_kept_selection({ 10, 10 }, end), kept) << end.x << ", " << end.y;
-}
-
-TEST(RemapSelection, FollowsThePictureTrimmedAndSnappedOrStaysWhereItWasDrawn)
-{
-    const Size image { 400, 200 };
-    const Thumbnail before { { 10, 20 }, { 200, 100 } }; // half size
-    const Thumbnail after { { 50, 0 }, { 400, 200 } }; // full size, moved
-    struct Case
-    {
-        const char* what;
-        CanvasPoint start, end;
-        Selection expected;
-    };
-    const Case cases[] = {
-        { .what = "inside: scaled and moved",
-            .start = { 20, 30 },
-            .end = { 60, 70 },
-            .expected = { { 70, 20 }, { 150, 100 } } },
-        { .what = "drawn backwards: the corners come out ordered",
-            .start = { 60, 70 },
-            .end = { 20, 30 },
-            .expected = { { 70, 20 }, { 150, 100 } } },
-        { .what = "past the picture's edges: trimmed to it",
-            .start = { 0, 0 },
-            .end = { 500, 500 },
-            .expected = { { 50, 0 }, { 450, 200 } } },
-        { .what = "between image pixels: snapped to whole pixels",
-            .start = { 20.7, 30.3 },
-            .end = { 60.2, 70.9 },
-            .expected = { { 71, 20 }, { 150, 101 } } },
-        { .what = "wholly left of the picture: stays",
-            .start = { 1, 1 },
-            .end = { 8, 90 },
-            .expected = { { 1, 1 }, { 8, 90 } } },
-        { .what = "wholly below the picture: stays",
-            .start = { 30, 130 },
-            .end = { 90, 170 },
-            .expected = { { 30, 130 }, { 90, 170 } } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(remap_selection(c.start, c.end, before, after, image), c.expected) << c.what;
 }
 
 TEST(FloorDivision, RoundsTowardMinusInfinity)

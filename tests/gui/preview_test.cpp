@@ -1,4 +1,4 @@
-// The preview panes and the crop selection, driven with the pointer on the real canvas.
+// The preview panes and the crop selection, driven with the pointer on the real view.
 #include "gui_fixture.h"
 #include "hostile_files.h"
 
@@ -30,13 +30,8 @@ protected:
         QTest::mouseRelease(probe().canvas(), Qt::LeftButton, {}, to);
     }
 
-    template <typename Shape> int count()
-    {
-        int n = 0;
-        for (const auto& item : probe().canvas()->items())
-            n += item.as<Shape>() != nullptr;
-        return n;
-    }
+    // The selection's outline as drawn: a rectangle between two canvas corners.
+    QRectF drawn_outline() { return probe().selection_outline()->normalized(); }
 
     void resize_window(int width, int height)
     {
@@ -48,18 +43,14 @@ protected:
 TEST_F(Preview, LeftPaneShowsTheWorkingImageFittedAndCentred)
 {
     open(photo("una.png", 3000, 2000));
-    const Canvas* canvas = probe().canvas();
+    const PictureView* canvas = probe().canvas();
     const plumvera::Thumbnail expected
         = plumvera::place_left_thumbnail({ 3000, 2000 }, { canvas->width(), canvas->height() });
     EXPECT_EQ(probe().picture_offset(), expected.offset);
     EXPECT_EQ(probe().picture_size(), expected.size);
-    ASSERT_EQ(count<Canvas::Picture>(), 1);
-    const auto& item = canvas->items().front();
-    EXPECT_EQ(item.tag, "img");
-    const auto* picture = item.as<Canvas::Picture>();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->size, QSizeF(expected.size.width, expected.size.height));
-    EXPECT_EQ(picture->top_left, QPointF(expected.offset.x, expected.offset.y));
+    ASSERT_FALSE(canvas->picture().isNull());
+    EXPECT_EQ(canvas->picture_place(),
+        QRectF(expected.offset.x, expected.offset.y, expected.size.width, expected.size.height));
 }
 
 // A double-click on the picture selects the box around the signature, as if it had been dragged:
@@ -136,22 +127,21 @@ TEST_F(Preview, DoubleClickOnInkNoTraceTakesSaysSoAndKeepsTheSelection)
 
 TEST_F(Preview, HintNeverComesBack)
 {
-    EXPECT_EQ(count<Canvas::Text>(), 1);
+    EXPECT_TRUE(probe().shows_canvas_hint());
     open(photo("una.png"));
-    EXPECT_EQ(count<Canvas::Text>(), 0);
+    EXPECT_FALSE(probe().shows_canvas_hint());
     probe().move_slider(probe().brightness_slider(), 10);
     resize_window(1200, 800);
     open(photo("dues.png"));
-    EXPECT_EQ(count<Canvas::Text>(), 0);
-    EXPECT_EQ(count<Canvas::Picture>(), 1);
-    EXPECT_FALSE(probe().canvas_hint().has_value());
+    EXPECT_FALSE(probe().shows_canvas_hint());
+    EXPECT_FALSE(probe().canvas()->picture().isNull());
 }
 
 TEST_F(Preview, PressBeforeAnyImageDoesNothing)
 {
     drag({ 20, 20 }, { 200, 150 });
     EXPECT_FALSE(probe().selection_outline().has_value());
-    EXPECT_EQ(count<Canvas::Rectangle>(), 0);
+    EXPECT_FALSE(probe().selection().has_value());
     EXPECT_EQ(probe().height_field()->text(), "400");
 }
 
@@ -165,7 +155,7 @@ TEST_F(Preview, ShortDragsLeaveNoSelectionAndResetTheFields)
         probe().height_field()->setText("1");
         drag(inside, inside + move);
         EXPECT_FALSE(probe().selection_outline().has_value());
-        EXPECT_EQ(count<Canvas::Rectangle>(), 0);
+        EXPECT_FALSE(probe().selection().has_value());
         EXPECT_EQ(probe().width_field()->text(), "1000");
         EXPECT_EQ(probe().height_field()->text(), "667");
     }
@@ -177,16 +167,18 @@ TEST_F(Preview, DragSelectsABoxThatFieldsAndTraceFollow)
     const plumvera::Point origin = probe().picture_offset();
     drag({ origin.x + 10, origin.y + 10 }, { origin.x + 110, origin.y + 40 });
 
+    // Outlined where it was dragged, over the picture, in the outline's colour dashed 6 and 3.
     ASSERT_TRUE(probe().selection_outline().has_value());
-    const Canvas::Item* item = probe().canvas()->item(*probe().selection_outline());
-    ASSERT_NE(item, nullptr);
-    const auto* outline = item->as<Canvas::Rectangle>();
-    ASSERT_NE(outline, nullptr);
-    EXPECT_EQ(outline->outline.color, QColor(SELECTION_OUTLINE_COLOUR));
-    EXPECT_EQ(outline->outline.width, 2);
-    EXPECT_EQ(outline->outline.dashes, QVector<qreal>({ 6, 3 }));
-    EXPECT_EQ(
-        probe().canvas()->items().back().id, *probe().selection_outline()); // above the picture
+    EXPECT_EQ(drawn_outline(), QRectF(origin.x + 10, origin.y + 10, 100, 30));
+    const QImage screen = probe().canvas()->grab().toImage();
+    const int ratio = static_cast<int>(std::lround(screen.devicePixelRatio()));
+    const QColor outline_colour(SELECTION_OUTLINE_COLOUR);
+    std::string top_edge;
+    for (int x = origin.x + 10; x < origin.x + 28; ++x)
+        top_edge
+            += screen.pixelColor(x * ratio, (origin.y + 10) * ratio) == outline_colour ? '-' : ' ';
+    EXPECT_EQ(top_edge, "------   ------   ");
+    EXPECT_NE(screen.pixelColor((origin.x + 60) * ratio, (origin.y + 25) * ratio), outline_colour);
 
     const auto box = probe().crop_box();
     ASSERT_TRUE(box.has_value());
@@ -216,7 +208,7 @@ TEST_F(Preview, SelectionSurvivesAHundredResizes)
     EXPECT_EQ(probe().crop_box(), drawn);
     EXPECT_EQ(probe().width_field()->text(), width); // a resize leaves the fields alone
     EXPECT_EQ(probe().height_field()->text(), height);
-    EXPECT_EQ(count<Canvas::Rectangle>(), 1);
+    EXPECT_EQ(probe().selection(), drawn);
 }
 
 TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
@@ -229,13 +221,11 @@ TEST_F(Preview, SelectionPastTheEdgeSitsOnTheEdgeAfterAResize)
     EXPECT_EQ(probe().crop_box()->x1, 3000);
     EXPECT_EQ(probe().crop_box()->y1, 2000);
     resize_window(1100, 700);
-    const auto* outline
-        = probe().canvas()->item(*probe().selection_outline())->as<Canvas::Rectangle>();
-    ASSERT_NE(outline, nullptr);
+    ASSERT_TRUE(probe().selection_outline().has_value());
     EXPECT_DOUBLE_EQ(
-        outline->opposite.x(), probe().picture_offset().x + probe().picture_size().width);
+        drawn_outline().right(), probe().picture_offset().x + probe().picture_size().width);
     EXPECT_DOUBLE_EQ(
-        outline->opposite.y(), probe().picture_offset().y + probe().picture_size().height);
+        drawn_outline().bottom(), probe().picture_offset().y + probe().picture_size().height);
 }
 
 TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
@@ -244,7 +234,11 @@ TEST_F(Preview, SelectionOutsideThePictureMeansTheWholeImage)
     const plumvera::Point origin = probe().picture_offset();
     ASSERT_GT(origin.x, 40);
     drag({ 2, 10 }, { origin.x - 10, 100 });
-    ASSERT_TRUE(probe().selection_outline().has_value()); // the outline stays where it was drawn
+    // The outline stays where it was drawn, held to the picture: on its left edge.
+    ASSERT_TRUE(probe().selection_outline().has_value());
+    EXPECT_EQ(drawn_outline().left(), origin.x);
+    EXPECT_EQ(drawn_outline().width(), 0);
+    EXPECT_EQ(drawn_outline().bottom(), 100);
     EXPECT_FALSE(probe().crop_box().has_value());
     EXPECT_EQ(probe().height_field()->text(), "3333");
     probe().vectorize();
@@ -349,11 +343,7 @@ TEST_F(Preview, TheSelectionOutlineStaysOnThePicture)
     drag({ origin.x - 15, origin.y + 20 },
         { origin.x + size.width + 15, origin.y + size.height + 5 });
     ASSERT_TRUE(probe().selection_outline().has_value());
-    const auto* outline
-        = probe().canvas()->item(*probe().selection_outline())->as<Canvas::Rectangle>();
-    ASSERT_NE(outline, nullptr);
-    const QRectF drawn = QRectF(outline->corner, outline->opposite).normalized();
-    EXPECT_EQ(drawn, QRectF(origin.x, origin.y + 20, size.width, size.height - 20));
+    EXPECT_EQ(drawn_outline(), QRectF(origin.x, origin.y + 20, size.width, size.height - 20));
     // The crop box is trimmed to the image as well.
     ASSERT_TRUE(probe().crop_box().has_value());
     EXPECT_EQ(probe().crop_box()->x0, 0);

@@ -107,7 +107,7 @@ TEST_F(Workspace, StartsEmpty)
     EXPECT_EQ(probe().height_field()->text(), "400");
     EXPECT_EQ(probe().brightness_value()->text(), "+0");
     EXPECT_EQ(probe().contrast_value()->text(), "+0");
-    EXPECT_TRUE(probe().canvas_hint().has_value());
+    EXPECT_TRUE(probe().shows_canvas_hint());
 }
 
 TEST_F(Workspace, DisabledButtonsDoNothingWhenPressed)
@@ -159,7 +159,7 @@ TEST_F(Workspace, OpenShowsTheImageAndProposesOffsetsAndSize)
     EXPECT_EQ(probe().working_image().size(), cv::Size(300, 200));
     EXPECT_EQ(probe().width_field()->text(), "1000");
     EXPECT_EQ(probe().height_field()->text(), "667");
-    EXPECT_FALSE(probe().canvas_hint().has_value());
+    EXPECT_FALSE(probe().shows_canvas_hint());
 }
 
 TEST_F(Workspace, NamesWithAccentsOpenAndSave)
@@ -206,9 +206,7 @@ TEST_F(Workspace, ReopeningReplacesSlidersAndSelectionAndClearsTheTrace)
     EXPECT_EQ(probe().brightness_slider()->value(), proposed.brightness * SLIDER_STEPS_PER_UNIT);
     EXPECT_EQ(probe().contrast_slider()->value(), proposed.contrast * SLIDER_STEPS_PER_UNIT);
     EXPECT_FALSE(probe().selection_outline().has_value());
-    EXPECT_FALSE(probe().selection_start().has_value());
-    for (const auto& item : probe().canvas()->items())
-        EXPECT_EQ(item.as<Canvas::Rectangle>(), nullptr);
+    EXPECT_FALSE(probe().selection().has_value());
     EXPECT_EQ(probe().height_field()->text(), "2000");
     // The first photo's trace is no longer shown; the right pane is back to its hint.
     EXPECT_TRUE(probe().right_images().empty());
@@ -607,6 +605,8 @@ TEST_F(Workspace, UnreadableFileLeavesEverythingAsItWasAndSaysWhy)
         const std::string diagnostic = errors.text();
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
         EXPECT_NE(diagnostic.find(name), std::string::npos) << diagnostic;
+        // Labelled with the handler that read the file.
+        EXPECT_EQ(diagnostic.rfind("plumvera: open_file: ", 0), 0u) << diagnostic;
     }
 }
 

@@ -70,9 +70,6 @@ std::vector<std::string> picture_format_names();
 // decode_gray_image does, without keeping the colour picture.
 cv::Mat read_gray_image(const std::filesystem::path& file);
 
-// Reads an image file keeping its transparency: 8-bit RGBA, opaque files with alpha 255.
-cv::Mat read_rgba_image(const std::filesystem::path& file);
-
 // An 8-bit gray image as PNG file content.
 std::vector<std::uint8_t> encode_gray_png(const cv::Mat& gray);
 
