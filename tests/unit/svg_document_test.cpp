@@ -74,8 +74,9 @@ constexpr bool ON_WINDOWS = true;
 constexpr bool ON_WINDOWS = false;
 #endif
 
-// Every line break as the platform writes text, CR LF on Windows and LF elsewhere, and nothing
-// else changed: a document's own breaks, breaks in a row, at the start and the end, none at all.
+// Every line break written with the ending asked for (each checked on every platform), and with the
+// platform's own, CR LF on Windows and LF elsewhere; nothing else changed: a document's own
+// breaks, breaks in a row, at the start and the end, none at all.
 TEST(SvgDocument, LineBreaksAsThePlatformWritesThem)
 {
     struct Case
@@ -96,6 +97,8 @@ TEST(SvgDocument, LineBreaksAsThePlatformWritesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(with_line_endings(c.text, LineEnding::crlf), c.on_windows);
+        EXPECT_EQ(with_line_endings(c.text, LineEnding::lf), c.text);
         EXPECT_EQ(with_platform_line_endings(c.text), ON_WINDOWS ? c.on_windows : c.text);
     }
 }

@@ -92,9 +92,10 @@ std::string svg_document(
     return text;
 }
 
-std::string with_platform_line_endings(std::string_view text)
+std::string with_line_endings(std::string_view text, LineEnding ending)
 {
-#ifdef _WIN32
+    if (ending == LineEnding::lf)
+        return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
@@ -103,9 +104,11 @@ std::string with_platform_line_endings(std::string_view text)
         out += c;
     }
     return out;
-#else
-    return std::string(text);
-#endif
+}
+
+std::string with_platform_line_endings(std::string_view text)
+{
+    return with_line_endings(text, PLATFORM_LINE_ENDING);
 }
 
 } // namespace plumvera

@@ -17,7 +17,20 @@ namespace plumvera {
 std::string svg_document(
     const std::vector<std::vector<cv::Point>>& polygons, cv::Size area, const OutputSize& shown);
 
-// Line breaks as the platform writes text: CR LF on Windows, LF elsewhere.
+// How the lines of a text file end.
+enum class LineEnding { lf, crlf };
+
+// The ending the platform writes text lines with: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr LineEnding PLATFORM_LINE_ENDING = LineEnding::crlf;
+#else
+inline constexpr LineEnding PLATFORM_LINE_ENDING = LineEnding::lf;
+#endif
+
+// The text with each of its line breaks (LF) written with the given ending.
+std::string with_line_endings(std::string_view text, LineEnding ending);
+
+// The same with the platform's own ending.
 std::string with_platform_line_endings(std::string_view text);
 
 } // namespace plumvera
