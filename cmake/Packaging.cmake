@@ -1,9 +1,6 @@
-# Every install rule. Installing puts plumvera, plumvera-trace and the resources side by side, where the program finds
-# them; CPack turns that into a ZIP, and an NSIS installer where NSIS is available.
-
-if(NOT PLUMVERA_EMBED_RESOURCES)
-  install(FILES ${PLUMVERA_RESOURCE_FILES} DESTINATION .)
-endif()
+# Every install rule. Installing puts plumvera, plumvera-trace and the codecs module side by side,
+# where the programs find it; CPack turns that into a ZIP, and an NSIS installer where NSIS is
+# available.
 
 # The codecs module goes beside the programs, where they load it from; a Debian package lays
 # everything out as the system's own programs are.

@@ -30,7 +30,7 @@ cmake "${fresh[@]}" -S "$here" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/mingw-toolchain.cmake" \
   -DPLUMVERA_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DPLUMVERA_EMBED_RESOURCES=ON -DBUILD_TESTING=ON \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
   -DPLUMVERA_BUILD_BENCHMARKS=OFF -DPLUMVERA_HEIF=ON -DPLUMVERA_RUNTIME_DIRS="$runtime_dirs" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;PLUMVERA_WINDOWS_PREFIX=$prefix;PLUMVERA_WINE_PREFIX=$PLUMVERA_WINE_PREFIX;bash;$here/scripts/windows/wine-run.sh"
 echo "$prefix" >"$build/sdk-prefix.txt"

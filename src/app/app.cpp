@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include "app/logo.h"
-#include "app/resource_path.h"
 #include "app/window_geometry.h"
 #include "app/window_texts.h"
 #include "platform/window_icon.h"
@@ -65,12 +64,9 @@ void App::set_window_icon()
 {
     try {
 #ifdef _WIN32
-        // Windows loads the icon file itself, at 256 pixels, for the title bar and the task bar.
-        const auto icon = resource_path("LogoTervask.ico");
-        std::error_code error;
-        if (!std::filesystem::exists(icon, error))
-            return;
-        set_native_window_icon(static_cast<std::uintptr_t>(winId()), icon);
+        // Windows loads the executable's own icon, at 256 pixels, for the title bar and the task
+        // bar.
+        set_native_window_icon(static_cast<std::uintptr_t>(winId()));
 #else
         // Elsewhere the toolkit reads the icon from the program's resources and gives it to the
         // window manager.

@@ -3,14 +3,13 @@
 
 #include <windows.h>
 
-void set_native_window_icon(
-    std::uintptr_t native_window, const std::filesystem::path& icon_file) noexcept
+void set_native_window_icon(std::uintptr_t native_window) noexcept
 {
     try {
         constexpr int ICON_SIZE = 256;
         // The handle is never released: the icon is shown for the life of the process.
-        HANDLE icon = LoadImageW(nullptr, icon_file.wstring().c_str(), IMAGE_ICON, ICON_SIZE,
-            ICON_SIZE, LR_LOADFROMFILE);
+        HANDLE icon = LoadImageW(
+            GetModuleHandleW(nullptr), PROGRAM_ICON_RESOURCE, IMAGE_ICON, ICON_SIZE, ICON_SIZE, 0);
         if (icon == nullptr)
             return;
         // The frame that carries the title bar: the window's parent where the toolkit nests its
