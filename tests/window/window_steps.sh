@@ -190,7 +190,8 @@ changed_and_drawn() {
   convert "$3" -crop "$1" +repage "$now"
   from_before="$(differing_pixels "$2" "$now")"
   same_as_last "$now" &&
-    awk -v before="$from_before" -v cursor="$CURSOR_PIXELS" 'BEGIN { exit !(before > cursor) }'
+    awk -v before="$from_before" -v least="${LEAST_CHANGED_PIXELS:-$CURSOR_PIXELS}" \
+      'BEGIN { exit !(before > least) }'
 }
 
 # Waits until the part (a geometry) of the window differs from its picture before (a file).
@@ -305,8 +306,13 @@ type_size() {
   click_on "$HEIGHT_FIELD"
   xdotool key ctrl+a
   xdotool type "$2"
-  wait_for_change "$window" "the typed width" "$(geometry_of "$WIDTH_FIELD")" "$width_before"
-  wait_for_change "$window" "the typed height" "$(geometry_of "$HEIGHT_FIELD")" "$height_before"
+  # Off the fields, so that no blinking text cursor is in what is compared: then a few digits
+  # changed are a change, however small the font (Wine's is smaller than a text cursor's count).
+  xdotool key Tab
+  LEAST_CHANGED_PIXELS=8 wait_for_change "$window" "the typed width" \
+    "$(geometry_of "$WIDTH_FIELD")" "$width_before"
+  LEAST_CHANGED_PIXELS=8 wait_for_change "$window" "the typed height" \
+    "$(geometry_of "$HEIGHT_FIELD")" "$height_before"
 }
 
 press_save() { click_on "$SAVE_BUTTON"; }
