@@ -1,9 +1,9 @@
-// An outline's edges, in the order they are found:
+// Each outline's edges, in the order follow_edges() finds them:
 //  1. edge levels: the paper's median level, which the ink's darkness is measured from;
-//  2. crossings: where the ink's edge crosses each pixel edge of the outline: in a thin stroke
-//     where the stroke's own darkness puts it, half the bitmap's width from its middle; in a
-//     wider one from the ink's share of the pixels across the edge; on the border where the ink
-//     reaches it.
+//  2. steps: the outline's pixel edges, walked from where the contour finder began it;
+//  3. crossings: where the ink's edge crosses each pixel edge: in a thin stroke where the
+//     stroke's own darkness puts it, half the bitmap's width from its middle; in a wider one from
+//     the ink's share of the pixels across the edge; on the border where the ink reaches it.
 #include "edge_crossings.h"
 
 #include "side_by_side.h"

@@ -36,7 +36,7 @@ std::vector<cv::Point> ShapeOutline::smooth(const std::vector<StepHold>& holds_g
 {
     const std::size_t n = edges_.points.size();
     const ThinParts thin(ink_);
-    // A step the straightened stretch still gets wrong keeps its own pixel corner.
+    // Each round holds more steps where the polygon before it got steps wrong.
     std::vector<StepHold> holds
         = holds_given.empty() ? std::vector<StepHold>(n, StepHold::FREE) : holds_given;
     const LatticeStretch lattice(edges_.steps, edges_.points, thin, ink_.size());

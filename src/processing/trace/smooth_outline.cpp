@@ -1,19 +1,17 @@
 // Outlines that run where the ink's edge runs, in the order smooth_outlines() makes them:
 //  1. edges (edge_crossings.h): each outline's steps along its pixel edges, and where the ink's
-//     edge crosses each, placed from the paper's median level: in a thin stroke where the
-//     stroke's own darkness puts it, half the bitmap's width from its middle; in a wider one from
-//     the ink's share of the pixels across the edge; on the border where the ink reaches it;
-//  2. free chains (free_chain.h): the cheapest chain of lattice points near the crossings all
-//     round, whose sides keep within half a pixel of them (lattice_chain.h);
-//  3. what they get wrong (misplaced_steps.h): the steps whose pixels the free polygon puts on
-//     the wrong side where a thin part (digital_topology.h) or what the ink holds would change;
-//  4. smoothing (shape_outline.h): each stretch gotten wrong keeps to the lattice, a wider one at
-//     each round, drawn as the straightest polygon through its pixel corners
+//     edge crosses each, placed from the paper's median level;
+//  2. free chains (free_chain.h): all round each outline, the cheapest chain of lattice points
+//     near the crossings whose sides keep within half a pixel of them (lattice_chain.h);
+//  3. misplaced steps (misplaced_steps.h): where the free chain puts a pixel on the wrong side and
+//     a thin part (digital_topology.h) or what the polygon holds changes there;
+//  4. smoothing (shape_outline.h): around each misplaced step the outline keeps to the lattice, a
+//     wider stretch at each round, drawn as the straightest polygon through its pixel corners
 //     (straightest_polygon.h); a step the straightened stretch still gets wrong keeps its own
-//     corners; the rounds look again only near what changed (step_index.h);
+//     corners; each round checks again only near what it changed (step_index.h);
 //  5. meetings (outline_meetings.h): where outlines meet (polygon_checks.h), each keeps to its
 //     pixel edges around the place, a wider area at each round, and at last all round.
-// Most of the work is done side by side, outline by outline or in pieces of long outlines.
+// Each stage does its work side by side, outline by outline or in pieces of long outlines.
 #include "trace/smooth_outline.h"
 
 #include "edge_crossings.h"
