@@ -17,11 +17,11 @@
 
 namespace plumvera {
 
-// Which of the outline's steps (the steps which) the polygon inside tells about gets wrong where
-// it matters, in the order given: the pixel on either side of the step is on the wrong side of
-// the polygon, or on its edge, and it is a thin part of the ink or the polygon joins or splits
-// what it holds there. The polygon holds an outer outline's ink and a hole's paper; size is the
-// picture's.
+// Which of the given steps of an outline (which, in their order) a polygon gets wrong where it
+// matters, inside telling where each pixel lies against it: the pixel on either side of the step
+// is on the wrong side of the polygon, or on its edge, and it is a thin part of the ink or the
+// polygon joins or splits what it holds there. The polygon holds an outer outline's ink and a
+// hole's paper; size is the picture's.
 std::vector<std::size_t> misplaced_steps(const std::vector<EdgeStep>& steps, bool hole,
     cv::Size size, const Inside& inside, const ThinParts& thin,
     const std::vector<std::size_t>& which);
