@@ -72,9 +72,16 @@ wait_for_screen() {
 shot() { import -window root "$out/step-$1.png"; }
 
 # The regions of a capture, each all of one colour, one a line: X Y WIDTH HEIGHT AREA COLOUR
-# (rrggbb).
+# (rrggbb). Only the widgets' colours count: every other pixel is taken as black first, so that a
+# noisy photo on the left pane makes a few regions instead of more than the labelling can number.
 regions() {
-  convert "$1" -alpha off -define connected-components:verbose=true -connected-components 4 null: |
+  local colour masks=()
+  for colour in $OPEN_COLOURS $ACTION_COLOURS $FIELD_COLOURS $FOOTER_COLOUR; do
+    masks+=("(" "$1" -alpha off -fill black +opaque "#$colour" -fill white -opaque "#$colour" ")")
+  done
+  convert "$1" -alpha off "(" "${masks[@]}" -evaluate-sequence max ")" \
+    -compose CopyOpacity -composite -background black -alpha remove -alpha off \
+    -define connected-components:verbose=true -connected-components 4 null: |
     awk 'NR > 1 {
       split($2, box, /[x+]/)
       colour = $NF
@@ -100,6 +107,7 @@ OPEN_COLOURS="aaaaaa 777777"
 ACTION_COLOURS="3a7d44 265c2e c4c4c4"
 ENABLED_COLOURS="3a7d44 265c2e"
 FIELD_COLOURS="ffffff"
+FOOTER_COLOUR="383838"
 SELECTION_COLOUR="#e8a030"
 
 # Finds the window's controls on a capture as the window shows them, and sets OPEN_BUTTON,
@@ -132,7 +140,8 @@ locate_widgets() {
   [ -n "$LEFT_PANE" ] || return 1
   # The footer: the widest region of its colour, below the row.
   local footer_top
-  footer_top="$(awk -v below="$((row_y + row_height))" '$6 == "383838" && $2 > below { print $3, $2 }' \
+  footer_top="$(awk -v below="$((row_y + row_height))" -v footer="$FOOTER_COLOUR" \
+    '$6 == footer && $2 > below { print $3, $2 }' \
     <<<"$found" | sort -rn | head -n 1 | cut -d' ' -f2)"
   [ -n "$footer_top" ] || return 1
   STATUS_BAND="${width}x$((footer_top - row_y - row_height))+0+$((row_y + row_height))"
