@@ -15,6 +15,7 @@
 #include "workspace/workbench.h"
 
 #include "file_util.h"
+#include "temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -151,13 +152,13 @@ int main(int argc, char** argv)
         sides = { 4000, 8000, 20000 };
     const std::string trace_exe = PLUMVERA_TRACE_EXE;
     const std::string self = self_path();
-    const fs::path folder = fs::temp_directory_path() / "plumvera-bench-long-outlines";
+    // A folder of this run's own, so that two runs at once do not spoil each other's pages.
+    const plumvera::testing::TempDir run_folder;
+    const fs::path folder = run_folder.path();
     std::printf("%-28s %9s  %-22s %-22s %-22s\n", "page", "file", "plumvera-trace", "--crop auto",
         "window (trace + box)");
     std::fflush(stdout);
     for (const int side : sides) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         plumvera::testing::for_each_long_outline_page(
             side, [&](plumvera::testing::LongOutlinePage page) {
                 const fs::path file = folder / (page.name + ".png");
@@ -181,6 +182,5 @@ int main(int argc, char** argv)
                 fs::remove(file);
             });
     }
-    fs::remove_all(folder);
     return 0;
 }
