@@ -5,13 +5,13 @@
 #include <QPalette>
 #include <QStyleFactory>
 
-QFont make_font(const FontSpec& spec)
+QFont make_font(const FontStyle& style)
 {
-    QFont font(QString::fromUtf8(spec.family));
-    const bool mono = QString::fromUtf8(spec.family).contains(QStringLiteral("Courier"));
+    QFont font(QString::fromUtf8(style.family));
+    const bool mono = QString::fromUtf8(style.family).contains(QStringLiteral("Courier"));
     font.setStyleHint(mono ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPixelSize(spec.pixel_size);
-    font.setBold(spec.bold);
+    font.setPixelSize(style.pixel_size);
+    font.setBold(style.bold);
     return font;
 }
 

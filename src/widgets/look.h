@@ -37,28 +37,28 @@ inline constexpr const char* STATUS_INFORMATION_COLOUR = QUIET_TEXT_COLOUR;
 
 // A font as family, size in pixels and weight; a missing family falls back to the system's
 // matching sans or monospace face.
-struct FontSpec
+struct FontStyle
 {
     const char* family;
     int pixel_size;
     bool bold;
 };
 
-inline constexpr FontSpec FONT_TITLE { "Helvetica", 12, true };
-inline constexpr FontSpec FONT_LABEL { "Helvetica", 12, false };
-inline constexpr FontSpec FONT_SMALL { "Helvetica", 11, false };
-inline constexpr FontSpec FONT_BTN { "Helvetica", 12, true };
-inline constexpr FontSpec FONT_FOOTER { "Helvetica", 11, false };
-inline constexpr FontSpec FONT_MONO { "Courier New", 11, false };
+inline constexpr FontStyle FONT_TITLE { "Helvetica", 12, true };
+inline constexpr FontStyle FONT_LABEL { "Helvetica", 12, false };
+inline constexpr FontStyle FONT_SMALL { "Helvetica", 11, false };
+inline constexpr FontStyle FONT_BTN { "Helvetica", 12, true };
+inline constexpr FontStyle FONT_FOOTER { "Helvetica", 11, false };
+inline constexpr FontStyle FONT_MONO { "Courier New", 11, false };
 
-inline constexpr FontSpec FONT_HEADER_FALLBACK { "Helvetica", 22, true };
-inline constexpr FontSpec FONT_HEADER_TITLE { "Helvetica", 36, false };
-inline constexpr FontSpec FONT_HEADER_VERSION { "Helvetica", 10, false };
-inline constexpr FontSpec FONT_CAPTION { "Helvetica", 10, false };
-inline constexpr FontSpec FONT_CANVAS_HINT { "Helvetica", 13, false };
-inline constexpr FontSpec FONT_STATUS { "Helvetica", 12, false };
+inline constexpr FontStyle FONT_HEADER_FALLBACK { "Helvetica", 22, true };
+inline constexpr FontStyle FONT_HEADER_TITLE { "Helvetica", 36, false };
+inline constexpr FontStyle FONT_HEADER_VERSION { "Helvetica", 10, false };
+inline constexpr FontStyle FONT_CAPTION { "Helvetica", 10, false };
+inline constexpr FontStyle FONT_CANVAS_HINT { "Helvetica", 13, false };
+inline constexpr FontStyle FONT_STATUS { "Helvetica", 12, false };
 
-QFont make_font(const FontSpec& spec);
+QFont make_font(const FontStyle& style);
 
 // The fixed light appearance with a blue accent, whatever the desktop's theme, and the stand-in
 // fonts for families the machine lacks.

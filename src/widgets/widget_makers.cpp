@@ -28,7 +28,7 @@ void set_background(QWidget* widget, const char* colour)
     widget->setAutoFillBackground(true);
 }
 
-QLabel* text_label(const QString& text, const FontSpec& font, const char* colour, QWidget* parent)
+QLabel* text_label(const QString& text, const FontStyle& font, const char* colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(make_font(font));

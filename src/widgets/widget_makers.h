@@ -21,7 +21,7 @@ QString text_of(const char* utf8);
 void set_background(QWidget* widget, const char* colour);
 
 QLabel* text_label(
-    const QString& text, const FontSpec& font, const char* colour, QWidget* parent = nullptr);
+    const QString& text, const FontStyle& font, const char* colour, QWidget* parent = nullptr);
 
 // A full-width band of fixed height in one colour.
 QWidget* band(int height, const char* colour);

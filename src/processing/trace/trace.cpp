@@ -5,7 +5,7 @@
 #include "trace/pixel_outline.h"
 #include "trace/smooth_outline.h"
 
-#include "speck_rules.h"
+#include "ink_cleaning.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "speck_rules.h"
+#include "ink_cleaning.h"
 
 #include "trace/ink_rules.h"
 #include "trace/ragged_edges.h"
