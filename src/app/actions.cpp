@@ -212,10 +212,15 @@ bool App::trace_what_is_shown()
         return false;
     }
     right_pane_->show_bitmap(workbench_.traced()->bitmap);
-    save_action_->setEnabled(true);
-    copy_action_->setEnabled(true);
+    allow_trace_output(true);
     show_status(workbench_.traced()->polygons.empty() ? status::no_ink_traced() : status::traced());
     return true;
+}
+
+void App::allow_trace_output(bool allowed)
+{
+    save_action_->setEnabled(allowed);
+    copy_action_->setEnabled(allowed);
 }
 
 bool App::trace_is_of_what_is_shown()

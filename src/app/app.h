@@ -70,6 +70,8 @@ private:
     void save_svg();
     void copy_trace();
     void paste_picture();
+    // Save and copy, which take the last trace: enabled and disabled together.
+    void allow_trace_output(bool allowed);
     // Shows a photo read for opening, or why it could not be: false then, with nothing changed.
     bool show_opened(
         std::variant<plumvera::OpenedPhoto, plumvera::OpenFailure> read, const QString& name);
@@ -100,12 +102,9 @@ private:
     ControlBar* control_bar_ = nullptr;
     QWidget* footer_ = nullptr;
 
-    // Open and paste are always enabled; vectorize once a photo is open; save and copy once it
-    // has been traced. Esc's drop of the selection is always enabled.
-    QAction* open_action_ = nullptr;
+    // The actions whose enabled state changes: vectorize once a photo is open, save and copy once
+    // it has been traced. Open, paste and Esc's drop of the selection are always enabled.
     QAction* vectorize_action_ = nullptr;
     QAction* save_action_ = nullptr;
     QAction* copy_action_ = nullptr;
-    QAction* paste_action_ = nullptr;
-    QAction* drop_selection_action_ = nullptr;
 };

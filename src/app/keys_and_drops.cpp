@@ -74,19 +74,17 @@ void App::build_actions()
     // A standard key is taken with every binding the platform gives it: copy and paste are
     // Ctrl+C and Ctrl+V, and Ctrl+Insert and Shift+Insert on Windows and Linux. In a resolution
     // field paste, and copy of a selected text, are the field's own.
-    open_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Open), &App::open_image);
+    QAction* open = add_action(QKeySequence::keyBindings(QKeySequence::Open), &App::open_image);
     vectorize_action_ = add_action(
         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) },
         &App::vectorize);
     save_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Save), &App::save_svg);
     copy_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Copy), &App::copy_trace);
-    paste_action_ = add_action(QKeySequence::keyBindings(QKeySequence::Paste), &App::paste_picture);
-    drop_selection_action_
-        = add_action(QKeySequence::keyBindings(QKeySequence::Cancel), &App::drop_selection);
+    add_action(QKeySequence::keyBindings(QKeySequence::Paste), &App::paste_picture);
+    add_action(QKeySequence::keyBindings(QKeySequence::Cancel), &App::drop_selection);
     vectorize_action_->setEnabled(false);
-    save_action_->setEnabled(false);
-    copy_action_->setEnabled(false);
-    control_bar_->use_actions(open_action_, vectorize_action_, save_action_);
+    allow_trace_output(false);
+    control_bar_->use_actions(open, vectorize_action_, save_action_);
 
     auto* copy_from_fields = new CopyFromEmptySelection(this);
     for (QLineEdit* field : control_bar_->findChildren<QLineEdit*>())

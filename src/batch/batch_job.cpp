@@ -42,7 +42,10 @@ JobReport trace_and_write(
         // does: those not given take the box's.
         working = working_image(source, report.offsets.brightness, report.offsets.contrast);
         crop = signature_box(ink_levels_bitmap(working));
-        const ToneOffsets for_box = propose_offsets_for_box(source, *crop);
+        // Offsets both given are kept whatever the box proposes.
+        const bool both_given = settings.brightness && settings.contrast;
+        const ToneOffsets for_box
+            = both_given ? report.offsets : propose_offsets_for_box(source, *crop);
         const ToneOffsets chosen { settings.brightness.value_or(for_box.brightness),
             settings.contrast.value_or(for_box.contrast) };
         if (chosen != report.offsets) {

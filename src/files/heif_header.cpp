@@ -4,6 +4,7 @@
 #include "heif_header.h"
 
 #include "byte_reading.h"
+#include "picture_formats.h"
 
 #include <array>
 #include <string_view>
@@ -167,10 +168,7 @@ std::optional<cv::Size> heif_declared_size(Bytes bytes)
             continue;
         const std::uint32_t width = big_endian(property.content, 4, 4);
         const std::uint32_t height = big_endian(property.content, 8, 4);
-        constexpr std::uint32_t LARGEST = 1u << 30;
-        if (width == 0 || height == 0 || width > LARGEST || height > LARGEST)
-            return std::nullopt;
-        return cv::Size(static_cast<int>(width), static_cast<int>(height));
+        return plausible_size(width, height);
     }
     return std::nullopt;
 }

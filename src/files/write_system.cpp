@@ -70,8 +70,7 @@ fs::path followed(const fs::path& named, const std::function<bool(const fs::path
         if (stop_at && stop_at(candidate))
             return candidate;
         if (!may_follow(candidate))
-            fail(named, WriteProblem::permission_denied,
-                "it leads through a link that another user made in or under a shared folder");
+            fail(named, WriteProblem::permission_denied, PLANTED_LINK);
         if (++links > MOST_LINKS)
             fail(named, WriteProblem::other, "too many levels of symbolic links");
         const fs::path next = fs::read_symlink(candidate, error);

@@ -32,6 +32,10 @@ WriteProblem problem_of(int error);
 // As the system gives up on link loops.
 inline constexpr int MOST_LINKS = 40;
 
+// Why a path that leads through a link planted by another user (see below) is refused.
+inline constexpr char PLANTED_LINK[]
+    = "it leads through a link that another user made in or under a shared folder";
+
 // Where a path leads through its links, component by component, each link followed only where
 // the system would (may_follow): a link another user planted in a shared folder is refused,
 // wherever it stands in the path. The path returned holds no link; a part that does not exist

@@ -104,9 +104,6 @@ bool may_follow_from(int folder_fd, const struct stat& link)
     return false;
 }
 
-constexpr char PLANTED_LINK[]
-    = "it leads through a link that another user made in or under a shared folder";
-
 int open_folder_path(const char* path)
 {
     return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -22,6 +22,21 @@ QPoint pointer_position(const QMouseEvent* event)
     return event->position().toPoint();
 }
 
+// The selection's outline, made once: a drag repaints on every move of the pointer. Flat caps, so
+// each dash is exactly as long as asked; Qt counts dashes in line widths.
+const QPen& outline_pen()
+{
+    static const QPen pen = [] {
+        QPen made(QColor(SELECTION_OUTLINE_COLOUR), OUTLINE_WIDTH, Qt::SolidLine, Qt::FlatCap);
+        QVector<qreal> pattern;
+        for (qreal length : OUTLINE_DASHES)
+            pattern.push_back(length / OUTLINE_WIDTH);
+        made.setDashPattern(pattern);
+        return made;
+    }();
+    return pen;
+}
+
 } // namespace
 
 PictureView::PictureView(QWidget* parent)
@@ -59,13 +74,7 @@ void PictureView::paintEvent(QPaintEvent*)
     painter.drawImage(picture_place_, picture_);
     if (!outline_)
         return;
-    // Flat caps, so each dash is exactly as long as asked; Qt counts dashes in line widths.
-    QPen pen(QColor(SELECTION_OUTLINE_COLOUR), OUTLINE_WIDTH, Qt::SolidLine, Qt::FlatCap);
-    QVector<qreal> pattern;
-    for (qreal length : OUTLINE_DASHES)
-        pattern.push_back(length / OUTLINE_WIDTH);
-    pen.setDashPattern(pattern);
-    painter.setPen(pen);
+    painter.setPen(outline_pen());
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(outline_->normalized());
 }

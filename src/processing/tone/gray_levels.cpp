@@ -32,12 +32,20 @@ Histogram histogram_on_sheet(const cv::Mat& gray, const Sheet& sheet)
         return histogram_of(gray);
     Histogram histogram {};
     const std::vector<SheetSpan> spans = sheet_spans(sheet, gray.size());
-    for (int y = 0; y < gray.rows; ++y) {
-        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
-        const SheetSpan span = spans[static_cast<std::size_t>(y)];
-        for (int x = span.first; x < span.last; ++x)
-            ++histogram[row[x]];
-    }
+    std::mutex merge;
+    cv::parallel_for_(
+        cv::Range(0, gray.rows),
+        [&](const cv::Range& rows) {
+            LevelCounts counts;
+            for (int y = rows.start; y < rows.end; ++y) {
+                const SheetSpan span = spans[static_cast<std::size_t>(y)];
+                if (span.last > span.first)
+                    counts.add_row(gray.ptr<std::uint8_t>(y) + span.first, span.last - span.first);
+            }
+            const std::lock_guard lock(merge);
+            counts.add_to(histogram);
+        },
+        std::max(1, gray.rows / 256));
     return histogram;
 }
 

@@ -19,7 +19,7 @@ namespace plumvera {
 namespace {
 
 // measure says what was counted: "the picture would trace to N corners".
-TooMuchInk too_many_corners(const std::string& measure, long long most)
+TooMuchInk too_much_ink(const std::string& measure, long long most)
 {
     return TooMuchInk(measure + ", more than any signature has (at most " + std::to_string(most)
         + "): select the signature alone, or lighten it");
@@ -49,24 +49,22 @@ std::vector<InkOutline> shapes_to_smooth(
             steps += shape.steps;
         }
     if (kept.size() > static_cast<std::size_t>(MOST_TRACED_SHAPES))
-        throw TooMuchInk("the picture would trace to " + std::to_string(kept.size())
-            + " shapes, more than any signature has (at most " + std::to_string(MOST_TRACED_SHAPES)
-            + "): select the signature alone, or lighten it");
+        throw too_much_ink("the picture would trace to " + std::to_string(kept.size()) + " shapes",
+            MOST_TRACED_SHAPES);
     if (steps > bounds.most_smoothed_steps)
-        throw TooMuchInk("the picture's shapes have outlines " + std::to_string(steps)
-            + " pixel edges long, more than any signature has (at most "
-            + std::to_string(bounds.most_smoothed_steps)
-            + "): select the signature alone, or lighten it");
+        throw too_much_ink(
+            "the picture's shapes have outlines " + std::to_string(steps) + " pixel edges long",
+            bounds.most_smoothed_steps);
     return kept;
 }
 
-void refuse_too_many_corners(const std::vector<std::vector<cv::Point>>& polygons)
+void refuse_too_much_ink(const std::vector<std::vector<cv::Point>>& polygons)
 {
     long long corners = 0;
     for (const auto& polygon : polygons)
         corners += static_cast<long long>(polygon.size());
     if (corners > MOST_TRACED_CORNERS)
-        throw too_many_corners("the picture would trace to " + std::to_string(corners) + " corners",
+        throw too_much_ink("the picture would trace to " + std::to_string(corners) + " corners",
             MOST_TRACED_CORNERS);
 }
 
@@ -85,13 +83,13 @@ void refuse_costly_ink(const cv::Mat& gray)
     CV_Assert(gray.type() == CV_8UC1);
     const PixelEdgeCounts counts = pixel_edge_counts_below(gray, INK_BELOW);
     if (counts.corners > MOST_PIXEL_EDGE_CORNERS)
-        throw too_many_corners(
+        throw too_much_ink(
             "the picture's ink has " + std::to_string(counts.corners) + " corners along its pixels",
             MOST_PIXEL_EDGE_CORNERS);
     if (counts.edges > MOST_PIXEL_EDGES)
-        throw TooMuchInk("the picture's ink has outlines " + std::to_string(counts.edges)
-            + " pixel edges long, more than any signature has (at most "
-            + std::to_string(MOST_PIXEL_EDGES) + "): select the signature alone, or lighten it");
+        throw too_much_ink(
+            "the picture's ink has outlines " + std::to_string(counts.edges) + " pixel edges long",
+            MOST_PIXEL_EDGES);
 }
 
 cv::Mat ink_levels_bitmap(const cv::Mat& gray)
@@ -107,11 +105,6 @@ cv::Mat cleaned_ink(const cv::Mat& gray)
     return clean_ink(gray).ink;
 }
 
-TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box)
-{
-    return trace(working, box, TraceBounds {});
-}
-
 TraceResult trace(
     const cv::Mat& working, const std::optional<CropBox>& box, const TraceBounds& bounds)
 {
@@ -124,7 +117,7 @@ TraceResult trace(
     const std::vector<InkOutline> kept = shapes_to_smooth(cleaned.outlines, area_limit, bounds);
     TraceResult result;
     result.polygons = smooth_outlines(source, cleaned.ink, kept);
-    refuse_too_many_corners(result.polygons);
+    refuse_too_much_ink(result.polygons);
     result.bitmap = ink_the_path_holds(std::move(cleaned), area_limit);
     return result;
 }

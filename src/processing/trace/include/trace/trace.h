@@ -70,21 +70,20 @@ public:
 // before any mask is made or outline found.
 void refuse_costly_ink(const cv::Mat& gray);
 
-// Traces the ink of a working image, or of the box cut out of it, into one even-odd path: one
-// outline for every shape and hole of the cleaned ink whose own pixel area reaches the area
-// floor, running where the ink's edge runs between the pixels (smooth_outline.h).
-// Throws Error when the box does not fit the image, TooMuchInk when the trace would hold more
-// shapes or corners than any signature, or its outlines cost more than the bounds above (each
-// checked before the work it bounds).
-TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt);
-
 // The length of the outlines a trace smooths at most, where it must be less than the program's
 // (a build whose every branch is counted smooths some fifty times slower).
 struct TraceBounds
 {
     long long most_smoothed_steps = MOST_SMOOTHED_STEPS;
 };
-TraceResult trace(
-    const cv::Mat& working, const std::optional<CropBox>& box, const TraceBounds& bounds);
+
+// Traces the ink of a working image, or of the box cut out of it, into one even-odd path: one
+// outline for every shape and hole of the cleaned ink whose own pixel area reaches the area
+// floor, running where the ink's edge runs between the pixels (smooth_outline.h).
+// Throws Error when the box does not fit the image, TooMuchInk when the trace would hold more
+// shapes or corners than any signature, or its outlines cost more than the bounds above (each
+// checked before the work it bounds).
+TraceResult trace(const cv::Mat& working, const std::optional<CropBox>& box = std::nullopt,
+    const TraceBounds& bounds = {});
 
 } // namespace plumvera
