@@ -21,7 +21,7 @@ int scaled_rounded(int a, int b, int c)
 int edge_at(int offset, int shown, int pixels)
 {
     const long long scaled = static_cast<long long>(offset) * pixels;
-    const long long edge = scaled / shown - ((scaled % shown != 0 && scaled < 0) ? 1 : 0);
+    const long long edge = floor_div(scaled, static_cast<long long>(shown));
     return static_cast<int>(std::clamp<long long>(edge, 0, pixels));
 }
 

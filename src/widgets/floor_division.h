@@ -1,9 +1,12 @@
 #pragma once
 
+#include <concepts>
+
 namespace plumvera {
 
-// Division rounding toward minus infinity, as window and canvas centring use it.
-constexpr int floor_div(int a, int b)
+// Division rounding toward minus infinity, as window and canvas centring and the mapping of the
+// pointer to picture pixels use it.
+template <std::integral Whole> constexpr Whole floor_div(Whole a, Whole b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }

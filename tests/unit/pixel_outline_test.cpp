@@ -125,7 +125,7 @@ TEST(PixelOutlines, CornersCountedWithoutTheOutlinesAreTheirs)
     };
     for (const auto& [what, ink] : masks) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(pixel_edge_corner_count(ink), corners_of_outlines(ink));
+        EXPECT_EQ(pixel_edge_counts(ink).corners, corners_of_outlines(ink));
         // The pixel edges counted in the same pass are the outlines' length, walked edge by edge.
         const PixelEdgeCounts counts = pixel_edge_counts(ink);
         EXPECT_EQ(counts.corners, corners_of_outlines(ink));
@@ -153,7 +153,7 @@ TEST(PixelOutlines, CornersBelowALevelAreThoseOfItsMask)
             for (int y = 0; y < gray.rows; ++y)
                 for (int x = 0; x < gray.cols; ++x)
                     below.at<std::uint8_t>(y, x) = gray.at<std::uint8_t>(y, x) < level ? 255 : 0;
-            const long long expected = pixel_edge_corner_count(below);
+            const long long expected = pixel_edge_counts(below).corners;
             EXPECT_EQ(corners_of_levels_below(gray, level, 128).first, expected);
             EXPECT_EQ(corners_of_levels_below(gray, level, level).second, expected);
         }

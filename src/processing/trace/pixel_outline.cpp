@@ -185,10 +185,8 @@ template <std::size_t MASKS> struct CornerCounts
 
     CornerCounts& operator+=(const CornerCounts& other)
     {
-        for (std::size_t m = 0; m < MASKS; ++m) {
-            masks[m].corners += other.masks[m].corners;
-            masks[m].edges += other.masks[m].edges;
-        }
+        for (std::size_t m = 0; m < MASKS; ++m)
+            masks[m] += other.masks[m];
         return *this;
     }
 };
@@ -217,11 +215,8 @@ std::array<PixelEdgeCounts, MASKS> corner_counts(int width, int height, RowBits 
                   else
                       for (std::vector<std::uint64_t>& row : lower)
                           std::fill(row.begin(), row.end(), 0);
-                  for (std::size_t m = 0; m < MASKS; ++m) {
-                      const PixelEdgeCounts between = counts_between(upper[m], lower[m], blocks);
-                      found.masks[m].corners += between.corners;
-                      found.masks[m].edges += between.edges;
-                  }
+                  for (std::size_t m = 0; m < MASKS; ++m)
+                      found.masks[m] += counts_between(upper[m], lower[m], blocks);
                   std::swap(upper, lower);
               }
               return found;
@@ -244,11 +239,6 @@ PixelEdgeCounts pixel_edge_counts_below(const cv::Mat& gray, int level)
     return corner_counts<1>(gray.cols, gray.rows, [&](int y, auto& rows) {
         row_bits_below(gray.ptr<std::uint8_t>(y), gray.cols, level, rows[0]);
     })[0];
-}
-
-long long pixel_edge_corner_count(const cv::Mat& ink)
-{
-    return pixel_edge_counts(ink).corners;
 }
 
 std::pair<long long, long long> corners_of_levels_below(

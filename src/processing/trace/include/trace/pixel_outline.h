@@ -47,15 +47,20 @@ struct InkOutline
 
 // How many corners the outlines along the pixel edges of every shape and hole of a mask (non-zero
 // ink, paper beyond it) have in all, counted in one pass over its 2 x 2 blocks of pixels without
-// finding any outline: a block with one or three ink pixels is one corner, one with two ink pixels
-// on a diagonal is two.
-long long pixel_edge_corner_count(const cv::Mat& ink);
-// Those corners, and the pixel edges between ink and paper (the outlines' length in all), in the
-// same pass.
+// finding any outline (a block with one or three ink pixels is one corner, one with two ink pixels
+// on a diagonal is two), and the pixel edges between ink and paper (the outlines' length in all),
+// in the same pass.
 struct PixelEdgeCounts
 {
     long long corners = 0;
     long long edges = 0;
+
+    PixelEdgeCounts& operator+=(const PixelEdgeCounts& other)
+    {
+        corners += other.corners;
+        edges += other.edges;
+        return *this;
+    }
 };
 PixelEdgeCounts pixel_edge_counts(const cv::Mat& ink);
 // The same for the ink of a gray picture's levels below a level, without making its mask.
