@@ -4,6 +4,7 @@
 
 #include "picture_formats.h"
 
+#include "gray_of_rgb.h"
 #include "heic_writer.h"
 #include "rgb_road.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace plumvera;
+using plumvera::testing::to_gray;
 
 namespace {
 
@@ -39,9 +41,7 @@ TEST(HeicReader, TheRotatedFixtureOpensUpright)
         for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(rgb.at<cv::Vec3b>(y, x), pattern[y][x]) << x << "," << y;
             const cv::Mat one(1, 1, CV_8UC3, cv::Scalar(pattern[y][x]));
-            cv::Mat one_gray;
-            cv::cvtColor(one, one_gray, cv::COLOR_RGB2GRAY);
-            EXPECT_EQ(gray.at<uchar>(y, x), one_gray.at<uchar>(0, 0)) << x << "," << y;
+            EXPECT_EQ(gray.at<uchar>(y, x), to_gray(one).at<uchar>(0, 0)) << x << "," << y;
         }
 }
 #endif
@@ -96,8 +96,7 @@ ImageProblem problem_decoding(const std::vector<std::uint8_t>& bytes, std::strin
 TEST(HeicReader, OpensUprightForEveryOrientationTurnedOnce)
 {
     const cv::Mat upright = asymmetric_picture(40, 24);
-    cv::Mat upright_gray;
-    cv::cvtColor(upright, upright_gray, cv::COLOR_RGB2GRAY);
+    const cv::Mat upright_gray = to_gray(upright);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
         const std::vector<std::uint8_t> heic = heic_of_upright(upright, orientation);

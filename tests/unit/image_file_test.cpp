@@ -393,9 +393,11 @@ TEST(UnusualFiles, OpenAtTheirSize)
     EXPECT_EQ(tiled.at<std::uint8_t>(31, 31), 180);
 }
 
-plumvera::testing::HostileFile hostile(const std::string& name)
+// The hostile files, made once for every test that looks one up.
+const plumvera::testing::HostileFile& hostile(const std::string& name)
 {
-    for (auto& file : plumvera::testing::hostile_files(FIXTURES))
+    static const auto files = plumvera::testing::hostile_files(FIXTURES);
+    for (const auto& file : files)
         if (file.name == name)
             return file;
     throw std::runtime_error("no hostile file " + name);

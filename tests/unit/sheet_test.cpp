@@ -12,6 +12,7 @@
 #include "lit_photos.h"
 #include "sheet_photos.h"
 #include "synthetic_images.h"
+#include "trace_measures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,6 @@ cv::Mat filled(const Sheet& sheet, cv::Size size)
     else
         cv::fillConvexPoly(mask, sheet.outline, cv::Scalar(255));
     return mask;
-}
-
-double overlap(const cv::Mat& a, const cv::Mat& b)
-{
-    return cv::countNonZero(a & b) / static_cast<double>(cv::countNonZero(a | b));
 }
 
 // The desk photos at half their size: the sheet is found on each, within the true sheet.
